@@ -1,0 +1,69 @@
+#include "engine/core/Random.h"
+
+namespace td {
+
+std::uint32_t Random::s_[4] = {0x9E3779B9u, 0x243F6A88u, 0xB7E15162u, 0x8AED2A6Bu};
+
+namespace {
+inline std::uint32_t rotl(std::uint32_t x, int k) {
+    return (x << k) | (x >> (32 - k));
+}
+std::uint64_t splitmix(std::uint64_t& x) {
+    std::uint64_t z = (x += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+} // namespace
+
+void Random::InitState(std::uint64_t seed) {
+    std::uint64_t a = splitmix(seed), b = splitmix(seed);
+    s_[0] = static_cast<std::uint32_t>(a);
+    s_[1] = static_cast<std::uint32_t>(a >> 32);
+    s_[2] = static_cast<std::uint32_t>(b);
+    s_[3] = static_cast<std::uint32_t>(b >> 32);
+    if ((s_[0] | s_[1] | s_[2] | s_[3]) == 0) s_[0] = 1;
+}
+
+std::uint32_t Random::NextU32() {
+    const std::uint32_t result = rotl(s_[1] * 5, 7) * 9;
+    const std::uint32_t t = s_[1] << 9;
+    s_[2] ^= s_[0];
+    s_[3] ^= s_[1];
+    s_[1] ^= s_[2];
+    s_[0] ^= s_[3];
+    s_[2] ^= t;
+    s_[3] = rotl(s_[3], 11);
+    return result;
+}
+
+int Random::Range(int min, int max) {
+    if (max <= min) return min;
+    std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(max) - min);
+    return static_cast<int>(min +
+                            static_cast<std::int64_t>((static_cast<std::uint64_t>(NextU32()) * span) >> 32));
+}
+
+float Random::Value() {
+    return static_cast<float>(NextU32() >> 8) / static_cast<float>((1u << 24) - 1);
+}
+
+float Random::Range(float min, float max) {
+    return min + (max - min) * Value();
+}
+
+Vec2 Random::InsideUnitCircle() {
+    for (;;) {
+        Vec2 p{Range(-1.0f, 1.0f), Range(-1.0f, 1.0f)};
+        if (p.SqrLength() <= 1.0f) return p;
+    }
+}
+
+Vec3 Random::InsideUnitSphere() {
+    for (;;) {
+        Vec3 p{Range(-1.0f, 1.0f), Range(-1.0f, 1.0f), Range(-1.0f, 1.0f)};
+        if (Vec3::Dot(p, p) <= 1.0f) return p;
+    }
+}
+
+} // namespace td

@@ -1,0 +1,238 @@
+#include "engine/core/SceneObject.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include <cmath>
+
+namespace td {
+
+Affine2D Affine2D::TRS(Vec2 t, float degrees, Vec2 s) {
+    float r = degrees * kDeg2Rad;
+    float cs = std::cos(r), sn = std::sin(r);
+    return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, t.x, t.y};
+}
+
+Affine2D Affine2D::Inverse() const {
+    float det = Det();
+    if (std::fabs(det) < 1e-12f) return {};
+    float id = 1.0f / det;
+    Affine2D r{d * id, -b * id, -c * id, a * id, 0, 0};
+    r.tx = -(r.a * tx + r.c * ty);
+    r.ty = -(r.b * tx + r.d * ty);
+    return r;
+}
+
+SceneObject::~SceneObject() = default;
+
+void SceneObject::SetLayer(int layer) {
+    layer_ = layer;
+}
+
+void SceneObject::SetLayerRecursive(int layer) {
+    layer_ = layer;
+    for (auto* c : children_)
+        c->SetLayerRecursive(layer);
+}
+
+void SceneObject::SetActive(bool on) {
+    if (activeSelf_ == on || destroyed_) return;
+    activeSelf_ = on;
+    UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
+}
+
+void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
+    bool now = parentActive && activeSelf_;
+    if (now != activeInHierarchy_) {
+        activeInHierarchy_ = now;
+        engine_->RefreshObject(this);
+    }
+    for (std::size_t i = 0; i < children_.size(); ++i)
+        children_[i]->UpdateActiveInHierarchy(activeInHierarchy_);
+}
+
+bool SceneObject::IsChildOf(const SceneObject* ancestor) const {
+    for (const SceneObject* p = parent_; p; p = p->parent_)
+        if (p == ancestor) return true;
+    return false;
+}
+
+SceneObject* SceneObject::Root() {
+    SceneObject* o = this;
+    while (o->parent_)
+        o = o->parent_;
+    return o;
+}
+
+namespace {
+void SetSceneRecursive(SceneObject* o, Scene* s, void (*setter)(SceneObject*, Scene*)) {
+    setter(o, s);
+    for (auto* c : o->Children())
+        SetSceneRecursive(c, s, setter);
+}
+} // namespace
+
+void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
+    if (parent == parent_ || destroyed_) return;
+    if (parent == this || (parent && parent->IsChildOf(this))) {
+        Log::Error("Cannot parent \"" + name_ + "\" under its own descendant");
+        return;
+    }
+    Vec3 wp{};
+    float wr = 0;
+    Vec3 ws{};
+    if (worldPositionStays) {
+        wp = Position();
+        wr = Rotation();
+        ws = LossyScale();
+    }
+    if (parent_) {
+        auto& sib = parent_->children_;
+        for (std::size_t i = 0; i < sib.size(); ++i)
+            if (sib[i] == this) {
+                sib.erase(sib.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+    }
+    parent_ = parent;
+    if (parent) {
+        parent->children_.push_back(this);
+        if (parent->scene_ != scene_)
+            SetSceneRecursive(this, parent->scene_, [](SceneObject* o, Scene* s) { o->scene_ = s; });
+    }
+    if (worldPositionStays) {
+        Vec3 ps = parent ? parent->LossyScale() : Vec3{1, 1, 1};
+        auto safeDiv = [](float a, float b) { return std::fabs(b) > 1e-6f ? a / b : a; };
+        localScale_ = {safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)};
+        SetRotation(wr);
+        SetPosition(wp);
+    }
+    MarkMoved();
+    UpdateActiveInHierarchy(parent ? parent->activeInHierarchy_ : true);
+}
+
+int SceneObject::SiblingIndex() const {
+    if (!parent_) return 0;
+    for (std::size_t i = 0; i < parent_->children_.size(); ++i)
+        if (parent_->children_[i] == this) return static_cast<int>(i);
+    return 0;
+}
+
+void SceneObject::SetSiblingIndex(int index) {
+    if (!parent_) return;
+    auto& sib = parent_->children_;
+    int cur = SiblingIndex();
+    sib.erase(sib.begin() + cur);
+    if (index < 0) index = 0;
+    if (index > static_cast<int>(sib.size())) index = static_cast<int>(sib.size());
+    sib.insert(sib.begin() + index, this);
+}
+
+SceneObject* SceneObject::Find(std::string_view path) const {
+    const SceneObject* cur = this;
+    while (!path.empty()) {
+        std::size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const SceneObject* next = nullptr;
+        for (auto* c : cur->children_)
+            if (!c->destroyed_ && c->name_ == part) {
+                next = c;
+                break;
+            }
+        if (!next) return nullptr;
+        cur = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<SceneObject*>(cur);
+}
+
+Affine2D SceneObject::LocalToWorld() const {
+    Affine2D m = Affine2D::TRS(localPos_.xy(), localRot_, {localScale_.x, localScale_.y});
+    for (const SceneObject* p = parent_; p; p = p->parent_)
+        m = Affine2D::TRS(p->localPos_.xy(), p->localRot_, {p->localScale_.x, p->localScale_.y}) * m;
+    return m;
+}
+
+Vec3 SceneObject::Position() const {
+    Affine2D m = LocalToWorld();
+    float z = 0;
+    for (const SceneObject* p = this; p; p = p->parent_)
+        z += p->localPos_.z;
+    return {m.tx, m.ty, z};
+}
+
+void SceneObject::SetPosition(Vec3 p) {
+    if (parent_) {
+        Vec2 l = parent_->WorldToLocal().Apply(p.xy());
+        localPos_ = {l.x, l.y, p.z - parent_->Position().z};
+    } else {
+        localPos_ = p;
+    }
+    MarkMoved();
+}
+
+namespace {
+float RotationOf(const Affine2D& m) {
+    // A mirrored placement is read as a reflection of x followed by the rotation.
+    float deg = m.Det() < 0 ? std::atan2(-m.b, -m.a) * kRad2Deg : std::atan2(m.b, m.a) * kRad2Deg;
+    return deg;
+}
+} // namespace
+
+float SceneObject::Rotation() const {
+    return RotationOf(LocalToWorld());
+}
+
+void SceneObject::SetRotation(float deg) {
+    if (parent_) {
+        Affine2D pm = parent_->LocalToWorld();
+        float pr = RotationOf(pm);
+        localRot_ = pm.Det() < 0 ? pr - deg : deg - pr;
+    } else {
+        localRot_ = deg;
+    }
+    MarkMoved();
+}
+
+Vec3 SceneObject::LossyScale() const {
+    Affine2D m = LocalToWorld();
+    float sx = std::sqrt(m.a * m.a + m.b * m.b);
+    float sy = std::sqrt(m.c * m.c + m.d * m.d);
+    if (m.Det() < 0) sx = -sx;
+    float sz = 1;
+    for (const SceneObject* p = this; p; p = p->parent_)
+        sz *= p->localScale_.z;
+    return {sx, sy, sz};
+}
+
+Vec2 SceneObject::Right() const {
+    float r = Rotation() * kDeg2Rad;
+    return {std::cos(r), std::sin(r)};
+}
+
+Vec2 SceneObject::Up() const {
+    float r = Rotation() * kDeg2Rad;
+    return {-std::sin(r), std::cos(r)};
+}
+
+Vec2 SceneObject::TransformDirection(Vec2 local) const {
+    float r = Rotation() * kDeg2Rad;
+    float cs = std::cos(r), sn = std::sin(r);
+    return {cs * local.x - sn * local.y, sn * local.x + cs * local.y};
+}
+
+void SceneObject::MarkMoved() {
+    ++moveStamp_;
+}
+
+unsigned SceneObject::MoveStamp() const {
+    unsigned s = 0;
+    for (const SceneObject* p = this; p; p = p->parent_)
+        s += p->moveStamp_ * 2654435761u + 1;
+    return s;
+}
+
+void SceneObject::AttachComponent(Component* c) {
+    c->object_ = this;
+    engine_->RegisterComponent(c);
+}
+
+} // namespace td

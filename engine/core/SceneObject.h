@@ -1,0 +1,179 @@
+#pragma once
+// A scene object: name, tag, physics layer, active flag, hierarchy, 2-D
+// placement (position with z, rotation about z in degrees, scale; x scale -1
+// mirrors) and the components that hang on it.
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace td {
+
+class Scene;
+class Engine;
+
+// A 2-D affine placement: x' = a*x + c*y + tx, y' = b*x + d*y + ty.
+struct Affine2D {
+    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    Vec2 ApplyVector(Vec2 v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
+    float Det() const { return a * d - b * c; }
+    Affine2D operator*(const Affine2D& o) const {
+        return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+                b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+    }
+    Affine2D Inverse() const;
+    static Affine2D TRS(Vec2 t, float degrees, Vec2 s);
+};
+
+class SceneObject {
+public:
+    ~SceneObject();
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+
+    const std::string& Name() const { return name_; }
+    void SetName(std::string_view n) { name_ = n; }
+    const std::string& Tag() const { return tag_; }
+    void SetTag(std::string_view t) { tag_ = t; }
+    bool CompareTag(std::string_view t) const { return tag_ == t; }
+    int Layer() const { return layer_; }
+    void SetLayer(int layer);
+    void SetLayerRecursive(int layer);
+
+    bool ActiveSelf() const { return activeSelf_; }
+    bool ActiveInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool on);
+    bool IsDestroyed() const { return destroyed_; }
+
+    SceneObject* Parent() const { return parent_; }
+    void SetParent(SceneObject* parent, bool worldPositionStays = true);
+    const std::vector<SceneObject*>& Children() const { return children_; }
+    std::size_t ChildCount() const { return children_.size(); }
+    SceneObject* Child(std::size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+    int SiblingIndex() const;
+    void SetSiblingIndex(int index);
+    // Finds a descendant by a '/'-separated path of names ("Body/Wheel").
+    SceneObject* Find(std::string_view path) const;
+    SceneObject* Root();
+    Scene* GetScene() const { return scene_; }
+    bool IsChildOf(const SceneObject* ancestor) const;
+
+    // Local placement.
+    Vec3 LocalPosition() const { return localPos_; }
+    void SetLocalPosition(Vec3 p) {
+        localPos_ = p;
+        MarkMoved();
+    }
+    float LocalRotation() const { return localRot_; }
+    void SetLocalRotation(float deg) {
+        localRot_ = deg;
+        MarkMoved();
+    }
+    Vec3 LocalScale() const { return localScale_; }
+    void SetLocalScale(Vec3 s) {
+        localScale_ = s;
+        MarkMoved();
+    }
+
+    // World placement.
+    Affine2D LocalToWorld() const;
+    Affine2D WorldToLocal() const { return LocalToWorld().Inverse(); }
+    Vec3 Position() const;
+    void SetPosition(Vec3 p);
+    void SetPosition(Vec2 p) { SetPosition(Vec3{p, Position().z}); }
+    float Rotation() const;
+    void SetRotation(float deg);
+    // Absolute world scale per axis, x negative when the world placement mirrors.
+    Vec3 LossyScale() const;
+    Vec2 TransformPoint(Vec2 local) const { return LocalToWorld().Apply(local); }
+    Vec2 InverseTransformPoint(Vec2 world) const { return WorldToLocal().Apply(world); }
+    Vec2 TransformDirection(Vec2 local) const;
+    // The object's +x and +y axes in the world, unit length.
+    Vec2 Right() const;
+    Vec2 Up() const;
+    void Translate(Vec3 delta) { SetPosition(Position() + delta); }
+    // Changes every time this object or one of its ancestors is moved.
+    unsigned MoveStamp() const;
+
+    template <class T, class... A> T* AddComponent(A&&... args);
+    template <class T> T* GetComponent() const;
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T> T* GetComponentInParent() const;
+    template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+    Engine& GetEngine() const { return *engine_; }
+
+private:
+    friend class Engine;
+    friend class Scene;
+    SceneObject(Engine& e, std::string_view name) : engine_(&e), name_(name) {}
+    void AttachComponent(Component* c);
+    void UpdateActiveInHierarchy(bool parentActive);
+    void MarkMoved();
+
+    Engine* engine_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool destroyed_ = false;
+    bool pendingDestroy_ = false;
+    SceneObject* parent_ = nullptr;
+    std::vector<SceneObject*> children_;
+    Scene* scene_ = nullptr;
+    Vec3 localPos_{};
+    float localRot_ = 0;
+    Vec3 localScale_{1, 1, 1};
+    unsigned moveStamp_ = 0;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <class T, class... A> T* SceneObject::AddComponent(A&&... args) {
+    static_assert(std::is_base_of_v<Component, T>);
+    auto c = std::make_unique<T>(std::forward<A>(args)...);
+    T* raw = c.get();
+    components_.push_back(std::move(c));
+    AttachComponent(raw);
+    return raw;
+}
+
+template <class T> T* SceneObject::GetComponent() const {
+    for (auto& c : components_)
+        if (!c->destroyed_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T> T* SceneObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (auto* t = GetComponent<T>()) return t;
+    for (auto* ch : children_)
+        if (auto* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T> T* SceneObject::GetComponentInParent() const {
+    for (const SceneObject* o = this; o; o = o->parent_)
+        if (auto* t = o->GetComponent<T>()) return t;
+    return nullptr;
+}
+
+template <class T>
+void SceneObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    for (auto& c : components_)
+        if (!c->destroyed_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    for (auto* ch : children_)
+        ch->GetComponentsInChildren<T>(out, includeInactive);
+}
+
+template <class T> T* Component::GetComponent() const {
+    return object_->GetComponent<T>();
+}
+
+} // namespace td

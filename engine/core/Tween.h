@@ -1,0 +1,147 @@
+#pragma once
+// Tweens: a value, colour, vector, position, scale, rotation, size or alpha
+// goes from A to B over a time along an easing curve. Defaults: 1 s, no
+// delay, no loop, OutExpo, game time. Records are pooled; starting a tween
+// allocates nothing once the pool has grown to the peak count in use.
+//
+//   Tween::MoveLocal(obj, {0, 2, 0}, 0.3f).SetEase(Ease::OutBack).SetOnComplete([] { ... });
+//
+// A handle carries the generation of its record: once the tween ends, the
+// handle goes stale and never touches whatever reuses the record.
+#include "engine/core/Easing.h"
+#include "engine/core/Math.h"
+#include "engine/core/SmallFunction.h"
+#include <cstdint>
+#include <deque>
+#include <string_view>
+#include <vector>
+
+namespace td {
+
+class SceneObject;
+
+enum class LoopType : std::uint8_t { None, Restart, PingPong };
+
+class TweenHandle {
+public:
+    TweenHandle() = default;
+    TweenHandle(std::uint32_t index, std::uint32_t gen) : index_(index), gen_(gen) {}
+
+    TweenHandle& SetEase(Ease e);
+    TweenHandle& SetDelay(float seconds);
+    TweenHandle& SetTime(float seconds);
+    // Restart: count further runs; PingPong: count there-and-back cycles. -1 loops forever.
+    TweenHandle& SetLoop(LoopType type, int count = -1);
+    TweenHandle& SetIgnoreTimeScale(bool on = true);
+    TweenHandle& SetUseFixedUpdate(bool on = true);
+    TweenHandle& SetName(std::string_view name);
+    TweenHandle& SetFrom(float v);
+    TweenHandle& SetFrom(Vec3 v);
+    TweenHandle& SetFrom(Color c);
+    // The target is an offset from the starting value.
+    TweenHandle& SetRelative(bool on = true);
+    TweenHandle& SetOnUpdate(SmallFunction<void(float)> fn);
+    TweenHandle& SetOnUpdateVec3(SmallFunction<void(Vec3)> fn);
+    TweenHandle& SetOnUpdateColor(SmallFunction<void(Color)> fn);
+    TweenHandle& SetOnComplete(SmallFunction<void()> fn);
+
+    bool IsActive() const;
+    // Stops the tween where it is; with complete the end value is applied and the completion handler runs.
+    void Stop(bool complete = false);
+    std::uint32_t Index() const { return index_; }
+    std::uint32_t Generation() const { return gen_; }
+
+private:
+    std::uint32_t index_ = 0xffffffffu;
+    std::uint32_t gen_ = 0;
+};
+
+enum class TweenKind : std::uint8_t {
+    Value,
+    Vector,
+    ColorValue,
+    Move,
+    MoveLocal,
+    Scale,
+    Rotate,
+    RotateShake,
+    Size,
+    ObjectColor,
+    Alpha
+};
+
+struct TweenRecord {
+    TweenKind kind = TweenKind::Value;
+    SceneObject* target = nullptr;
+    float from[4] = {};
+    float to[4] = {};
+    float duration = 1, delay = 0, elapsed = 0;
+    float shakeFrequency = 8;
+    int loopsLeft = 0;
+    std::uint32_t nameHash = 0;
+    std::uint32_t generation = 1;
+    Ease ease = Ease::OutExpo;
+    LoopType loop = LoopType::None;
+    bool alive = false, started = false, fromSet = false, relative = false, reversed = false;
+    bool ignoreTimeScale = false, useFixedUpdate = false;
+    SmallFunction<void(float)> onFloat;
+    SmallFunction<void(Vec3)> onVec3;
+    SmallFunction<void(Color)> onColor;
+    SmallFunction<void()> onComplete;
+};
+
+class TweenManager {
+public:
+    TweenManager();
+    TweenHandle Start(TweenKind kind, SceneObject* target, const float* to, float duration);
+    TweenRecord* Get(TweenHandle h);
+    void Stop(TweenHandle h, bool complete);
+    int StopByName(SceneObject* target, std::string_view name);
+    int StopAll(SceneObject* target);
+    void StopEverything();
+    bool IsTweening(const SceneObject* target) const;
+    bool IsTweening(const SceneObject* target, std::string_view name) const;
+    std::size_t ActiveCount() const;
+
+    // Frame phase and physics phase; each tween runs in the one it was set up for.
+    void Step(float scaledDt, float unscaledDt, bool fixedPhase);
+
+    static std::uint32_t HashName(std::string_view name);
+
+private:
+    void Advance(TweenRecord& r, float dt);
+    void Apply(TweenRecord& r, float e);
+    void CaptureFrom(TweenRecord& r);
+    void Release(TweenRecord& r);
+    void Compact();
+    std::deque<TweenRecord> records_;
+    std::vector<std::uint32_t> free_;
+    std::vector<std::uint32_t> active_;
+    bool dirty_ = false;
+};
+
+// The tween facility, on the current engine.
+class Tween {
+public:
+    // owner may be null; tweens with an owner stop with it.
+    static TweenHandle Value(SceneObject* owner, float from, float to, float time);
+    static TweenHandle Value(SceneObject* owner, Vec3 from, Vec3 to, float time);
+    static TweenHandle Value(SceneObject* owner, Color from, Color to, float time);
+    static TweenHandle Move(SceneObject* obj, Vec3 to, float time);
+    static TweenHandle MoveLocal(SceneObject* obj, Vec3 to, float time);
+    static TweenHandle Scale(SceneObject* obj, Vec3 to, float time);
+    static TweenHandle Rotate(SceneObject* obj, float toDegrees, float time);
+    // Shakes the local rotation about its start by up to amplitude degrees, dying out over time.
+    static TweenHandle RotateShake(SceneObject* obj, float amplitudeDegrees, float time, float frequency = 8);
+    static TweenHandle Size(SceneObject* obj, Vec2 to, float time);
+    static TweenHandle ColorTo(SceneObject* obj, Color to, float time);
+    static TweenHandle Alpha(SceneObject* obj, float to, float time);
+
+    static void Stop(TweenHandle h) { h.Stop(); }
+    static int StopByName(SceneObject* obj, std::string_view name);
+    static int StopAll(SceneObject* obj);
+    static bool IsTweening(const SceneObject* obj);
+    static bool IsTweening(const SceneObject* obj, std::string_view name);
+};
+
+} // namespace td
