@@ -1,0 +1,189 @@
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace td;
+
+namespace {
+
+std::vector<std::string>* g_trace = nullptr;
+
+struct Probe : Component {
+    std::string tag;
+    explicit Probe(std::string t) : tag(std::move(t)) {}
+    void Note(const char* what) {
+        if (g_trace) g_trace->push_back(tag + ":" + what);
+    }
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void FixedUpdate() override { Note("FixedUpdate"); }
+    void Update() override { Note("Update"); }
+    void LateUpdate() override { Note("LateUpdate"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+};
+
+struct LifecycleTest : ::testing::Test {
+    std::vector<std::string> trace;
+    Engine engine;
+    void SetUp() override { g_trace = &trace; }
+    void TearDown() override { g_trace = nullptr; }
+};
+
+} // namespace
+
+TEST_F(LifecycleTest, OneFrameRunsCallbacksInDocumentedOrder) {
+    auto* o = engine.CreateObject("o");
+    o->AddComponent<Probe>("a");
+    engine.Tick(0.02f); // exactly one physics step
+    std::vector<std::string> want = {"a:Awake",       "a:OnEnable", "a:Start",
+                                     "a:FixedUpdate", "a:Update",   "a:LateUpdate"};
+    EXPECT_EQ(trace, want);
+    trace.clear();
+    engine.Destroy(o);
+    EXPECT_TRUE(trace.empty()) << "Destroy waits for the end of the frame";
+    engine.Tick(0.0f);
+    want = {"a:Update", "a:LateUpdate", "a:OnDisable", "a:OnDestroy"};
+    EXPECT_EQ(trace, want);
+}
+
+TEST_F(LifecycleTest, BatchDefersAwakeUntilSiblingsExist) {
+    SceneObject* o = nullptr;
+    {
+        Engine::AwakeBatch batch(engine);
+        o = engine.CreateObject("o");
+        o->AddComponent<Probe>("a");
+        o->AddComponent<Probe>("b");
+        EXPECT_TRUE(trace.empty());
+    }
+    std::vector<std::string> want = {"a:Awake", "a:OnEnable", "b:Awake", "b:OnEnable"};
+    EXPECT_EQ(trace, want);
+}
+
+TEST_F(LifecycleTest, InactiveParentDelaysAwakeAndDeactivationDisablesSubtree) {
+    auto* parent = engine.CreateObject("p");
+    parent->SetActive(false);
+    auto* child = engine.CreateObject("c", parent);
+    child->AddComponent<Probe>("c");
+    EXPECT_TRUE(trace.empty());
+    EXPECT_TRUE(child->ActiveSelf());
+    EXPECT_FALSE(child->ActiveInHierarchy());
+    parent->SetActive(true);
+    EXPECT_EQ(trace, (std::vector<std::string>{"c:Awake", "c:OnEnable"}));
+    trace.clear();
+    parent->SetActive(false);
+    EXPECT_EQ(trace, (std::vector<std::string>{"c:OnDisable"}));
+}
+
+TEST_F(LifecycleTest, DisabledComponentSkipsUpdateButObjectStillRuns) {
+    auto* o = engine.CreateObject("o");
+    auto* a = o->AddComponent<Probe>("a");
+    auto* b = o->AddComponent<Probe>("b");
+    a->SetEnabled(false);
+    trace.clear();
+    engine.Tick(0.0f);
+    std::vector<std::string> want = {"b:Start", "b:Update", "b:LateUpdate"};
+    EXPECT_EQ(trace, want);
+    EXPECT_FALSE(a->IsActiveAndEnabled());
+    EXPECT_TRUE(b->IsActiveAndEnabled());
+}
+
+TEST_F(LifecycleTest, DestroyImmediateComponentStopsItAtOnce) {
+    auto* o = engine.CreateObject("o");
+    auto* a = o->AddComponent<Probe>("a");
+    trace.clear();
+    engine.DestroyImmediate(a);
+    EXPECT_EQ(trace, (std::vector<std::string>{"a:OnDisable", "a:OnDestroy"}));
+    EXPECT_EQ(o->GetComponent<Probe>(), nullptr);
+    trace.clear();
+    engine.Tick(0.016f);
+    EXPECT_TRUE(trace.empty());
+}
+
+TEST_F(LifecycleTest, FixedStepAccumulatesAndCapsStepsPerFrame) {
+    auto* o = engine.CreateObject("o");
+    o->AddComponent<Probe>("a");
+    auto fixedCount = [&] {
+        int n = 0;
+        for (auto& s : trace)
+            n += s == "a:FixedUpdate";
+        trace.clear();
+        return n;
+    };
+    engine.Tick(0.01f);
+    EXPECT_EQ(fixedCount(), 0);
+    engine.Tick(0.01f);
+    EXPECT_EQ(fixedCount(), 1);
+    engine.GetTime().maxStepsPerFrame = 3;
+    engine.GetTime().maximumDeltaTime = 10.0f;
+    engine.Tick(1.0f);
+    EXPECT_EQ(fixedCount(), 3);
+    engine.Tick(0.0f);
+    EXPECT_EQ(fixedCount(), 0) << "the backlog of a frame that fell behind is dropped";
+    Time::SetTimeScale(0);
+    engine.Tick(0.5f);
+    EXPECT_EQ(fixedCount(), 0);
+    EXPECT_FLOAT_EQ(Time::deltaTime(), 0.0f);
+    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 0.5f);
+}
+
+TEST(SceneTest, AdditiveScenesUnloadIndependentlyAndPersistentObjectsSurvive) {
+    Engine engine;
+    int built = 0;
+    engine.RegisterScene("Menu", [&](Scene&) {
+        ++built;
+        engine.CreateObject("menuThing");
+    });
+    engine.RegisterScene("GameScene", [&](Scene&) {
+        auto* keep = engine.CreateObject("keeper");
+        engine.DontDestroyOnLoad(keep);
+        engine.CreateObject("gameThing");
+    });
+    ASSERT_NE(engine.LoadSceneAdditive("Menu"), nullptr);
+    ASSERT_NE(engine.LoadSceneAdditive("GameScene"), nullptr);
+    EXPECT_NE(engine.FindObject("menuThing"), nullptr);
+    EXPECT_NE(engine.FindObject("gameThing"), nullptr);
+    EXPECT_TRUE(engine.UnloadScene("GameScene"));
+    engine.Tick(0);
+    EXPECT_EQ(engine.FindObject("gameThing"), nullptr);
+    EXPECT_NE(engine.FindObject("keeper"), nullptr);
+    EXPECT_NE(engine.FindObject("menuThing"), nullptr);
+    EXPECT_EQ(engine.LoadSceneAdditive("Nope"), nullptr);
+    EXPECT_EQ(built, 1);
+}
+
+TEST(PlacementTest, MirroringAndHierarchyCompose) {
+    Engine engine;
+    auto* parent = engine.CreateObject("p");
+    parent->SetLocalPosition({10, 0, 0});
+    parent->SetLocalRotation(90);
+    auto* child = engine.CreateObject("c", parent);
+    child->SetLocalPosition({1, 0, 0});
+    child->SetLocalRotation(30);
+    EXPECT_NEAR(child->Position().x, 10, 1e-4);
+    EXPECT_NEAR(child->Position().y, 1, 1e-4);
+    EXPECT_NEAR(child->Rotation(), 120, 1e-3);
+
+    // A mirrored parent reflects x and reverses the sense of child rotation.
+    parent->SetLocalRotation(0);
+    parent->SetLocalScale({-1, 1, 1});
+    EXPECT_NEAR(child->Position().x, 9, 1e-4);
+    EXPECT_NEAR(child->Rotation(), -30, 1e-3);
+    EXPECT_LT(child->LossyScale().x, 0);
+
+    // World setters invert the composition.
+    child->SetPosition(Vec3{5, 5, 0});
+    child->SetRotation(45);
+    EXPECT_NEAR(child->Position().x, 5, 1e-4);
+    EXPECT_NEAR(child->Position().y, 5, 1e-4);
+    EXPECT_NEAR(child->Rotation(), 45, 1e-3);
+
+    // Re-parenting keeps the world placement.
+    child->SetParent(nullptr);
+    EXPECT_NEAR(child->Position().x, 5, 1e-4);
+    EXPECT_NEAR(child->Rotation(), 45, 1e-3);
+    EXPECT_NEAR(child->LossyScale().x, -1, 1e-4);
+}

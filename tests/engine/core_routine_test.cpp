@@ -1,0 +1,132 @@
+#include "engine/core/Engine.h"
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace td;
+
+namespace {
+
+struct Host : Component {};
+
+struct RoutineTest : ::testing::Test {
+    Engine engine;
+    Host* host = nullptr;
+    std::vector<std::string> log;
+    void SetUp() override { host = engine.CreateObject("host")->AddComponent<Host>(); }
+    void Frames(int n, float dt = 0.1f) {
+        for (int i = 0; i < n; ++i)
+            engine.Tick(dt);
+    }
+};
+
+Routine Steps(std::vector<std::string>& log) {
+    log.push_back("begin");
+    co_await NextFrame{};
+    log.push_back("frame");
+    co_await Wait(0.25f);
+    log.push_back("waited");
+    co_await EndOfFrame{};
+    log.push_back("eof");
+}
+
+Routine GameWait(std::vector<std::string>& log, float s) {
+    co_await Wait(s);
+    log.push_back("game");
+}
+
+Routine RealWait(std::vector<std::string>& log, float s) {
+    co_await WaitRealtime(s);
+    log.push_back("real");
+}
+
+Routine Child(std::vector<std::string>& log) {
+    log.push_back("child-begin");
+    co_await NextFrame{};
+    log.push_back("child-end");
+}
+
+Routine Parent(std::vector<std::string>& log) {
+    co_await Child(log);
+    log.push_back("parent-after");
+}
+
+} // namespace
+
+TEST_F(RoutineTest, FirstPartRunsAtOnceThenEachWaitInTurn) {
+    host->StartRoutine(Steps(log));
+    EXPECT_EQ(log, (std::vector<std::string>{"begin"}));
+    Frames(1);
+    EXPECT_EQ(log.back(), "frame");
+    Frames(2); // 0.2 s of game time: not yet
+    EXPECT_EQ(log.back(), "frame");
+    Frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"begin", "frame", "waited", "eof"}))
+        << "end of frame resumes in the same frame's end phase";
+    EXPECT_EQ(engine.Routines().ActiveCount(), 0u);
+}
+
+TEST_F(RoutineTest, TimeScaleZeroFreezesGameWaitsButNotRealTimeWaits) {
+    host->StartRoutine(GameWait(log, 0.5f));
+    host->StartRoutine(RealWait(log, 0.5f));
+    Time::SetTimeScale(0);
+    Frames(10);
+    EXPECT_EQ(log, (std::vector<std::string>{"real"}));
+    Time::SetTimeScale(1);
+    Frames(6);
+    EXPECT_EQ(log, (std::vector<std::string>{"real", "game"}));
+}
+
+TEST_F(RoutineTest, ConditionAndNestedRoutines) {
+    bool ready = false;
+    auto waiter = [&]() -> Routine {
+        co_await WaitUntil([&] { return ready; });
+        log.push_back("ready");
+    };
+    host->StartRoutine(waiter());
+    host->StartRoutine(Parent(log));
+    Frames(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"child-begin", "child-end", "parent-after"}));
+    ready = true;
+    Frames(1);
+    EXPECT_EQ(log.back(), "ready");
+}
+
+TEST_F(RoutineTest, StoppedWhenOwnerIsDisabledDeactivatedOrDestroyed) {
+    for (int how = 0; how < 3; ++how) {
+        auto* h = engine.CreateObject("h")->AddComponent<Host>();
+        log.clear();
+        h->StartRoutine(GameWait(log, 0.05f));
+        if (how == 0) h->SetEnabled(false);
+        if (how == 1) h->Object().SetActive(false);
+        if (how == 2) engine.DestroyImmediate(&h->Object());
+        Frames(3);
+        EXPECT_TRUE(log.empty()) << "case " << how;
+    }
+    EXPECT_EQ(engine.Routines().ActiveCount(), 0u);
+}
+
+TEST_F(RoutineTest, InactiveOwnerCannotStartAndStaleHandleIsHarmless) {
+    auto* h = engine.CreateObject("h")->AddComponent<Host>();
+    h->Object().SetActive(false);
+    EXPECT_FALSE(h->StartRoutine(GameWait(log, 0.1f)).Valid());
+    RoutineHandle first = host->StartRoutine(GameWait(log, 0.05f));
+    Frames(2);
+    EXPECT_FALSE(engine.Routines().IsRunning(first));
+    RoutineHandle second = host->StartRoutine(GameWait(log, 10.0f));
+    host->StopRoutine(first); // same slot, older generation
+    EXPECT_TRUE(engine.Routines().IsRunning(second));
+}
+
+TEST_F(RoutineTest, RoutineMayStopItselfFromInside) {
+    auto selfStop = [&]() -> Routine {
+        log.push_back("a");
+        host->StopAllRoutines();
+        co_await NextFrame{};
+        log.push_back("never");
+    };
+    host->StartRoutine(selfStop());
+    Frames(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"a"}));
+    EXPECT_EQ(engine.Routines().ActiveCount(), 0u);
+}

@@ -1,0 +1,85 @@
+#include "engine/core/Event.h"
+#include "engine/core/Log.h"
+#include "engine/core/Math.h"
+#include "engine/core/Random.h"
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace td;
+
+TEST(RandomTest, RangesFollowTheirBoundsAndSeedsRepeat) {
+    Random::InitState(42);
+    bool sawMin = false;
+    for (int i = 0; i < 2000; ++i) {
+        int v = Random::Range(3, 6);
+        ASSERT_GE(v, 3);
+        ASSERT_LT(v, 6) << "integer ranges exclude the top";
+        sawMin |= v == 3;
+        float f = Random::Range(-1.0f, 1.0f);
+        ASSERT_GE(f, -1.0f);
+        ASSERT_LE(f, 1.0f);
+        ASSERT_LE(Random::InsideUnitCircle().SqrLength(), 1.0f);
+    }
+    EXPECT_TRUE(sawMin);
+    EXPECT_EQ(Random::Range(5, 5), 5);
+    Random::InitState(7);
+    int a = Random::Range(0, 1000000);
+    Random::InitState(7);
+    EXPECT_EQ(Random::Range(0, 1000000), a);
+}
+
+TEST(MathTest, AnglesColoursAndDamping) {
+    struct {
+        float a, b, delta;
+    } cases[] = {{350, 10, 20}, {10, 350, -20}, {0, 180, 180}, {-170, 170, -20}, {720, 45, 45}};
+    for (auto& c : cases)
+        EXPECT_NEAR(math::DeltaAngle(c.a, c.b), c.delta, 1e-3) << c.a << "->" << c.b;
+    EXPECT_NEAR(math::LerpAngle(350, 10, 0.5f), 360, 1e-3);
+    EXPECT_FLOAT_EQ(math::InverseLerp(2, 4, 3), 0.5f);
+    EXPECT_FLOAT_EQ(math::InverseLerp(2, 2, 3), 0.0f);
+
+    Color c = Color::Hex(0x3366CC);
+    float h, s, v;
+    RGBToHSV(c, h, s, v);
+    Color back = HSVToRGB(h, s, v);
+    EXPECT_NEAR(back.r, c.r, 1e-4);
+    EXPECT_NEAR(back.g, c.g, 1e-4);
+    EXPECT_NEAR(back.b, c.b, 1e-4);
+
+    float vel = 0, x = 0;
+    for (int i = 0; i < 200; ++i)
+        x = math::SmoothDamp(x, 10, vel, 0.3f, 1.0f / 60);
+    EXPECT_NEAR(x, 10, 1e-2);
+    EXPECT_LE(x, 10.0f) << "never overshoots";
+}
+
+TEST(EventTest, ListenersAccumulateAndRemovalDuringInvokeIsSafe) {
+    Event<int> ev;
+    int sum = 0;
+    ListenerId second = 0;
+    ev.Add([&](int v) {
+        sum += v;
+        ev.Remove(second);
+    });
+    second = ev.Add([&](int v) { sum += 100 * v; });
+    ev.Invoke(1);
+    EXPECT_EQ(sum, 1) << "a listener removed before its turn is not called";
+    ev.Invoke(1);
+    EXPECT_EQ(sum, 2);
+    Callback<int> cb;
+    int which = 0;
+    cb.Set([&](int) { which = 1; });
+    cb.Set([&](int) { which = 2; });
+    cb.Invoke(0);
+    EXPECT_EQ(which, 2) << "a single-slot callback replaces its listener";
+}
+
+TEST(LogTest, NotificationFiresEvenWhenConsoleIsOff) {
+    std::string seen;
+    auto id = Log::LogMessageReceived().Add([&](LogLevel, std::string_view m) { seen = std::string(m); });
+    Log::SetEnabled(false);
+    Log::Warning("quiet please");
+    Log::SetEnabled(true);
+    Log::LogMessageReceived().Remove(id);
+    EXPECT_EQ(seen, "quiet please");
+}
