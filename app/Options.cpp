@@ -1,0 +1,117 @@
+#include "app/Options.h"
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+bool ParseInt(std::string_view text, long long lo, long long hi, long long& out) {
+    if (text.empty()) return false;
+    std::string s(text);
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(s.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+bool ParseSize(std::string_view text, int& w, int& h) {
+    auto x = text.find('x');
+    if (x == std::string_view::npos) return false;
+    long long a, b;
+    if (!ParseInt(text.substr(0, x), 64, 16384, a) || !ParseInt(text.substr(x + 1), 64, 16384, b))
+        return false;
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
+}
+
+} // namespace
+
+const char* Usage() {
+    return "usage: tetherdrift [options]\n"
+           "  --window WxH          window size (default 540x960)\n"
+           "  --mute                start silent\n"
+           "  --data-dir DIR        where saves live (default $XDG_DATA_HOME/tetherdrift)\n"
+           "  --prefs-dump          print every stored key and exit\n"
+           "  --seed S              seed the random generator (a run is then reproducible)\n"
+           "  --scene NAME          start in the named scene\n"
+           "  --headless            no window: fixed 60 Hz clock, no sound\n"
+           "  --frames N            run N frames, then exit\n"
+           "  --screenshot FILE     save the last frame as PNG\n"
+           "  --autopilot           let the computer play\n"
+           "  --autopilot-noise MS  human-like reaction jitter for the autopilot\n"
+           "  --assets DIR          content folder (default: found next to the program)\n"
+           "  --help                this text\n";
+}
+
+bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        auto value = [&](std::string_view& v) {
+            if (i + 1 >= argc) {
+                error = "option " + std::string(a) + " needs a value";
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        std::string_view v;
+        long long n = 0;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--mute") {
+            o.mute = true;
+        } else if (a == "--prefs-dump") {
+            o.prefsDump = true;
+        } else if (a == "--autopilot") {
+            o.autopilot = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--frames") {
+            if (!value(v)) return false;
+            if (!ParseInt(v, 0, 100000000, n)) {
+                error = "--frames needs a whole number of frames, got \"" + std::string(v) + "\"";
+                return false;
+            }
+            o.frames = static_cast<int>(n);
+        } else if (a == "--seed") {
+            if (!value(v)) return false;
+            if (!ParseInt(v, 0, 9223372036854775807LL, n)) {
+                error = "--seed needs a non-negative whole number, got \"" + std::string(v) + "\"";
+                return false;
+            }
+            o.seed = static_cast<std::uint64_t>(n);
+            o.seedSet = true;
+        } else if (a == "--autopilot-noise") {
+            if (!value(v)) return false;
+            if (!ParseInt(v, 0, 2000, n)) {
+                error = "--autopilot-noise needs milliseconds from 0 to 2000, got \"" + std::string(v) + "\"";
+                return false;
+            }
+            o.autopilotNoiseMs = static_cast<int>(n);
+        } else if (a == "--window") {
+            if (!value(v)) return false;
+            if (!ParseSize(v, o.windowW, o.windowH)) {
+                error = "--window needs WIDTHxHEIGHT such as 540x960, got \"" + std::string(v) + "\"";
+                return false;
+            }
+        } else if (a == "--data-dir" || a == "--scene" || a == "--screenshot" || a == "--assets") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = std::string(a) + " needs a non-empty value";
+                return false;
+            }
+            std::string s(v);
+            if (a == "--data-dir") o.dataDir = s;
+            if (a == "--scene") o.scene = s;
+            if (a == "--screenshot") o.screenshot = s;
+            if (a == "--assets") o.assets = s;
+        } else {
+            error = "unknown option \"" + std::string(a) + "\"";
+            return false;
+        }
+    }
+    return true;
+}

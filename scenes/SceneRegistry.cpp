@@ -1,0 +1,6 @@
+#include "scenes/SceneRegistry.h"
+#include "engine/core/Engine.h"
+
+void RegisterAllScenes(td::Engine& engine) {
+    (void)engine;
+}
