@@ -1,0 +1,199 @@
+#include "engine/prefs/PrefsStore.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/FileTime.h"
+#include "engine/prefs/MemoryPrefsBackend.h"
+#include "engine/prefs/SqlitePrefsBackend.h"
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace td {
+namespace fs = std::filesystem;
+
+namespace {
+
+Prefs* g_current = nullptr;
+
+std::string quoted(const std::string& s) {
+    return "\"" + s + "\"";
+}
+
+// SQLite keeps uncheckpointed writes and the shared index beside the database;
+// they belong to it and move with it.
+constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+
+// Renames the file and its companions to `<path>.damaged-<UTC stamp>[-n]`; the new path, or empty.
+std::string moveAside(const std::string& path) {
+    const std::string base = path + ".damaged-" + FileTimeToUtcStamp(FileTimeNow());
+    std::string target = base;
+    std::error_code ec;
+    for (int n = 2; fs::exists(target, ec) && n < 1000; ++n)
+        target = base + "-" + std::to_string(n);
+    fs::rename(path, target, ec);
+    if (ec) {
+        Log::Error("prefs: cannot move damaged " + quoted(path) + " aside: " + ec.message());
+        return {};
+    }
+    for (const char* suffix : kCompanions) {
+        std::error_code cec;
+        if (fs::exists(path + suffix, cec)) fs::rename(path + suffix, target + suffix, cec);
+        if (cec) Log::Warning("prefs: cannot move " + quoted(path + suffix) + " aside: " + cec.message());
+    }
+    return target;
+}
+
+std::unique_ptr<Prefs> inMemoryAfterFailure(const std::string& path, const std::string& why) {
+    Log::Error("prefs: cannot open " + quoted(path) + ": " + why +
+               "; preferences are kept in memory for this session and will not be saved");
+    return Prefs::InMemory();
+}
+
+} // namespace
+
+const char* PrefTypeName(PrefType t) {
+    switch (t) {
+    case PrefType::Int:
+        return "int";
+    case PrefType::Float:
+        return "float";
+    case PrefType::String:
+        return "string";
+    }
+    return "?";
+}
+
+Prefs::Prefs(std::unique_ptr<PrefsBackend> backend) : backend_(std::move(backend)) {
+    if (!backend_) backend_ = std::make_unique<MemoryPrefsBackend>();
+}
+
+Prefs::~Prefs() {
+    if (g_current == this) g_current = nullptr;
+}
+
+std::unique_ptr<Prefs> Prefs::InMemory() {
+    return std::make_unique<Prefs>(std::make_unique<MemoryPrefsBackend>());
+}
+
+std::string Prefs::DefaultDataDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    // Relative values are to be ignored, as the XDG rules say.
+    if (xdg && *xdg && fs::path(xdg).is_absolute()) return (fs::path(xdg) / "tetherdrift").string();
+    const char* home = std::getenv("HOME");
+    if (home && *home) return (fs::path(home) / ".local" / "share" / "tetherdrift").string();
+    return {};
+}
+
+std::unique_ptr<Prefs> Prefs::OpenDefault(const std::string& dataDir) {
+    const std::string dir = dataDir.empty() ? DefaultDataDir() : dataDir;
+    if (dir.empty())
+        return inMemoryAfterFailure(kFileName,
+                                    "neither XDG_DATA_HOME nor HOME is set to find the data folder");
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    const std::string path = (fs::path(dir) / kFileName).string();
+    if (ec)
+        return inMemoryAfterFailure(path, "cannot create the folder " + quoted(dir) + ": " + ec.message());
+    return OpenFile(path);
+}
+
+std::unique_ptr<Prefs> Prefs::OpenFile(const std::string& path) {
+    auto opened = SqlitePrefsBackend::Open(path);
+    if (opened.status == SqliteOpenStatus::Damaged) {
+        const std::string aside = moveAside(path);
+        if (aside.empty()) return inMemoryAfterFailure(path, opened.message);
+        Log::Warning("prefs: " + quoted(path) + " is damaged (" + opened.message + "); moved it to " +
+                     quoted(aside) + " and starting with fresh preferences");
+        opened = SqlitePrefsBackend::Open(path);
+    }
+    if (opened.status != SqliteOpenStatus::Ok) return inMemoryAfterFailure(path, opened.message);
+    return std::make_unique<Prefs>(std::move(opened.backend));
+}
+
+bool Prefs::readTyped(std::string_view key, PrefType want, PrefValue& out) const {
+    if (!backend_->Read(key, out)) return false;
+    if (TypeOf(out) == want) return true;
+    Log::Warning("prefs: key \"" + std::string(key) + "\" is stored as " + PrefTypeName(TypeOf(out)) +
+                 " but was read as " + PrefTypeName(want) + "; using the default");
+    return false;
+}
+
+int Prefs::GetInt(std::string_view key, int def) const {
+    return readTyped(key, PrefType::Int, scratch_) ? std::get<int>(scratch_) : def;
+}
+
+float Prefs::GetFloat(std::string_view key, float def) const {
+    return readTyped(key, PrefType::Float, scratch_) ? std::get<float>(scratch_) : def;
+}
+
+std::string Prefs::GetString(std::string_view key, std::string_view def) const {
+    return readTyped(key, PrefType::String, scratch_) ? std::get<std::string>(scratch_) : std::string(def);
+}
+
+bool Prefs::SetInt(std::string_view key, int value) {
+    return write(key, PrefValue(value));
+}
+
+bool Prefs::SetFloat(std::string_view key, float value) {
+    return write(key, PrefValue(value));
+}
+
+bool Prefs::SetString(std::string_view key, std::string_view value) {
+    if (auto* s = std::get_if<std::string>(&scratch_))
+        s->assign(value);
+    else
+        scratch_.emplace<std::string>(value);
+    return write(key, scratch_);
+}
+
+bool Prefs::write(std::string_view key, const PrefValue& value) {
+    if (backend_->Write(key, value)) return true;
+    if (!backend_->Persistent()) return false;
+    // Losing the file mid-session (disk full, folder removed) must not lose the values the
+    // game goes on reading: carry on in memory with what the file held.
+    std::vector<PrefEntry> entries;
+    backend_->List(entries);
+    const std::string where = backend_->Location();
+    backend_ = std::make_unique<MemoryPrefsBackend>(std::move(entries));
+    backend_->Write(key, value);
+    Log::Error("prefs: " + quoted(where) +
+               " can no longer be written; preferences are kept in memory for the rest of this session");
+    return false;
+}
+
+bool Prefs::HasKey(std::string_view key) const {
+    return backend_->Read(key, scratch_);
+}
+
+bool Prefs::Find(std::string_view key, PrefValue& out) const {
+    return backend_->Read(key, out);
+}
+
+std::vector<PrefEntry> Prefs::Entries() const {
+    std::vector<PrefEntry> entries;
+    backend_->List(entries);
+    std::sort(entries.begin(), entries.end(),
+              [](const PrefEntry& a, const PrefEntry& b) { return a.key < b.key; });
+    return entries;
+}
+
+Prefs& Prefs::Current() {
+    if (g_current) return *g_current;
+    static Prefs fallback(std::make_unique<MemoryPrefsBackend>());
+    static bool warned = false;
+    if (!warned) {
+        warned = true;
+        Log::Warning("prefs: no preferences store was set; using one in memory");
+    }
+    return fallback;
+}
+
+void Prefs::SetCurrent(Prefs* prefs) {
+    g_current = prefs;
+}
+
+bool Prefs::HasCurrent() {
+    return g_current != nullptr;
+}
+
+} // namespace td

@@ -1,0 +1,98 @@
+#pragma once
+// The key-value preferences store: int, float and string values under
+// case-sensitive string keys. Every write is committed before the call returns;
+// values are typed, and a value read as another type yields the caller's default.
+// Main thread only, like the rest of the game's logic.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace td {
+
+// The order matches the alternatives of PrefValue.
+enum class PrefType { Int = 0, Float = 1, String = 2 };
+using PrefValue = std::variant<int, float, std::string>;
+
+inline PrefType TypeOf(const PrefValue& v) {
+    return static_cast<PrefType>(v.index());
+}
+// "int", "float" or "string".
+const char* PrefTypeName(PrefType t);
+
+struct PrefEntry {
+    std::string key;
+    PrefValue value;
+};
+
+class PrefsBackend {
+public:
+    virtual ~PrefsBackend() = default;
+    // False when the key is absent or cannot be read (the backend logs the latter).
+    virtual bool Read(std::string_view key, PrefValue& out) = 0;
+    // True once the value is committed.
+    virtual bool Write(std::string_view key, const PrefValue& value) = 0;
+    // Appends every stored entry to `out`, in no particular order; false on a read failure.
+    virtual bool List(std::vector<PrefEntry>& out) = 0;
+    // True when values outlive the process.
+    virtual bool Persistent() const = 0;
+    // Where the values live: a file path, or "memory".
+    virtual std::string Location() const = 0;
+};
+
+class Prefs {
+public:
+    static constexpr const char* kFileName = "prefs.sqlite3";
+
+    explicit Prefs(std::unique_ptr<PrefsBackend> backend);
+    ~Prefs();
+    Prefs(const Prefs&) = delete;
+    Prefs& operator=(const Prefs&) = delete;
+
+    // `<dataDir>/prefs.sqlite3`, creating the folders; an empty dataDir means DefaultDataDir().
+    // A damaged file is moved aside and the store starts fresh; a store that cannot be
+    // opened at all falls back to memory. Both are logged; the result is never null.
+    static std::unique_ptr<Prefs> OpenDefault(const std::string& dataDir = {});
+    // The same rules for an explicit database file.
+    static std::unique_ptr<Prefs> OpenFile(const std::string& path);
+    static std::unique_ptr<Prefs> InMemory();
+    // `$XDG_DATA_HOME/tetherdrift`, else `$HOME/.local/share/tetherdrift`; empty when neither is set.
+    static std::string DefaultDataDir();
+
+    int GetInt(std::string_view key, int def = 0) const;
+    float GetFloat(std::string_view key, float def = 0) const;
+    std::string GetString(std::string_view key, std::string_view def = {}) const;
+    // True when the value was committed to this store's backend. When the backend fails,
+    // the store logs an error, keeps every value in memory for the rest of the session
+    // (so reads still see the write) and answers false.
+    bool SetInt(std::string_view key, int value);
+    bool SetFloat(std::string_view key, float value);
+    bool SetString(std::string_view key, std::string_view value);
+
+    bool HasKey(std::string_view key) const;
+    // Whatever is stored under `key`, of any type.
+    bool Find(std::string_view key, PrefValue& out) const;
+    // Every stored entry, sorted by key.
+    std::vector<PrefEntry> Entries() const;
+
+    bool Persistent() const { return backend_->Persistent(); }
+    std::string Location() const { return backend_->Location(); }
+    PrefsBackend& Backend() const { return *backend_; }
+
+    // The store game code uses. Not owning: the store must outlive its use, and
+    // destroying the current store clears it. Without one, a process-wide memory
+    // store answers (and a warning is logged once).
+    static Prefs& Current();
+    static void SetCurrent(Prefs* prefs);
+    static bool HasCurrent();
+
+private:
+    bool write(std::string_view key, const PrefValue& value);
+    bool readTyped(std::string_view key, PrefType want, PrefValue& out) const;
+
+    std::unique_ptr<PrefsBackend> backend_;
+    mutable PrefValue scratch_;
+};
+
+} // namespace td

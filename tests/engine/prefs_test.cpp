@@ -1,0 +1,550 @@
+#include "engine/core/Log.h"
+#include "engine/prefs/FileTime.h"
+#include "engine/prefs/MemoryPrefsBackend.h"
+#include "engine/prefs/PrefsDump.h"
+#include "engine/prefs/PrefsStore.h"
+#include "engine/prefs/SqlitePrefsBackend.h"
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sqlite3.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace td;
+
+namespace {
+
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "td-prefs-XXXXXX").string();
+        path_ = mkdtemp(tmpl.data()) ? tmpl : std::string();
+    }
+    ~TempDir() {
+        std::error_code ec;
+        // Tests make folders read-only; give them back before cleaning up.
+        for (auto& e : fs::recursive_directory_iterator(path_, ec))
+            fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(path_, ec);
+    }
+    fs::path operator/(const std::string& s) const { return fs::path(path_) / s; }
+    const std::string& str() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+struct LogCapture {
+    LogCapture() {
+        id = Log::LogMessageReceived().Add(
+            [this](LogLevel l, std::string_view m) { lines.emplace_back(l, std::string(m)); });
+    }
+    ~LogCapture() { Log::LogMessageReceived().Remove(id); }
+    // Lines of that level containing every part.
+    int Count(LogLevel level, std::initializer_list<std::string> parts = {}) const {
+        int n = 0;
+        for (const auto& [l, m] : lines) {
+            bool all = l == level;
+            for (const auto& p : parts)
+                all = all && m.find(p) != std::string::npos;
+            n += all;
+        }
+        return n;
+    }
+    std::vector<std::pair<LogLevel, std::string>> lines;
+    ListenerId id = 0;
+};
+
+std::string readBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void writeBytes(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+std::string garbage(std::size_t n, unsigned seed) {
+    std::string s(n, '\0');
+    for (auto& c : s) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 16);
+    }
+    return s;
+}
+
+// True when the current user can still create files in `dir` (root ignores permission bits).
+bool canWriteIn(const fs::path& dir) {
+    const fs::path probe = dir / ".probe";
+    const bool ok = static_cast<bool>(std::ofstream(probe));
+    std::error_code ec;
+    fs::remove(probe, ec);
+    return ok;
+}
+
+void sqlExec(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+} // namespace
+
+TEST(PrefsFile, ValuesPersistAcrossReopen) {
+    TempDir tmp;
+    const fs::path dir = tmp / "nested/data";
+    {
+        auto prefs = Prefs::OpenDefault(dir.string());
+        ASSERT_TRUE(prefs->Persistent());
+        EXPECT_EQ(prefs->Location(), (dir / "prefs.sqlite3").string());
+        EXPECT_TRUE(prefs->SetInt("CurrencyKey", 1250));
+        EXPECT_TRUE(prefs->SetFloat("HighScore", 87.25f));
+        EXPECT_TRUE(prefs->SetString("drift_mode", "3"));
+        prefs->SetInt("Changed", 1);
+        prefs->SetInt("Changed", 2);
+        prefs->SetInt("Retyped", 5);
+        prefs->SetString("Retyped", "now text");
+    }
+    auto prefs = Prefs::OpenDefault(dir.string());
+    EXPECT_EQ(prefs->GetInt("CurrencyKey", 0), 1250);
+    EXPECT_EQ(prefs->GetFloat("HighScore", 0), 87.25f);
+    EXPECT_EQ(prefs->GetString("drift_mode", "2"), "3");
+    EXPECT_EQ(prefs->GetInt("Changed", 0), 2);
+    EXPECT_EQ(prefs->GetString("Retyped"), "now text");
+    EXPECT_TRUE(prefs->HasKey("CurrencyKey"));
+    EXPECT_FALSE(prefs->HasKey("currencykey")) << "keys are case-sensitive";
+    EXPECT_EQ(prefs->GetInt("Absent", 7), 7);
+    EXPECT_EQ(prefs->Entries().size(), 5u);
+}
+
+TEST(PrefsFile, WritesAreCommittedInWalModeWithNormalSync) {
+    TempDir tmp;
+    const fs::path file = tmp / "prefs.sqlite3";
+    Prefs::OpenFile(file.string())->SetInt("first", 1);
+
+    // Reopened, so the per-connection setting must have been applied again.
+    auto prefs = Prefs::OpenFile(file.string());
+    auto* sqlite = dynamic_cast<SqlitePrefsBackend*>(&prefs->Backend());
+    ASSERT_NE(sqlite, nullptr);
+    EXPECT_EQ(sqlite->Pragma("journal_mode"), "wal");
+    EXPECT_EQ(sqlite->Pragma("synchronous"), "1"); // NORMAL
+
+    ASSERT_TRUE(prefs->SetInt("CurrencyKey", 42));
+    EXPECT_TRUE(fs::exists(file.string() + "-wal"));
+    // Another connection sees the write while the store is still open: it was committed.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db, "SELECT type, value FROM prefs WHERE key = 'CurrencyKey'", -1, &stmt, nullptr),
+        SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "int");
+    EXPECT_EQ(sqlite3_column_int(stmt, 1), 42);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
+
+TEST(PrefsFile, DamagedFileIsMovedAsideAndStoreStartsFresh) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+        bool withWal;
+    };
+    const Case cases[] = {
+        {"garbage bytes", [](const fs::path& f) { writeBytes(f, garbage(4096, 7)); }, true},
+        {"short text file", [](const fs::path& f) { writeBytes(f, "not a database\n"); }, false},
+        {"truncated database",
+         [](const fs::path& f) {
+             {
+                 auto p = Prefs::OpenFile(f.string());
+                 for (int i = 0; i < 300; ++i)
+                     p->SetString("key" + std::to_string(i), std::string(200, 'x'));
+             }
+             fs::resize_file(f, fs::file_size(f) / 2);
+         },
+         false},
+        {"foreign table layout",
+         [](const fs::path& f) { sqlExec(f, "CREATE TABLE prefs (a, b); INSERT INTO prefs VALUES (1, 2)"); },
+         false},
+    };
+    const FileTime now = FileTimeFromUnixSeconds(1'700'000'000);
+    const std::string stamp = "20231114T221320Z";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        const fs::path file = tmp / "prefs.sqlite3";
+        c.damage(file);
+        if (c.withWal) writeBytes(file.string() + "-wal", garbage(1000, 3));
+        const std::string before = readBytes(file);
+
+        ScopedFileTimeOverride pinned(now);
+        LogCapture log;
+        auto prefs = Prefs::OpenDefault(tmp.str());
+        const std::string aside = file.string() + ".damaged-" + stamp;
+
+        ASSERT_TRUE(prefs->Persistent());
+        EXPECT_TRUE(prefs->Entries().empty());
+        EXPECT_TRUE(readBytes(aside) == before) << "kept unchanged";
+        if (c.withWal) {
+            EXPECT_TRUE(readBytes(aside + "-wal") == garbage(1000, 3)) << "log kept unchanged";
+        }
+        EXPECT_EQ(log.Count(LogLevel::Warning, {file.string(), aside}), 1);
+        EXPECT_EQ(log.Count(LogLevel::Error), 0);
+
+        prefs->SetInt("after", 3);
+        prefs.reset();
+        EXPECT_EQ(Prefs::OpenDefault(tmp.str())->GetInt("after", 0), 3);
+    }
+}
+
+TEST(PrefsFile, SecondDamageInTheSameSecondGetsItsOwnName) {
+    TempDir tmp;
+    const fs::path file = tmp / "prefs.sqlite3";
+    ScopedFileTimeOverride pinned(FileTimeFromUnixSeconds(1'700'000'000));
+    writeBytes(file, garbage(2048, 1));
+    Prefs::OpenFile(file.string());
+    writeBytes(file, garbage(2048, 2));
+    Prefs::OpenFile(file.string());
+    EXPECT_TRUE(readBytes(file.string() + ".damaged-20231114T221320Z") == garbage(2048, 1));
+    EXPECT_TRUE(readBytes(file.string() + ".damaged-20231114T221320Z-2") == garbage(2048, 2));
+}
+
+namespace {
+
+// Opens at `target` and checks the store fell back to memory with an error naming the path,
+// leaving whatever was on disk alone.
+void expectMemoryFallback(const std::function<std::unique_ptr<Prefs>()>& open, const std::string& mentioned,
+                          const fs::path& dir) {
+    std::vector<std::string> before;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(dir, ec))
+        before.push_back(e.path().filename().string() + ":" + readBytes(e.path()));
+    LogCapture log;
+    auto prefs = open();
+    ASSERT_NE(prefs, nullptr);
+    EXPECT_FALSE(prefs->Persistent());
+    EXPECT_EQ(prefs->Location(), "memory");
+    EXPECT_EQ(log.Count(LogLevel::Error, {mentioned, "in memory"}), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0) << "nothing was damaged";
+    // The game keeps running on it.
+    EXPECT_TRUE(prefs->SetInt("CurrencyKey", 9));
+    EXPECT_EQ(prefs->GetInt("CurrencyKey", 0), 9);
+    std::vector<std::string> after;
+    for (auto& e : fs::directory_iterator(dir, ec))
+        after.push_back(e.path().filename().string() + ":" + readBytes(e.path()));
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_TRUE(after == before) << "files on disk untouched";
+}
+
+} // namespace
+
+TEST(PrefsFile, UnusablePathFallsBackToMemory) {
+    TempDir tmp;
+    writeBytes(tmp / "blocker", "a regular file");
+    fs::create_directory(tmp / "prefs.sqlite3");
+    {
+        SCOPED_TRACE("data folder below a regular file");
+        const std::string dir = (tmp / "blocker/sub").string();
+        expectMemoryFallback([&] { return Prefs::OpenDefault(dir); }, dir, tmp / "");
+    }
+    {
+        SCOPED_TRACE("database path is a folder");
+        const std::string file = (tmp / "prefs.sqlite3").string();
+        expectMemoryFallback([&] { return Prefs::OpenDefault(tmp.str()); }, file, tmp / "");
+    }
+}
+
+TEST(PrefsFile, ReadOnlyFolderOrFileFallsBackToMemory) {
+    TempDir tmp;
+    const fs::path roDir = tmp / "ro";
+    fs::create_directory(roDir);
+    fs::permissions(roDir, fs::perms::owner_read | fs::perms::owner_exec);
+    if (canWriteIn(roDir)) GTEST_SKIP() << "permission bits do not stop this user (running as root?)";
+    {
+        SCOPED_TRACE("read-only folder, no file yet");
+        expectMemoryFallback([&] { return Prefs::OpenDefault(roDir.string()); },
+                             (roDir / "prefs.sqlite3").string(), roDir);
+    }
+    {
+        SCOPED_TRACE("read-only file with values");
+        const fs::path dir = tmp / "rofile";
+        Prefs::OpenDefault(dir.string())->SetInt("CurrencyKey", 5);
+        fs::permissions(dir / "prefs.sqlite3", fs::perms::owner_read);
+        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+        expectMemoryFallback([&] { return Prefs::OpenDefault(dir.string()); },
+                             (dir / "prefs.sqlite3").string(), dir);
+    }
+}
+
+namespace {
+
+struct BackendCase {
+    const char* name;
+    // Writes through one store, then answers the store to read back from.
+    std::function<std::unique_ptr<Prefs>(const std::function<void(Prefs&)>&)> roundTrip;
+};
+
+std::vector<BackendCase> backendCases(const TempDir& tmp) {
+    return {
+        {"memory",
+         [](const std::function<void(Prefs&)>& write) {
+             auto p = Prefs::InMemory();
+             write(*p);
+             return p;
+         }},
+        {"sqlite, reopened",
+         [&tmp](const std::function<void(Prefs&)>& write) {
+             const std::string file = (tmp / "roundtrip.sqlite3").string();
+             std::error_code ec;
+             fs::remove(file, ec);
+             write(*Prefs::OpenFile(file));
+             return Prefs::OpenFile(file);
+         }},
+    };
+}
+
+} // namespace
+
+TEST(Prefs, TypedValuesRoundTripAndOtherTypesReadTheDefaultWithAWarning) {
+    const std::vector<std::pair<std::string, PrefValue>> stored = {
+        {"int zero", 0},
+        {"int min", INT_MIN},
+        {"int max", INT_MAX},
+        {"float tenth", 0.1f},
+        {"float negative zero", -0.0f},
+        {"float tiny", FLT_TRUE_MIN},
+        {"float infinity", INFINITY},
+        {"float nan", NAN},
+        {"string empty", std::string()},
+        {"string unicode", std::string("Überholspur 日本")},
+        {"string controls", std::string("tab\there\nnext")},
+        {"string with nul", std::string("nul\0inside", 10)},
+    };
+    TempDir tmp;
+    for (const BackendCase& backend : backendCases(tmp)) {
+        SCOPED_TRACE(backend.name);
+        auto prefs = backend.roundTrip([&](Prefs& p) {
+            for (const auto& [key, value] : stored) {
+                if (auto* i = std::get_if<int>(&value)) p.SetInt(key, *i);
+                if (auto* f = std::get_if<float>(&value)) p.SetFloat(key, *f);
+                if (auto* s = std::get_if<std::string>(&value)) p.SetString(key, *s);
+            }
+        });
+        for (const auto& [key, value] : stored) {
+            SCOPED_TRACE(key);
+            const PrefType type = TypeOf(value);
+            LogCapture log;
+            if (auto* i = std::get_if<int>(&value)) {
+                EXPECT_EQ(prefs->GetInt(key, 77), *i);
+            }
+            if (auto* f = std::get_if<float>(&value)) {
+                const float got = prefs->GetFloat(key, 77);
+                if (std::isnan(*f)) {
+                    EXPECT_TRUE(std::isnan(got));
+                } else {
+                    EXPECT_EQ(std::memcmp(&got, f, sizeof got), 0) << got; // bit-exact, keeps -0
+                }
+            }
+            if (auto* s = std::get_if<std::string>(&value)) {
+                EXPECT_EQ(prefs->GetString(key, "default"), *s);
+            }
+            EXPECT_EQ(log.lines.size(), 0u);
+
+            if (type != PrefType::Int) {
+                EXPECT_EQ(prefs->GetInt(key, 77), 77);
+                EXPECT_EQ(log.Count(LogLevel::Warning, {key, PrefTypeName(type), "read as int"}), 1);
+            }
+            if (type != PrefType::Float) {
+                EXPECT_EQ(prefs->GetFloat(key, 7.5f), 7.5f);
+                EXPECT_EQ(log.Count(LogLevel::Warning, {key, PrefTypeName(type), "read as float"}), 1);
+            }
+            if (type != PrefType::String) {
+                EXPECT_EQ(prefs->GetString(key, "default"), "default");
+                EXPECT_EQ(log.Count(LogLevel::Warning, {key, PrefTypeName(type), "read as string"}), 1);
+            }
+            EXPECT_TRUE(prefs->HasKey(key));
+        }
+    }
+}
+
+namespace {
+
+// Persistent until told to fail, like a disk that fills up mid-session.
+class FailingBackend : public PrefsBackend {
+public:
+    bool failWrites = false;
+    bool Read(std::string_view key, PrefValue& out) override { return inner.Read(key, out); }
+    bool Write(std::string_view key, const PrefValue& value) override {
+        return !failWrites && inner.Write(key, value);
+    }
+    bool List(std::vector<PrefEntry>& out) override { return inner.List(out); }
+    bool Persistent() const override { return true; }
+    std::string Location() const override { return "/full/disk/prefs.sqlite3"; }
+    MemoryPrefsBackend inner;
+};
+
+} // namespace
+
+TEST(Prefs, FailedWriteKeepsEveryValueInMemory) {
+    auto backend = std::make_unique<FailingBackend>();
+    FailingBackend* raw = backend.get();
+    Prefs prefs(std::move(backend));
+    EXPECT_TRUE(prefs.SetInt("CurrencyKey", 100));
+    EXPECT_TRUE(prefs.SetString("drift_mode", "1"));
+    raw->failWrites = true;
+
+    LogCapture log;
+    EXPECT_FALSE(prefs.SetInt("CurrencyKey", 150));
+    EXPECT_EQ(log.Count(LogLevel::Error, {"/full/disk/prefs.sqlite3", "in memory"}), 1);
+    EXPECT_FALSE(prefs.Persistent());
+    EXPECT_EQ(prefs.GetInt("CurrencyKey", 0), 150);
+    EXPECT_EQ(prefs.GetString("drift_mode"), "1");
+    EXPECT_TRUE(prefs.SetFloat("HighScore", 3));
+    EXPECT_EQ(prefs.GetFloat("HighScore"), 3);
+}
+
+TEST(Prefs, CurrentIsTheStoreSetUntilItIsDestroyed) {
+    auto prefs = Prefs::InMemory();
+    Prefs::SetCurrent(prefs.get());
+    EXPECT_EQ(&Prefs::Current(), prefs.get());
+    Prefs::Current().SetInt("IsNewUser", 1);
+    EXPECT_EQ(prefs->GetInt("IsNewUser"), 1);
+    prefs.reset();
+    EXPECT_FALSE(Prefs::HasCurrent());
+}
+
+TEST(Prefs, DumpListsEveryKeySortedWithTypeAndRoundTrippingValue) {
+    const std::string expected = "Alpha\tint\t1\n"
+                                 "CurrencyKey\tint\t-5\n"
+                                 "HighScore\tfloat\t0.100000001\n"
+                                 "big\tfloat\t16777216\n"
+                                 "empty\tstring\t\n"
+                                 "third\tfloat\t0.333333343\n"
+                                 "we\\tird\tstring\ta\\tb\\nc\\\\d\n";
+    TempDir tmp;
+    for (const BackendCase& backend : backendCases(tmp)) {
+        SCOPED_TRACE(backend.name);
+        auto prefs = backend.roundTrip([](Prefs& p) {
+            p.SetString("we\tird", "a\tb\nc\\d");
+            p.SetFloat("HighScore", 0.1f);
+            p.SetInt("CurrencyKey", -5);
+            p.SetFloat("third", 1.0f / 3.0f);
+            p.SetFloat("big", 16777216.0f);
+            p.SetString("empty", "");
+            p.SetInt("Alpha", 1);
+        });
+        std::ostringstream out;
+        DumpPrefs(*prefs, out);
+        EXPECT_EQ(out.str(), expected);
+    }
+    EXPECT_EQ(std::strtof("0.100000001", nullptr), 0.1f);
+    EXPECT_EQ(std::strtof("0.333333343", nullptr), 1.0f / 3.0f);
+}
+
+TEST(FileTime, TextAndCalendarConversions) {
+    for (FileTime t : {FileTime{0}, FileTime{-1}, FileTime{133'444'736'001'234'567}, FileTime{INT64_MIN},
+                       FileTime{INT64_MAX}}) {
+        FileTime back = 12345;
+        EXPECT_TRUE(ParseFileTime(FileTimeToString(t), back));
+        EXPECT_EQ(back, t);
+    }
+    EXPECT_EQ(FileTimeToString(133'444'736'001'234'567), "133444736001234567");
+    EXPECT_EQ(FileTimeToUtcStamp(0), "16010101T000000Z");
+    EXPECT_EQ(FileTimeToUtcStamp(FileTimeFromUnixSeconds(0)), "19700101T000000Z");
+    EXPECT_EQ(FileTimeToUtcStamp(FileTimeFromUnixSeconds(1'709'208'000)), "20240229T120000Z");
+    EXPECT_EQ(FileTimeToUtcStamp(FileTimeFromUnixSeconds(-1)), "19691231T235959Z");
+    EXPECT_EQ(FileTimeToUnixSeconds(FileTimeFromUnixSeconds(-1) + 5), -1);
+}
+
+TEST(FileTime, NowFollowsTheSystemClockUnlessPinned) {
+    ASSERT_FALSE(HasFileTimeOverride());
+    const std::time_t before = std::time(nullptr);
+    const std::int64_t now = FileTimeToUnixSeconds(FileTimeNow());
+    const std::time_t after = std::time(nullptr);
+    EXPECT_GE(now, before);
+    EXPECT_LE(now, after);
+    {
+        ScopedFileTimeOverride outer(1000);
+        {
+            ScopedFileTimeOverride inner(2000);
+            EXPECT_EQ(FileTimeNow(), 2000);
+        }
+        EXPECT_EQ(FileTimeNow(), 1000);
+    }
+    EXPECT_FALSE(HasFileTimeOverride());
+}
+
+TEST(FileTime, TimestampKeys) {
+    // 2023-11-14 22:13:20.1234567 UTC
+    const FileTime now = 133'444'736'001'234'567;
+    struct Case {
+        const char* name;
+        std::optional<PrefValue> stored;
+        FileTime reads;
+        std::int64_t elapsed;
+        const char* warningMentions; // null: no warning
+    };
+    const Case cases[] = {
+        {"absent", std::nullopt, now, 0, nullptr},
+        {"same instant", FileTimeToString(now), now, 0, nullptr},
+        {"90.9 s ago, truncated", FileTimeToString(now - 909'000'000), now - 909'000'000, 90, nullptr},
+        {"0.9 s ago", FileTimeToString(now - 9'000'000), now - 9'000'000, 0, nullptr},
+        {"clock set back: stored in the future", FileTimeToString(now + 100'000'000), now + 100'000'000, 0,
+         nullptr},
+        {"Unix epoch", FileTimeToString(kFileTimeUnixEpoch), kFileTimeUnixEpoch, 1'700'000'000, nullptr},
+        {"earliest representable", FileTimeToString(INT64_MIN), INT64_MIN, 935'681'677'285, nullptr},
+        {"not a number", std::string("yesterday"), now, 0, "\"yesterday\""},
+        {"empty", std::string(), now, 0, "\"\""},
+        {"trailing junk", std::string("133444736001234567x"), now, 0, "\"133444736001234567x\""},
+        {"too large", std::string("99999999999999999999"), now, 0, "\"99999999999999999999\""},
+        {"stored as int", PrefValue(5), now, 0, "int"},
+    };
+    ScopedFileTimeOverride pinned(now);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto prefs = Prefs::InMemory();
+        if (c.stored) {
+            if (auto* s = std::get_if<std::string>(&*c.stored)) prefs->SetString("DailyRewardTimestamp", *s);
+            if (auto* i = std::get_if<int>(&*c.stored)) prefs->SetInt("DailyRewardTimestamp", *i);
+        }
+        LogCapture log;
+        EXPECT_EQ(ReadTimestamp(*prefs, "DailyRewardTimestamp"), c.reads);
+        EXPECT_EQ(ElapsedSecondsSince(*prefs, "DailyRewardTimestamp"), c.elapsed);
+        if (c.warningMentions) {
+            EXPECT_EQ(log.Count(LogLevel::Warning, {"\"DailyRewardTimestamp\"", c.warningMentions}), 2);
+        } else {
+            EXPECT_TRUE(log.lines.empty());
+        }
+    }
+}
+
+TEST(FileTime, WrittenTimestampIsDecimalTextAndReadsBack) {
+    auto prefs = Prefs::InMemory();
+    const FileTime t = 133'444'736'001'234'567;
+    EXPECT_TRUE(WriteTimestamp(*prefs, "Corvid_Timestamp", t));
+    EXPECT_EQ(prefs->GetString("Corvid_Timestamp"), "133444736001234567");
+    EXPECT_EQ(ReadTimestamp(*prefs, "Corvid_Timestamp", 0), t);
+
+    ScopedFileTimeOverride pinned(t + 3 * kFileTimeTicksPerSecond);
+    EXPECT_EQ(ElapsedSecondsSince(*prefs, "Corvid_Timestamp"), 3);
+    WriteTimestampNow(*prefs, "Corvid_Timestamp");
+    EXPECT_EQ(ElapsedSecondsSince(*prefs, "Corvid_Timestamp"), 0);
+    EXPECT_EQ(ReadTimestamp(*prefs, "Corvid_Timestamp"), t + 3 * kFileTimeTicksPerSecond);
+}
