@@ -1,0 +1,133 @@
+#pragma once
+// The hub of one run: run flags, score and difficulty, perfect streak and
+// fever, the selected car and the AI opponents, the level bookkeeping and the
+// currency pass-through. One per load of the game scene.
+#include "engine/core/Event.h"
+#include "engine/core/Math.h"
+#include "engine/core/Tween.h"
+#include "framework/MonoSingleton.h"
+#include "game/GameSettings.h"
+#include "game/SharedTypes.h"
+#include <string>
+#include <vector>
+
+class Car;
+class CarSetup;
+class StandInEndScreen;
+namespace td {
+class TextRenderer;
+class PostEffects;
+} // namespace td
+
+// Mission events of a run; the missions manager listens.
+struct MissionEvents {
+    static td::Event<MissionsType, int>& Reported();
+    static void Report(MissionsType type, int amount) { Reported().Invoke(type, amount); }
+};
+
+class GameManager : public CorvidGames::MonoSingleton<GameManager> {
+public:
+    static constexpr const char* LEVEL_RETRY_TIMES = "level_retry_times";
+    static constexpr const char* LEVEL_INFOS = "level_infos";
+    static constexpr const char* LEVEL_COINS = "level_coins";
+    static constexpr const char* LEVEL_USE_TIME = "level_use_time";
+    static constexpr const char* LEVEL_PLAYED_TOTAL_TIME = "level_played_total_times";
+    static constexpr const char* LEVEL_UNLOCK_KEY = "level_unlock_key";
+    static constexpr const char* LEVEL_SHOW_UNLOCK_KEY = "level_show_unlock_key";
+    static constexpr const char* LEVEL_NOTI_SHOW_KEY = "level_noti_show_key";
+    static constexpr const char* HIGHEST_PERFECT = "highest_perfect";
+    static constexpr const char* GAME_SCENE_SHOW = "game_scene_show";
+    static constexpr const char* GAME_RESULT = "game_result";
+    static constexpr const char* ENDLESS_PLAY_TOTAL_TIME = "endless_play_total_time";
+    static constexpr const char* KEY_ENDLESS_PLAY_TOTAL_TIME = "key_endless_play_total_time";
+    static constexpr const char* AD_REWARD_SHOW_CONTINUE = "ad_reward_show_0";
+    static constexpr const char* RETRY_SHOW = "retry_show";
+    static constexpr const char* GAME_COUNT_KEY = "GameCountKey";
+
+    // ---- scene references ----
+    GameSettings* Settings = nullptr; // the record (owned by the app)
+    Car* car = nullptr;
+    std::vector<Car*> cars;   // one per CarTypes value
+    std::vector<Car*> aiCars; // four opponent slots
+    std::vector<int> spicialCars;
+    std::vector<td::Color> pointerIndexColors;
+    td::Color ropeColor{1, 1, 1, 1};
+    td::PostEffects* ppp = nullptr;
+    td::TextRenderer* timerText = nullptr;
+    td::TextRenderer* collectedText = nullptr;
+    StandInEndScreen* endGamePanel = nullptr;
+
+    const GameSettings& GetGameSettings() const { return *Settings; }
+
+    // ---- run state ----
+    bool IsStarted() const { return isStarted; }
+    bool IsFinished() const { return isFinished; }
+    void SetFinished(bool v) { isFinished = v; }
+    bool IsGameOver() const { return isGameOver; }
+    bool IsContinueUsed() const { return isContinueUsed; }
+    int ContinueUsedCount() const { return continueUsedCount; }
+    bool IsFeverMode() const { return isFeverMode; }
+    int PerfectStreak() const { return perfectStreak; }
+    float FeverDial() const { return feverDial; }
+    float GlobalDifficulty() const { return globalDifficulty; }
+    const std::vector<td::Color>& PointerIndexColors() const { return pointerIndexColors; }
+    int Score() const { return score; }
+    void SetScore(int v);
+    static double levelStartTime;
+
+    // ---- operations ----
+    void StartGame();
+    void RestartGame();
+    void PerfectSuccess();
+    void PerfectFail();
+    void FeverStart();
+    void FeverEnd();
+    void OnFeverDialChange(float val);
+    void UpdateFeverValues();
+    void CompleteEndGame(bool isNewHighscore);
+    void EndGame();
+    void ResumeGame();
+    bool IsLevelInterrupt() const;
+    void UpdateCarTachometer(float speed);
+    void UpdateSelectedCar();
+    void ShowAICar(bool isShow);
+    int getRandomSetupId(int i);
+    bool CanShowReward();
+
+    void IncreaseCurrency() { IncreaseCurrency(1); }
+    void IncreaseCurrency(int amount);
+    int GetCurrency() const;
+    bool CanAfford(int price) const;
+    bool SpendCurrency(int amount);
+
+    bool IsLevelUnLock() const;
+    void SetIsLevelUnLock(bool v);
+    bool IsShowLevelUnlock() const;
+    void SetIsShowLevelUnlock(bool v);
+    bool IsLevelNotShow() const;
+    void SetIsLevelNotShow(bool v);
+    int GameCount() const;
+    void SetGameCount(int v);
+    bool CheckShowNativeReview();
+    void RequestReview(bool isAuto) { (void)isAuto; }
+
+    // Raised when the run ends (after the end screen has been asked to show); the stand-in end screen
+    // listens.
+    td::Event<int, int, bool, bool> EndRunShown;
+
+protected:
+    void Awake() override; // own creation handler
+    void Start() override;
+
+private:
+    bool isStarted = false, isFinished = false, isGameOver = false, isContinueUsed = false,
+         isFeverMode = false;
+    bool anyPerfectFailed = false;
+    int continueUsedCount = 0;
+    int perfectStreak = 0;
+    int score = 0;
+    int difficultyScoreCounter = 0;
+    float globalDifficulty = 0;
+    float feverDial = 0;
+    float leftTime = 0;
+};

@@ -1,0 +1,81 @@
+// The program's command line, run as a child process.
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct ProcResult {
+    int code = -1;
+    std::string out;
+};
+
+ProcResult Exec(const std::string& args) {
+    std::string cmd = std::string(TD_TETHERDRIFT_BIN) + " " + args + " 2>&1";
+    ProcResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    while (std::fgets(buf.data(), static_cast<int>(buf.size()), p))
+        r.out += buf.data();
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::string TempDir(const char* name) {
+    auto dir = std::filesystem::temp_directory_path() /
+               (std::string("td_cli_") + name + "_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+} // namespace
+
+TEST(CommandLineTest, BadOptionsPrintUsageAndExitTwo) {
+    const char* bad[] = {"--bogus",
+                         "--frames",
+                         "--frames -3",
+                         "--frames 1x",
+                         "--window 540",
+                         "--seed abc",
+                         "--autopilot-noise 99999",
+                         "--data-dir"};
+    for (const char* args : bad) {
+        ProcResult r = Exec(args);
+        EXPECT_EQ(r.code, 2) << args;
+        EXPECT_NE(r.out.find("usage: tetherdrift"), std::string::npos) << args;
+    }
+}
+
+TEST(CommandLineTest, HeadlessRunExitsCleanlyAndDumpListsKeysSorted) {
+    std::string dir = TempDir("dump");
+    ProcResult run = Exec("--headless --frames 5 --seed 3 --data-dir " + dir);
+    EXPECT_EQ(run.code, 0) << run.out;
+    ProcResult dump = Exec("--data-dir " + dir + " --prefs-dump");
+    EXPECT_EQ(dump.code, 0) << dump.out;
+    // Every line is key<TAB>type<TAB>value and the keys come sorted.
+    std::string prev;
+    std::size_t pos = 0, lines = 0;
+    while (pos < dump.out.size()) {
+        std::size_t end = dump.out.find('\n', pos);
+        std::string line = dump.out.substr(pos, end - pos);
+        pos = end == std::string::npos ? dump.out.size() : end + 1;
+        if (line.empty()) continue;
+        std::size_t t1 = line.find('\t'), t2 = line.find('\t', t1 + 1);
+        ASSERT_NE(t2, std::string::npos) << line;
+        std::string type = line.substr(t1 + 1, t2 - t1 - 1);
+        EXPECT_TRUE(type == "int" || type == "float" || type == "string") << line;
+        std::string key = line.substr(0, t1);
+        EXPECT_LT(prev, key);
+        prev = key;
+        ++lines;
+    }
+    std::filesystem::remove_all(dir);
+}
