@@ -1,0 +1,148 @@
+#include "engine/audio/SdlMixerDevice.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/NullAudioDevice.h"
+#include "engine/audio/Wav.h"
+#include "engine/core/Log.h"
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace td {
+
+namespace {
+
+// SDL_mixer is one global mixer; a second device would steal its channels.
+bool g_mixerOpen = false;
+std::uint64_t g_nextSerial = 1;
+
+bool TryOpen(int sampleRate, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    if (Mix_OpenAudioDevice(sampleRate, AUDIO_S16SYS, 2, 1024, nullptr, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) !=
+        0) {
+        error = Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    return true;
+}
+
+bool DriverIsDummy() {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    return driver && std::strcmp(driver, "dummy") == 0;
+}
+
+} // namespace
+
+std::unique_ptr<SdlMixerDevice> SdlMixerDevice::Open(int channels, int sampleRate, std::string& error) {
+    error.clear();
+    if (g_mixerOpen) {
+        error = "the mixer is already open";
+        return nullptr;
+    }
+    bool fallback = false;
+    if (!TryOpen(sampleRate, error)) {
+        // No sound card (servers, CI): the dummy driver consumes sound in real
+        // time, so channels still end when their clips would. The override
+        // outranks an SDL_AUDIODRIVER naming the driver that just failed; it
+        // is only needed while the driver is chosen.
+        std::string retryError;
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        const bool opened = TryOpen(sampleRate, retryError);
+#if SDL_VERSION_ATLEAST(2, 24, 0)
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+#endif
+        if (!opened) {
+            error += "; dummy driver: " + retryError;
+            return nullptr;
+        }
+        fallback = true;
+    }
+    std::unique_ptr<SdlMixerDevice> dev(new SdlMixerDevice());
+    dev->fallback_ = fallback;
+    dev->dummy_ = DriverIsDummy();
+    dev->channels_ = Mix_AllocateChannels(std::max(channels, 1));
+    dev->serial_ = g_nextSerial++;
+    int freq = 0, chans = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&freq, &format, &chans)) dev->outputRate_ = freq;
+    g_mixerOpen = true;
+    if (fallback) error = "default driver: " + error;
+    return dev;
+}
+
+SdlMixerDevice::~SdlMixerDevice() {
+    Mix_HaltChannel(-1);
+    for (Mix_Chunk* c : chunks_)
+        Mix_FreeChunk(c);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    g_mixerOpen = false;
+}
+
+bool SdlMixerDevice::Prepare(const AudioClip& clip) {
+    AudioClip::DeviceCache& cache = clip.Cache();
+    if (cache.serial == serial_ && cache.data) return true;
+    if (!EncodeWav(clip, wav_)) return false;
+    SDL_RWops* rw = SDL_RWFromConstMem(wav_.data(), static_cast<int>(wav_.size()));
+    Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    if (!chunk) {
+        Log::Error("Audio: the mixer refused clip \"" + clip.Name() + "\": " + Mix_GetError());
+        return false;
+    }
+    chunks_.push_back(chunk);
+    cache.serial = serial_;
+    cache.data = chunk;
+    return true;
+}
+
+bool SdlMixerDevice::Play(int channel, const AudioClip& clip, bool loop, float volume) {
+    if (!Valid(channel) || !Prepare(clip)) return false;
+    SetVolume(channel, volume);
+    if (Mix_PlayChannel(channel, static_cast<Mix_Chunk*>(clip.Cache().data), loop ? -1 : 0) < 0) {
+        if (!playErrorLogged_) Log::Warning(std::string("Audio: cannot start a channel: ") + Mix_GetError());
+        playErrorLogged_ = true;
+        return false;
+    }
+    return true;
+}
+
+void SdlMixerDevice::Stop(int channel) {
+    if (Valid(channel)) Mix_HaltChannel(channel);
+}
+
+bool SdlMixerDevice::IsPlaying(int channel) const {
+    return Valid(channel) && Mix_Playing(channel) != 0;
+}
+
+void SdlMixerDevice::SetVolume(int channel, float volume) {
+    if (!Valid(channel)) return;
+    Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+}
+
+void SdlMixerDevice::Pause(int channel) {
+    if (Valid(channel)) Mix_Pause(channel);
+}
+
+void SdlMixerDevice::Resume(int channel) {
+    if (Valid(channel)) Mix_Resume(channel);
+}
+
+std::unique_ptr<AudioDevice> OpenAudioDevice(AudioBackend backend, int channels, int sampleRate) {
+    if (backend == AudioBackend::Null) return std::make_unique<NullAudioDevice>(channels);
+    std::string error;
+    std::unique_ptr<SdlMixerDevice> dev = SdlMixerDevice::Open(channels, sampleRate, error);
+    if (!dev) {
+        Log::Warning("Audio: no sound output (" + error + "); running silent on the null device");
+        return std::make_unique<NullAudioDevice>(channels);
+    }
+    if (dev->UsedFallback())
+        Log::Warning("Audio: no sound device (" + error + "); running silent on SDL's dummy driver");
+    return dev;
+}
+
+} // namespace td
