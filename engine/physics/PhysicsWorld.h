@@ -1,0 +1,120 @@
+#pragma once
+// The one 2-D physics world shared by every loaded scene (on Box2D 2.4).
+//
+// Each fixed step: bring Box2D up to date with the scene (bodies moved by code
+// are teleported, bodies of inactive objects are switched off, colliders that
+// were enabled, reshaped or moved to another layer are rebuilt or re-filtered,
+// pending joints are made), step, write body poses back to their objects, then
+// hand the trigger contacts that began during the step to the components of both
+// objects. Nothing is created, destroyed or reported from inside Box2D's
+// callbacks. Components find the world through Engine::GetSystem when they awake;
+// those made before the world was registered join it at its first step.
+#include "engine/core/Engine.h"
+#include "engine/core/Math.h"
+#include <memory>
+#include <vector>
+
+class b2World;
+class b2Body;
+class b2Fixture;
+class b2Shape;
+
+namespace td {
+
+class Collider2D;
+class RigidBody2D;
+class HingeJoint2D;
+
+class PhysicsWorld : public EngineSystem {
+public:
+    // With an engine, the world registers itself as its system and leaves it when
+    // destroyed (so the engine must outlive it). Without one, AddSystem it yourself.
+    explicit PhysicsWorld(Engine* engine = nullptr);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    void FixedStep(float dt) override;
+
+    Vec2 Gravity() const;
+    void SetGravity(Vec2 g);
+    void SetIterations(int velocityIterations, int positionIterations);
+
+    // Trigger pairs (at least one side a trigger) currently in contact.
+    bool IsTouching(const Collider2D& a, const Collider2D& b) const;
+    std::size_t TouchingPairCount() const { return pairs_.size(); }
+    // Box2D bodies alive, the ground body included.
+    int BodyCount() const;
+    int JointCount() const;
+    // For debug drawing and diagnostics.
+    b2World& Native() { return *world_; }
+
+private:
+    friend class Collider2D;
+    friend class RigidBody2D;
+    friend class HingeJoint2D;
+    struct Callbacks;
+    struct Pair {
+        Collider2D* a;
+        Collider2D* b;
+        int count; // touching fixture pairs; 0 while held through a rebuild
+    };
+    struct TriggerEvent {
+        Collider2D* a;
+        Collider2D* b;
+    };
+
+    // Registration (components call these from their lifecycle).
+    static PhysicsWorld* Find(Component& c);
+    void Add(RigidBody2D& rb);
+    void Remove(RigidBody2D& rb);
+    void Add(Collider2D& c);
+    void Remove(Collider2D& c);
+    void Add(HingeJoint2D& h);
+    void Remove(HingeJoint2D& h);
+    void BodyDisabled(RigidBody2D& rb);
+    void ColliderDisabled(Collider2D& c);
+    void HingeChanged(HingeJoint2D& h);
+    void JointGone(HingeJoint2D& h);
+    int LayerOf(const Collider2D& c) const;
+    void ApplyMass(RigidBody2D& rb);
+
+    void AdoptExisting();
+    void SyncBody(RigidBody2D& rb, float dt);
+    void CreateBody(RigidBody2D& rb);
+    void SyncCollider(Collider2D& c);
+    void Rebuild(Collider2D& c, b2Body* body, const Affine2D& xf);
+    void Refilter(Collider2D& c);
+    void DestroyFixtures(Collider2D& c);
+    void DetachColliders(RigidBody2D& rb);
+    void SyncHinge(HingeJoint2D& h);
+    void DestroyJoint(HingeJoint2D& h);
+    void WriteBack();
+    void Deliver();
+    void Send(SceneObject& to, Collider2D& other);
+    void CreateFixture(Collider2D& c, const b2Shape& shape);
+
+    void BeginTouch(b2Fixture* fa, b2Fixture* fb);
+    void EndTouch(b2Fixture* fa, b2Fixture* fb);
+    void Forget(Collider2D& c);
+
+    Engine* engine_ = nullptr;
+    std::unique_ptr<Callbacks> callbacks_;
+    std::unique_ptr<b2World> world_;
+    b2Body* ground_ = nullptr;
+    int velocityIterations_ = 8;
+    int positionIterations_ = 3;
+    unsigned layersVersion_ = 0;
+    unsigned topology_ = 1; // changes when a rigid body comes or goes
+    bool adopted_ = false;
+    bool held_ = false;
+    Collider2D* rebuilding_ = nullptr;
+    std::vector<RigidBody2D*> bodies_;
+    std::vector<Collider2D*> colliders_;
+    std::vector<HingeJoint2D*> hinges_;
+    std::vector<Pair> pairs_;
+    std::vector<TriggerEvent> events_;
+    std::vector<Component*> scratch_;
+};
+
+} // namespace td
