@@ -1,0 +1,128 @@
+#include "progress/CarUserDataManager.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/PrefsStore.h"
+#include "market/CarSetup.h"
+#include "market/RoadAttrs.h"
+#include <string>
+
+namespace {
+
+constexpr int kDefaultCarIndex = 4;
+constexpr int kDefaultRoadIndex = 0;
+
+SkinSetup* recordAt(CarVaryGroup& group, int index, const char* catalogue) {
+    if (index < 0 || index >= group.Count()) {
+        td::Log::Error(std::string("CarUserDataManager: ") + catalogue + " index " + std::to_string(index) +
+                       " is outside the catalogue of " + std::to_string(group.Count()));
+        return nullptr;
+    }
+    return group[index].get();
+}
+
+} // namespace
+
+CarUserDataManager* CarUserDataManager::Instance() {
+    return dynamic_cast<CarUserDataManager*>(VexUserDataManager::Instance());
+}
+
+void CarUserDataManager::Start() {
+    VexUserDataManager::Start();
+    auto& prefs = td::Prefs::Current();
+    SetSelectedCarIndex(prefs.GetInt(CarPrefsValue, kDefaultCarIndex));
+    SetSelectedRoadIndex(prefs.GetInt(RoadPrefsValue, kDefaultRoadIndex));
+}
+
+int CarUserDataManager::PlayCounter() {
+    if (!isPlayCounterRead) {
+        playCounter = td::Prefs::Current().GetInt(PlayCounterKey, 0);
+        isPlayCounterRead = true;
+    }
+    return playCounter;
+}
+
+void CarUserDataManager::SetPlayCounter(int value) {
+    playCounter = value;
+    isPlayCounterRead = true;
+    td::Prefs::Current().SetInt(PlayCounterKey, value);
+}
+
+int CarUserDataManager::TutorialShowCounter() {
+    if (!isTutorialShowCounterLoaded) {
+        TutorialShowCount = td::Prefs::Current().GetInt(TutorialShowCounterKey, 0);
+        isTutorialShowCounterLoaded = true;
+    }
+    return TutorialShowCount;
+}
+
+void CarUserDataManager::SetTutorialShowCounter(int value) {
+    TutorialShowCount = value;
+    isTutorialShowCounterLoaded = true;
+    td::Prefs::Current().SetInt(TutorialShowCounterKey, value);
+}
+
+bool CarUserDataManager::IsTutorialShown() {
+    if (!isTutorialShownLoaded) {
+        isTutorialShown = td::Prefs::Current().GetInt(TutorialShownKey, 0) == 1;
+        isTutorialShownLoaded = true;
+    }
+    return isTutorialShown;
+}
+
+bool CarUserDataManager::IsSoundDisabled() {
+    if (!isSoundSettingLoaded) {
+        // Sound counts as off only when the stored int is 0.
+        soundDisabled = td::Prefs::Current().GetInt(SoundSettingKey, 1) == 0;
+        isSoundSettingLoaded = true;
+    }
+    return soundDisabled;
+}
+
+void CarUserDataManager::SetIsSoundDisabled(bool value) {
+    soundDisabled = value;
+    isSoundSettingLoaded = true;
+    td::Prefs::Current().SetInt(SoundSettingKey, value ? 0 : 1);
+}
+
+int CarUserDataManager::SelectedCarIndex() {
+    if (!isSelectedCarLoaded) {
+        selectedCarIndex = td::Prefs::Current().GetInt(CarPrefsValue, kDefaultCarIndex);
+        isSelectedCarLoaded = true;
+    }
+    return selectedCarIndex;
+}
+
+void CarUserDataManager::SetSelectedCarIndex(int value) {
+    selectedCarIndex = value;
+    isSelectedCarLoaded = true;
+    td::Prefs::Current().SetInt(CarPrefsValue, value);
+}
+
+int CarUserDataManager::SelectedRoadIndex() {
+    if (!isSelectedRoadLoaded) {
+        selectedRoadIndex = td::Prefs::Current().GetInt(RoadPrefsValue, kDefaultRoadIndex);
+        isSelectedRoadLoaded = true;
+    }
+    return selectedRoadIndex;
+}
+
+void CarUserDataManager::SetSelectedRoadIndex(int value) {
+    selectedRoadIndex = value;
+    isSelectedRoadLoaded = true;
+    td::Prefs::Current().SetInt(RoadPrefsValue, value);
+}
+
+CarSetup* CarUserDataManager::GetCar(int index) {
+    return dynamic_cast<CarSetup*>(recordAt(carDetails, index, "car"));
+}
+
+void CarUserDataManager::UnlockCar(int index) {
+    if (CarSetup* car = GetCar(index)) car->SetIsUnlocked(true);
+}
+
+CarSetup* CarUserDataManager::GetCurrentCarSetup() {
+    return GetCar(SelectedCarIndex());
+}
+
+RoadAttrs* CarUserDataManager::GetCurrentRoadSetup() {
+    return dynamic_cast<RoadAttrs*>(recordAt(roadDetails, SelectedRoadIndex(), "road skin"));
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The game's one persistent store object: the base values plus the car and
+// road-skin catalogues, the player's choice in each, and the counters that pace
+// tutorials, rewards and sound. The rest of the game reaches it through Instance().
+#include "market/CarVaryGroup.h"
+#include "progress/VexUserDataManager.h"
+
+class CarSetup;
+class RoadAttrs;
+
+class CarUserDataManager : public VexUserDataManager {
+public:
+    static constexpr const char* PlayCounterKey = "CountOfGame";
+    static constexpr const char* TutorialShownKey = "TutorialShown";
+    static constexpr const char* TutorialShowCounterKey = "TutorialShowCounter";
+    static constexpr const char* SoundSettingKey = "SoundSettingKey";
+    static constexpr const char* CarPrefsValue = "GameCarIndex";
+    static constexpr const char* RoadPrefsValue = "GameRoadIndex";
+
+    // The store singleton viewed as this class; null when the singleton is of another class.
+    static CarUserDataManager* Instance();
+
+    // Every car record (CarSetup) in catalogue order; a car's Id equals its position. Set in the scene.
+    CarVaryGroup carDetails;
+    // Every road skin record (RoadAttrs) in catalogue order. Set in the scene.
+    CarVaryGroup roadDetails;
+
+    // Runs started since the end-of-run bonus coin button was last offered or collected.
+    int PlayCounter();
+    void SetPlayCounter(int value);
+    // Completed drift tutorials.
+    int TutorialShowCounter();
+    void SetTutorialShowCounter(int value);
+    // Nothing writes it; the drift tutorial is offered only while it reads false.
+    bool IsTutorialShown();
+    // Stored inverted under "SoundSettingKey": 1 means sound on.
+    bool IsSoundDisabled();
+    void SetIsSoundDisabled(bool value);
+    int SelectedCarIndex();
+    void SetSelectedCarIndex(int value);
+    int SelectedRoadIndex();
+    void SetSelectedRoadIndex(int value);
+
+    // The car record at position `index`; null (logged) outside the catalogue or for a non-car record.
+    CarSetup* GetCar(int index);
+    // Unlocks and stores the car at `index` (a Default car is always unlocked and stores nothing).
+    void UnlockCar(int index);
+    CarSetup* GetCurrentCarSetup();
+    RoadAttrs* GetCurrentRoadSetup();
+
+    void Start() override;
+
+private:
+    bool isPlayCounterRead = false;
+    int playCounter = 0;
+    bool isTutorialShownLoaded = false;
+    bool isTutorialShown = false;
+    bool isTutorialShowCounterLoaded = false;
+    int TutorialShowCount = 0;
+    bool isSelectedCarLoaded = false;
+    int selectedCarIndex = 0;
+    bool isSoundSettingLoaded = false;
+    bool soundDisabled = false;
+    bool isSelectedRoadLoaded = false;
+    int selectedRoadIndex = 0;
+};
