@@ -1,0 +1,58 @@
+// Checks the game's content files the way the game reads them and lists every
+// problem with its file, record and field. Exit code 0 when all is well, 2 when
+// anything is wrong (the code the game itself exits with on bad data).
+//
+//   validate_content [--assets DIR]
+#include "engine/content/Assets.h"
+#include "engine/core/Log.h"
+#include "game/GameSettings.h"
+#include "market/CarVaryGroup.h"
+#include "market/CatalogueLoader.h"
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--assets") == 0 && i + 1 < argc) {
+            td::SetAssetsDirOverride(argv[++i]);
+        } else {
+            std::fprintf(stderr, "usage: validate_content [--assets DIR]\n");
+            return 2;
+        }
+    }
+    // The problems are printed below; the log would print each a second time.
+    td::Log::SetEnabled(false);
+
+    int problems = 0;
+    auto report = [&](const char* what, bool ok, const std::vector<std::string>& errors,
+                      const std::string& summary) {
+        for (const std::string& e : errors)
+            std::fprintf(stderr, "%s\n", e.c_str());
+        problems += static_cast<int>(errors.size()) + (!ok && errors.empty() ? 1 : 0);
+        std::printf("%-10s %s\n", what, ok ? summary.c_str() : "FAILED");
+    };
+
+    {
+        CarVaryGroup cars, roads;
+        std::vector<std::string> errors;
+        const bool ok = CatalogueLoader::Load(cars, roads, errors);
+        report("catalogue", ok, errors,
+               std::to_string(cars.Count()) + " cars, " + std::to_string(roads.Count()) + " road skins");
+    }
+    {
+        std::vector<std::string> errors;
+        auto id = td::Log::LogMessageReceived().Add([&](td::LogLevel level, std::string_view m) {
+            if (level == td::LogLevel::Error) errors.emplace_back(m);
+        });
+        GameSettings settings;
+        const bool ok = settings.Load();
+        td::Log::LogMessageReceived().Remove(id);
+        report("settings", ok, errors, "ok");
+    }
+
+    std::printf("content in %s: %s\n", td::AssetsDir().c_str(),
+                problems == 0 ? "ok" : (std::to_string(problems) + " problem(s)").c_str());
+    return problems == 0 ? 0 : CatalogueLoader::BadDataExitCode;
+}
