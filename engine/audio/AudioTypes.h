@@ -1,6 +1,7 @@
 #pragma once
 // The game's sound kinds. The values index the sound manager's clip and group
-// lists, so they never change.
+// lists, so they never change. The game declares the same enumeration for its
+// own code; the sound bank accepts either.
 #include <cstdint>
 
 namespace td {
@@ -37,6 +38,3 @@ inline constexpr int kAudioTypesCount = 23;
 const char* AudioTypeName(AudioTypes kind);
 
 } // namespace td
-
-// Gameplay code lives in the global namespace and names the kinds directly.
-using td::AudioTypes;

@@ -501,9 +501,8 @@ void SoundBank::Build(int sampleRate) {
     Log::Info(line);
 }
 
-const AudioClip* SoundBank::Clip(AudioTypes kind) const {
-    const int i = static_cast<int>(kind);
-    return IsBuilt() && i >= 0 && i < kAudioTypesCount ? &clips_[i] : nullptr;
+const AudioClip* SoundBank::ClipAt(int kindValue) const {
+    return IsBuilt() && kindValue >= 0 && kindValue < kAudioTypesCount ? &clips_[kindValue] : nullptr;
 }
 
 const AudioClip* SoundBank::TyreScreech(int variant) const {

@@ -4,6 +4,7 @@
 // samples on every run and platform.
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioTypes.h"
+#include <type_traits>
 #include <vector>
 
 namespace td {
@@ -20,7 +21,13 @@ public:
     bool IsBuilt() const { return !clips_.empty(); }
 
     // Null before Build or for a value outside the enumeration.
-    const AudioClip* Clip(AudioTypes kind) const;
+    const AudioClip* Clip(AudioTypes kind) const { return ClipAt(static_cast<int>(kind)); }
+    // The game's own copy of the enumeration (same names and values).
+    template <class Kind, std::enable_if_t<std::is_enum_v<Kind>, int> = 0>
+    const AudioClip* Clip(Kind kind) const {
+        return ClipAt(static_cast<int>(kind));
+    }
+    const AudioClip* ClipAt(int kindValue) const;
     // Variants 0..kTyreScreechCount-1; null otherwise.
     const AudioClip* TyreScreech(int variant) const;
     int TyreScreechCount() const { return IsBuilt() ? kTyreScreechCount : 0; }

@@ -104,6 +104,10 @@ TEST(SoundBank, EveryKindHasAShortAudibleUnclippedClip) {
         EXPECT_LT(WindowRms(*c, n - n / 20, n), 0.25f * c->Rms());
         EXPECT_EQ(c->Sample(n - 1), 0.0f);
     }
+    // The game's own declaration of the kinds finds the same clips.
+    enum class GameKinds { KillCar = 0, CoinGet = 6, NumberHit = 22 };
+    EXPECT_EQ(Bank().Clip(GameKinds::CoinGet), Bank().Clip(AudioTypes::CoinGet));
+    EXPECT_EQ(Bank().Clip(GameKinds::NumberHit)->Name(), "NumberHit");
     EXPECT_EQ(Bank().Clip(static_cast<AudioTypes>(-1)), nullptr);
     EXPECT_EQ(Bank().Clip(static_cast<AudioTypes>(kAudioTypesCount)), nullptr);
 }
