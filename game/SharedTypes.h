@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/audio/AudioTypes.h"
 // Enumerations shared across the game (name = value).
 
 enum class RoadTypes {
@@ -43,30 +44,7 @@ enum class MissionsType {
 enum class ThrowComment { Normal = 0, Good = 1, Great = 2, Perfect = 3 };
 enum class AwardDailyStatus { Waiting = 0, Ready = 1, Claimed = 2 };
 enum class MarketItemState { Locked = 0, Selected = 1, Unlocked = 2 };
-enum class AudioTypes {
-    KillCar = 0,
-    Success = 1,
-    BtnClickDown = 2,
-    MenuScroll = 3,
-    Switch = 4,
-    RopeFling = 5,
-    CoinGet = 6,
-    TimeCount1 = 7,
-    TimeCount2 = 8,
-    PowerUp = 9,
-    DailyDialog = 10,
-    ShopUnlockDaily = 11,
-    ShopUnlock = 12,
-    CoinReward = 13,
-    Error = 14,
-    BtnSlide = 15,
-    EngineStart = 16,
-    DriftIndex = 17,
-    LevelUp = 18,
-    Accelerator1 = 19,
-    Accelerator2 = 20,
-    Lost = 21,
-    NumberHit = 22
-};
+// The sound kinds are declared with the engine's sound bank.
+using AudioTypes = td::AudioTypes;
 
 constexpr int kCarTypesCount = 8;

@@ -1,0 +1,30 @@
+#include "game/Shake.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+
+void Shake::Awake() {
+    if (!camTransform) camTransform = &Object();
+}
+
+void Shake::OnEnable() {
+    originalPos = camTransform->LocalPosition();
+}
+
+void Shake::Update() {
+    auto* input = td::Engine::Current().GetSystem<td::InputSystem>();
+    if (input && input->GetKeyDown(td::Key::U)) {
+        shakeDuration = shakeTime = 3;
+    } else if (shakeDuration <= 0) {
+        shakeDuration = 0;
+        shakeAmount = 0.1f;
+        camTransform->SetLocalPosition(originalPos);
+        return;
+    }
+    float a = shakeAmount;
+    if (WillShakeDampen)
+        a = td::math::Lerp(0.0f, shakeAmount, shakeTime > 0 ? shakeDuration / shakeTime : 1.0f);
+    camTransform->SetLocalPosition(originalPos + td::Random::InsideUnitSphere() * a);
+    shakeDuration -= (IsUnscaled ? td::Time::unscaledDeltaTime() : td::Time::deltaTime()) * decreaseFactor;
+}
