@@ -1,0 +1,180 @@
+#include "engine/render/Fonts.h"
+#include "engine/core/Log.h"
+#include <SDL_ttf.h>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace td {
+
+namespace {
+
+struct FaceInfo {
+    const char* label;
+    const char* dir; // where the Debian package installs it
+    const char* files[3];
+};
+
+// clang-format off
+const FaceInfo kFaces[] = {
+    {"League Spartan Bold", "/usr/share/fonts/opentype/league-spartan", {"LeagueSpartan-Bold.otf", "LeagueSpartan-Bold.ttf", nullptr}},
+    {"League Spartan ExtraBold", "/usr/share/fonts/opentype/league-spartan", {"LeagueSpartan-ExtraBold.otf", "LeagueSpartan-Black.otf", "LeagueSpartan-Bold.otf"}},
+    {"Inter Regular", "/usr/share/fonts/opentype/inter", {"Inter-Regular.otf", "Inter-Regular.ttf", nullptr}},
+    {"Inter SemiBold", "/usr/share/fonts/opentype/inter", {"Inter-SemiBold.otf", "Inter-SemiBold.ttf", "Inter-Bold.otf"}},
+    {"DejaVu Sans Bold", "/usr/share/fonts/truetype/dejavu", {"DejaVuSans-Bold.ttf", "DejaVuSans.ttf", nullptr}},
+};
+// clang-format on
+constexpr int kFaceCount = static_cast<int>(FontFace::Count);
+static_assert(sizeof(kFaces) / sizeof(kFaces[0]) == kFaceCount);
+
+struct State {
+    bool ttfReady = false;
+    bool ttfFailed = false;
+    bool knownPaths = true;
+    std::vector<std::string> dirs = DefaultDirs();
+    bool resolved[kFaceCount] = {};
+    std::string path[kFaceCount];
+    TTF_Font* font[kFaceCount] = {};
+    bool reportedNone = false;
+
+    static std::vector<std::string> DefaultDirs() {
+        std::vector<std::string> d = {"/usr/share/fonts", "/usr/local/share/fonts"};
+        if (const char* env = std::getenv("TD_FONT_DIR")) d.insert(d.begin(), env);
+        if (const char* home = std::getenv("HOME")) d.push_back(std::string(home) + "/.local/share/fonts");
+        return d;
+    }
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+std::string Search(const FaceInfo& f, const State& s) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const char* file : f.files) {
+        if (!file) continue;
+        if (s.knownPaths) {
+            fs::path p = fs::path(f.dir) / file;
+            if (fs::is_regular_file(p, ec)) return p.string();
+        }
+        for (const std::string& dir : s.dirs) {
+            if (!fs::is_directory(dir, ec)) continue;
+            fs::path direct = fs::path(dir) / file;
+            if (fs::is_regular_file(direct, ec)) return direct.string();
+            for (fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec),
+                 end;
+                 !ec && it != end; it.increment(ec))
+                if (it->path().filename() == file && it->is_regular_file(ec)) return it->path().string();
+        }
+    }
+    return {};
+}
+
+void CloseAll(State& s) {
+    // Faces that fell back to one file share its font: close it once.
+    for (int i = 0; i < kFaceCount; ++i)
+        for (int j = i + 1; j < kFaceCount; ++j)
+            if (s.font[j] == s.font[i]) s.font[j] = nullptr;
+    for (int i = 0; i < kFaceCount; ++i) {
+        if (s.font[i]) TTF_CloseFont(s.font[i]);
+        s.font[i] = nullptr;
+        s.resolved[i] = false;
+        s.path[i].clear();
+    }
+    s.reportedNone = false;
+}
+
+bool EnsureTtf(State& s) {
+    if (s.ttfReady) return true;
+    if (s.ttfFailed) return false;
+    if (TTF_Init() != 0) {
+        s.ttfFailed = true;
+        Log::Error(std::string("render: SDL_ttf failed to start, text will not be drawn: ") + TTF_GetError());
+        return false;
+    }
+    s.ttfReady = true;
+    return true;
+}
+
+void Resolve(State& s, int i) {
+    if (s.resolved[i]) return;
+    s.resolved[i] = true;
+    const int fb = static_cast<int>(FontFace::Fallback);
+    std::string p = Search(kFaces[i], s);
+    if (p.empty() && i != fb) {
+        Resolve(s, fb);
+        if (!s.path[fb].empty())
+            Log::Warning(std::string("render: font \"") + kFaces[i].label + "\" not found, using " +
+                         kFaces[fb].label);
+        s.path[i] = s.path[fb];
+        return;
+    }
+    if (p.empty()) {
+        if (!s.reportedNone) {
+            std::string where;
+            for (const auto& d : s.dirs)
+                where += " " + d;
+            Log::Error(
+                std::string("render: no usable font found (looked for ") + kFaces[i].label +
+                " under /usr/share/fonts and" + where +
+                "); install fonts-league-spartan, fonts-inter or fonts-dejavu-core. Text will not be drawn.");
+            s.reportedNone = true;
+        }
+        return;
+    }
+    s.path[i] = p;
+}
+
+} // namespace
+
+TTF_Font* Fonts::Get(FontFace face) {
+    State& s = S();
+    int i = static_cast<int>(face);
+    if (i < 0 || i >= kFaceCount) return nullptr;
+    if (s.font[i]) return s.font[i];
+    if (s.resolved[i] && s.path[i].empty()) return nullptr;
+    Resolve(s, i);
+    if (s.path[i].empty() || !EnsureTtf(s)) return nullptr;
+    // Faces that fell back to the same file share one open font.
+    for (int j = 0; j < kFaceCount; ++j)
+        if (j != i && s.font[j] && s.path[j] == s.path[i]) return s.font[i] = s.font[j];
+    s.font[i] = TTF_OpenFont(s.path[i].c_str(), 48);
+    if (!s.font[i]) {
+        Log::Error("render: cannot open font \"" + s.path[i] + "\": " + TTF_GetError());
+        s.path[i].clear();
+    } else {
+        TTF_SetFontHinting(s.font[i], TTF_HINTING_LIGHT);
+    }
+    return s.font[i];
+}
+
+const std::string& Fonts::PathOf(FontFace face) {
+    State& s = S();
+    int i = static_cast<int>(face);
+    static const std::string empty;
+    if (i < 0 || i >= kFaceCount) return empty;
+    Resolve(s, i);
+    return s.path[i];
+}
+
+void Fonts::SetSearchPaths(std::vector<std::string> dirs, bool knownPaths) {
+    State& s = S();
+    CloseAll(s);
+    s.dirs = std::move(dirs);
+    s.knownPaths = knownPaths;
+}
+
+void Fonts::ResetSearchPaths() {
+    SetSearchPaths(State::DefaultDirs(), true);
+}
+
+void Fonts::Shutdown() {
+    State& s = S();
+    SetSearchPaths(s.dirs, s.knownPaths);
+    if (s.ttfReady) TTF_Quit();
+    s.ttfReady = false;
+}
+
+} // namespace td

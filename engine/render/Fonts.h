@@ -1,0 +1,40 @@
+#pragma once
+// The game's type faces, found on the system at run time. League Spartan for
+// numbers, words and titles; Inter for running text; DejaVu when either is
+// missing. Without any font a clear error is logged once and text is simply not
+// drawn.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace td {
+
+enum class FontFace : std::uint8_t {
+    Title,    // League Spartan Bold: numbers, words, buttons, titles
+    Heavy,    // League Spartan ExtraBold: the big feedback words and banners
+    Body,     // Inter Regular: running text
+    BodyBold, // Inter SemiBold: emphasis in running text, small labels
+    Fallback, // DejaVu Sans Bold
+    Count
+};
+
+class Fonts {
+public:
+    // The open font of a face, falling back to DejaVu; null when no font is found.
+    // Its size is whatever the last caller set with TTF_SetFontSize.
+    static TTF_Font* Get(FontFace face);
+    // The file behind a face (after fallback); empty when none.
+    static const std::string& PathOf(FontFace face);
+
+    // Replaces the folders searched (recursively) after the known install paths
+    // and closes open fonts; with knownPaths false only `dirs` are searched.
+    static void SetSearchPaths(std::vector<std::string> dirs, bool knownPaths = true);
+    // Back to the system's fonts.
+    static void ResetSearchPaths();
+    // Closes every font (and SDL_ttf).
+    static void Shutdown();
+};
+
+} // namespace td

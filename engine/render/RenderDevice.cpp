@@ -1,0 +1,529 @@
+#include "engine/render/RenderDevice.h"
+#include "engine/core/Log.h"
+#include "engine/render/Screen.h"
+#include "engine/render/SpriteMesh.h"
+#include <SDL.h>
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace td {
+
+namespace {
+
+constexpr std::size_t kMaxBatchVertices = 8192;
+constexpr int kTextCacheSize = 64;
+
+SDL_BlendMode ToSdl(BlendMode m) {
+    switch (m) {
+    case BlendMode::Alpha:
+        return SDL_BLENDMODE_BLEND;
+    case BlendMode::Additive:
+        return SDL_BLENDMODE_ADD;
+    case BlendMode::Multiply:
+        return SDL_BLENDMODE_MUL;
+    case BlendMode::Opaque:
+        return SDL_BLENDMODE_NONE;
+    }
+    return SDL_BLENDMODE_BLEND;
+}
+
+Uint8 Channel(float v) {
+    return static_cast<Uint8>(math::Clamp01(v) * 255.0f + 0.5f);
+}
+
+} // namespace
+
+RenderDevice::RenderDevice() {
+    verts_.reserve(kMaxBatchVertices);
+    indices_.reserve(kMaxBatchVertices * 3 / 2);
+    textCache_.resize(kTextCacheSize);
+    textures_.reserve(256);
+}
+
+RenderDevice::~RenderDevice() {
+    Shutdown();
+}
+
+bool RenderDevice::Init(SDL_Renderer* renderer) {
+    renderer_ = renderer;
+    if (!renderer_) return false;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0 && !(info.flags & SDL_RENDERER_TARGETTEXTURE))
+        Log::Warning(std::string("render: renderer \"") + info.name +
+                     "\" reports no render targets; post effects may fail");
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    return true;
+}
+
+void RenderDevice::Shutdown() {
+    frame_.reset();
+    half_.reset();
+    quarter_.reset();
+    bright_.reset();
+    blur8_.reset();
+    blur16_.reset();
+    accum_.reset();
+    textCache_.clear();
+    LoseTextures();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+}
+
+const char* RenderDevice::BackendName() const {
+    SDL_RendererInfo info;
+    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) return info.name;
+    return "none";
+}
+
+bool RenderDevice::HandleEvent(const SDL_Event& ev) {
+    if (ev.type == SDL_RENDER_TARGETS_RESET) {
+        accumValid_ = false;
+        return true;
+    }
+    if (ev.type == SDL_RENDER_DEVICE_RESET) {
+        LoseTextures();
+        return true;
+    }
+    return false;
+}
+
+bool RenderDevice::SetFullscreen(bool /*on*/) {
+    return false;
+}
+
+void RenderDevice::AdoptTexture(Texture* t) {
+    textures_.push_back(t);
+}
+
+void RenderDevice::ForgetTexture(Texture* t) {
+    for (std::size_t i = 0; i < textures_.size(); ++i)
+        if (textures_[i] == t) {
+            textures_[i] = textures_.back();
+            textures_.pop_back();
+            return;
+        }
+}
+
+void RenderDevice::LoseTextures() {
+    // The renderer owns (or has already freed) the handles: just forget them.
+    for (Texture* t : textures_) {
+        t->native_ = nullptr;
+        t->device_ = nullptr;
+        t->dirty_ = true;
+    }
+    textures_.clear();
+    verts_.clear();
+    indices_.clear();
+    batchTex_ = nullptr;
+    accumValid_ = false;
+}
+
+SDL_Texture* RenderDevice::NativeOf(Texture* t) {
+    return t ? t->Native(*this) : nullptr;
+}
+
+// ---- picture geometry ----
+
+void RenderDevice::SetOutputSize(IntSize output) {
+    output_ = output;
+    UpdateView();
+}
+
+void RenderDevice::SetAspect(float widthOverHeight) {
+    aspect_ = widthOverHeight > 0 ? widthOverHeight : 0;
+    UpdateView();
+}
+
+void RenderDevice::UpdateView() {
+    Rect v{0, 0, static_cast<float>(std::max(1, output_.w)), static_cast<float>(std::max(1, output_.h))};
+    if (aspect_ > 0) {
+        if (v.w / v.h > aspect_) {
+            float w = std::max(1.0f, std::round(v.h * aspect_));
+            v.x = std::floor((v.w - w) * 0.5f);
+            v.w = w;
+        } else {
+            float h = std::max(1.0f, std::round(v.w / aspect_));
+            v.y = std::floor((v.h - h) * 0.5f);
+            v.h = h;
+        }
+    }
+    const bool resized = v.w != view_.w || v.h != view_.h;
+    view_ = v;
+    if (resized) {
+        Screen::SetSize(static_cast<int>(v.w), static_cast<int>(v.h));
+        accumValid_ = false;
+        viewChanged_.Invoke(ViewSize());
+    }
+}
+
+// ---- frame ----
+
+void RenderDevice::EnsureTarget(TexturePtr& t, int w, int h, const char* name) {
+    w = std::max(1, w);
+    h = std::max(1, h);
+    if (t && t->Width() == w && t->Height() == h && t->device_ == this) return;
+    t = CreateRenderTarget(w, h, name);
+}
+
+void RenderDevice::BeginFrame() {
+    if (!renderer_) return;
+    Flush();
+    EnsureTarget(frame_, static_cast<int>(view_.w), static_cast<int>(view_.h), "frame");
+    SetTarget(nullptr);
+    Clear(Color::Black());
+    UseScreenSpace();
+}
+
+void RenderDevice::EndFrame() {
+    if (!renderer_) return;
+    Flush();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    Present();
+    ++frames_;
+    // Whatever Present did to the target, drawing goes back to the picture.
+    target_ = nullptr;
+    if (frame_) {
+        SDL_SetRenderTarget(renderer_, NativeOf(frame_.get()));
+        targetSize_ = frame_->Size();
+    }
+}
+
+TexturePtr RenderDevice::CreateRenderTarget(int w, int h, std::string_view name) {
+    if (!renderer_ || w <= 0 || h <= 0) return nullptr;
+    std::shared_ptr<Texture> t(new Texture());
+    t->target_ = true;
+    t->w_ = w;
+    t->h_ = h;
+    t->name_ = name;
+    if (!t->Native(*this)) return nullptr;
+    return t;
+}
+
+void RenderDevice::SetTarget(Texture* target) {
+    if (!renderer_) return;
+    Flush();
+    if (target == frame_.get()) target = nullptr;
+    Texture* actual = target ? target : frame_.get();
+    SDL_SetRenderTarget(renderer_, NativeOf(actual));
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    target_ = target;
+    targetSize_ = actual ? actual->Size() : output_;
+}
+
+void RenderDevice::Clear(Color c) {
+    if (!renderer_) return;
+    Flush();
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a));
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void RenderDevice::SetClip(Rect r) {
+    if (!renderer_) return;
+    Flush();
+    Vec2 c[4] = {xf_.Apply({r.x, r.y}), xf_.Apply({r.x + r.w, r.y}), xf_.Apply({r.x + r.w, r.y + r.h}),
+                 xf_.Apply({r.x, r.y + r.h})};
+    float x0 = c[0].x, x1 = x0, y0 = c[0].y, y1 = y0;
+    for (const Vec2& p : c) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    SDL_Rect rect{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)), 0, 0};
+    rect.w = std::max(0, static_cast<int>(std::ceil(x1)) - rect.x);
+    rect.h = std::max(0, static_cast<int>(std::ceil(y1)) - rect.y);
+    SDL_RenderSetClipRect(renderer_, &rect);
+}
+
+void RenderDevice::ClearClip() {
+    if (!renderer_) return;
+    Flush();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+Affine2D RenderDevice::ScreenSpace() const {
+    return {1, 0, 0, -1, 0, static_cast<float>(targetSize_.h)};
+}
+
+// ---- immediate drawing ----
+
+void RenderDevice::PushVertex(const Vec2& p, const Color& c, const Vec2& uv) {
+    SDL_Vertex v;
+    Vec2 t = xf_.Apply(p);
+    v.position = {t.x, t.y};
+    v.color = {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
+    v.tex_coord = {uv.x, uv.y};
+    verts_.push_back(v);
+}
+
+void RenderDevice::Flush() {
+    if (indices_.empty() || !renderer_) {
+        verts_.clear();
+        indices_.clear();
+        return;
+    }
+    const SDL_BlendMode bm = ToSdl(batchMode_);
+    // Set both: some backends take untextured geometry's blending from the draw mode only.
+    SDL_SetRenderDrawBlendMode(renderer_, bm);
+    if (batchTex_) SDL_SetTextureBlendMode(batchTex_, bm);
+    SDL_RenderGeometry(renderer_, batchTex_, verts_.data(), static_cast<int>(verts_.size()), indices_.data(),
+                       static_cast<int>(indices_.size()));
+    verts_.clear();
+    indices_.clear();
+}
+
+void RenderDevice::DrawGeometry(const Texture* tex, const Vertex* v, int count, const int* indices,
+                                int indexCount, BlendMode mode) {
+    if (!renderer_ || count <= 0 || !v) return;
+    SDL_Texture* nt = nullptr;
+    if (tex) {
+        nt = const_cast<Texture*>(tex)->Native(*this);
+        if (!nt) return;
+    }
+    if (nt != batchTex_ || mode != batchMode_ ||
+        verts_.size() + static_cast<std::size_t>(count) > kMaxBatchVertices) {
+        Flush();
+        batchTex_ = nt;
+        batchMode_ = mode;
+    }
+    const int base = static_cast<int>(verts_.size());
+    for (int i = 0; i < count; ++i)
+        PushVertex(v[i].pos, v[i].color, v[i].uv);
+    if (indices) {
+        for (int i = 0; i + 2 < indexCount; i += 3) {
+            int a = indices[i], b = indices[i + 1], c = indices[i + 2];
+            if (a < 0 || b < 0 || c < 0 || a >= count || b >= count || c >= count) continue;
+            indices_.push_back(base + a);
+            indices_.push_back(base + b);
+            indices_.push_back(base + c);
+        }
+    } else {
+        for (int i = 0; i + 2 < count; i += 3) {
+            indices_.push_back(base + i);
+            indices_.push_back(base + i + 1);
+            indices_.push_back(base + i + 2);
+        }
+    }
+}
+
+void RenderDevice::DrawQuad(const Texture* tex, const Vec2 corners[4], const Vec2 uvs[4], Color c,
+                            BlendMode mode) {
+    const Color cs[4] = {c, c, c, c};
+    DrawQuad(tex, corners, uvs, cs, mode);
+}
+
+void RenderDevice::DrawQuad(const Texture* tex, const Vec2 corners[4], const Vec2 uvs[4],
+                            const Color colors[4], BlendMode mode) {
+    // Triangles (0,1,2) and (0,2,3): the layout SDL's software renderer recognises as a rectangle.
+    static constexpr int kIdx[6] = {0, 1, 2, 0, 2, 3};
+    Vertex v[4];
+    for (int i = 0; i < 4; ++i)
+        v[i] = {corners[i], colors[i], uvs[i]};
+    DrawGeometry(tex, v, 4, kIdx, 6, mode);
+}
+
+void RenderDevice::DrawTexture(const Texture* tex, Rect dst, Color c, BlendMode mode, Rect uv) {
+    const Vec2 p[4] = {
+        {dst.x, dst.y}, {dst.x + dst.w, dst.y}, {dst.x + dst.w, dst.y + dst.h}, {dst.x, dst.y + dst.h}};
+    const Vec2 t[4] = {{uv.x, uv.y + uv.h}, {uv.x + uv.w, uv.y + uv.h}, {uv.x + uv.w, uv.y}, {uv.x, uv.y}};
+    DrawQuad(tex, p, t, c, mode);
+}
+
+void RenderDevice::DrawTexture(const Texture* tex, const Affine2D& placement, Rect local, Color c,
+                               BlendMode mode, Rect uv) {
+    const Vec2 p[4] = {placement.Apply({local.x, local.y}), placement.Apply({local.x + local.w, local.y}),
+                       placement.Apply({local.x + local.w, local.y + local.h}),
+                       placement.Apply({local.x, local.y + local.h})};
+    const Vec2 t[4] = {{uv.x, uv.y + uv.h}, {uv.x + uv.w, uv.y + uv.h}, {uv.x + uv.w, uv.y}, {uv.x, uv.y}};
+    DrawQuad(tex, p, t, c, mode);
+}
+
+void RenderDevice::DrawSprite(const Sprite& s, const Affine2D& placement, Vec2 size, DrawMode mode, Color c,
+                              BlendMode blend, bool flipX, bool flipY) {
+    if (!s.texture) return;
+    SpriteMesh::ForEachPiece(s, SpriteMesh::LocalRect(s, size), mode, flipX, flipY,
+                             [&](const SpritePiece& q) {
+                                 const Vec2 p[4] = {placement.Apply(q.p0), placement.Apply({q.p1.x, q.p0.y}),
+                                                    placement.Apply(q.p1), placement.Apply({q.p0.x, q.p1.y})};
+                                 const Vec2 t[4] = {q.uv0, {q.uv1.x, q.uv0.y}, q.uv1, {q.uv0.x, q.uv1.y}};
+                                 DrawQuad(s.texture.get(), p, t, c, blend);
+                             });
+}
+
+void RenderDevice::FillRect(Rect r, Color c, BlendMode mode) {
+    DrawTexture(nullptr, r, c, mode);
+}
+
+void RenderDevice::DrawLine(Vec2 a, Vec2 b, float width, Color c, BlendMode mode) {
+    Vec2 d = (b - a).Normalized();
+    if (d.SqrLength() == 0) return;
+    Vec2 n{-d.y * width * 0.5f, d.x * width * 0.5f};
+    const Vec2 p[4] = {a - n, b - n, b + n, a + n};
+    const Vec2 t[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    DrawQuad(nullptr, p, t, c, mode);
+}
+
+void RenderDevice::DrawText(TextTexture& block, Vec2 anchor, TextAlign align, Color c, float unitsPerPixel) {
+    const TexturePtr& tex = block.Get();
+    if (!tex) return;
+    IntSize s = block.BlockSize();
+    float w = s.w * unitsPerPixel, h = s.h * unitsPerPixel;
+    float x = anchor.x - (align.h == HAlign::Left ? 0 : align.h == HAlign::Center ? w * 0.5f : w);
+    float y = anchor.y - (align.v == VAlign::Top ? h : align.v == VAlign::Middle ? h * 0.5f : 0);
+    DrawTexture(tex.get(), {x, y, w, h}, c);
+}
+
+void RenderDevice::DrawText(std::string_view text, const TextStyle& style, Vec2 anchor, TextAlign align,
+                            Color c, float unitsPerPixel) {
+    if (text.empty() || textCache_.empty()) return;
+    CachedText* hit = nullptr;
+    CachedText* oldest = &textCache_[0];
+    for (auto& e : textCache_) {
+        if (e.lastUsed >= 0 && e.block.Style() == style && e.block.Text() == text) {
+            hit = &e;
+            break;
+        }
+        if (e.lastUsed < oldest->lastUsed) oldest = &e;
+    }
+    if (!hit) {
+        hit = oldest;
+        hit->block.Set(text, style);
+    }
+    hit->lastUsed = frames_;
+    DrawText(hit->block, anchor, align, c, unitsPerPixel);
+}
+
+// ---- read-back ----
+
+bool RenderDevice::ReadPixels(Image& out, const Texture* target) {
+    if (!renderer_) return false;
+    Texture* t = target ? const_cast<Texture*>(target) : frame_.get();
+    if (!t || !t->IsRenderTarget()) {
+        Log::Error("render: pixels can only be read from a render target or the game picture");
+        return false;
+    }
+    Texture* previous = target_;
+    SetTarget(t);
+    if (out.Width() != t->Width() || out.Height() != t->Height()) out.Resize(t->Width(), t->Height());
+    int rc = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, out.Data(), out.Pitch());
+    SetTarget(previous);
+    if (rc != 0) {
+        Log::Error(std::string("render: reading pixels failed: ") + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+bool RenderDevice::SaveScreenshot(std::string_view path) {
+    if (!ReadPixels(readback_)) return false;
+    // The picture on screen is opaque whatever alpha the draws left behind.
+    std::uint32_t* p = readback_.Data();
+    for (int i = 0, n = readback_.Width() * readback_.Height(); i < n; ++i)
+        p[i] |= 0xff000000u;
+    return readback_.SavePng(path);
+}
+
+bool RenderDevice::CopyFrameTo(Texture& target) {
+    if (!renderer_ || !frame_ || !target.IsRenderTarget()) return false;
+    Texture* previous = target_;
+    Blit(frame_.get(), &target, nullptr, SDL_BLENDMODE_NONE, Color::White());
+    SetTarget(previous);
+    return true;
+}
+
+// ---- post effects ----
+
+void RenderDevice::Blit(Texture* src, Texture* dst, const Rect* dstRect, int blend, Color mod) {
+    SDL_Texture* s = NativeOf(src);
+    if (!s) return;
+    SetTarget(dst);
+    SDL_SetTextureBlendMode(s, static_cast<SDL_BlendMode>(blend));
+    SDL_SetTextureColorMod(s, Channel(mod.r), Channel(mod.g), Channel(mod.b));
+    SDL_SetTextureAlphaMod(s, Channel(mod.a));
+    if (dstRect) {
+        SDL_Rect r{static_cast<int>(dstRect->x), static_cast<int>(dstRect->y), static_cast<int>(dstRect->w),
+                   static_cast<int>(dstRect->h)};
+        SDL_RenderCopy(renderer_, s, nullptr, &r);
+    } else {
+        SDL_RenderCopy(renderer_, s, nullptr, nullptr);
+    }
+    SDL_SetTextureColorMod(s, 255, 255, 255);
+    SDL_SetTextureAlphaMod(s, 255);
+}
+
+void RenderDevice::ApplyPostEffects(const PostEffects& fx) {
+    if (!renderer_ || !frame_) return;
+    Flush();
+    Texture* previous = target_;
+    const Affine2D xf = xf_;
+    if (fx.bloomIntensity > 0.001f) Bloom(fx);
+    if (fx.motionBlur)
+        MotionBlur(fx);
+    else
+        accumValid_ = false;
+    SetTarget(previous);
+    xf_ = xf;
+}
+
+void RenderDevice::Bloom(const PostEffects& fx) {
+    const int W = frame_->Width(), H = frame_->Height();
+    EnsureTarget(half_, W / 2, H / 2, "bloom/2");
+    EnsureTarget(quarter_, W / 4, H / 4, "bloom/4");
+    EnsureTarget(bright_, W / 4, H / 4, "bloom bright");
+    EnsureTarget(blur8_, W / 8, H / 8, "bloom/8");
+    EnsureTarget(blur16_, W / 16, H / 16, "bloom/16");
+    if (!half_ || !quarter_ || !bright_ || !blur8_ || !blur16_) return;
+    const Color white = Color::White();
+    // Halve twice so every source pixel contributes to the small picture.
+    Blit(frame_.get(), half_.get(), nullptr, SDL_BLENDMODE_NONE, white);
+    Blit(half_.get(), quarter_.get(), nullptr, SDL_BLENDMODE_NONE, white);
+    // Bright pass without shaders: multiplying the picture by itself keeps
+    // bright colours and sinks the dark background.
+    Blit(quarter_.get(), bright_.get(), nullptr, SDL_BLENDMODE_NONE, white);
+    for (int i = 1; i < std::clamp(fx.bloomPower, 1, 6); ++i)
+        Blit(quarter_.get(), bright_.get(), nullptr, SDL_BLENDMODE_MOD, white);
+
+    // 3x3 binomial taps at 1/8 and again at 1/16 of the picture.
+    auto blurInto = [&](Texture* src, Texture* dst) {
+        SetTarget(dst);
+        Clear(Color::Black());
+        static constexpr int kW[3] = {1, 2, 1};
+        for (int j = -1; j <= 1; ++j)
+            for (int i = -1; i <= 1; ++i) {
+                float wgt = static_cast<float>(kW[i + 1] * kW[j + 1]) / 16.0f;
+                Rect r{static_cast<float>(i), static_cast<float>(j), static_cast<float>(dst->Width()),
+                       static_cast<float>(dst->Height())};
+                Blit(src, dst, &r, SDL_BLENDMODE_ADD, Color{wgt, wgt, wgt, 1});
+            }
+    };
+    blurInto(bright_.get(), blur8_.get());
+    blurInto(blur8_.get(), blur16_.get());
+    Blit(blur16_.get(), blur8_.get(), nullptr, SDL_BLENDMODE_ADD, Color{1.2f, 1.2f, 1.2f, 1});
+
+    // Intensity 1 adds the glow twice over: fever mode should read at a glance.
+    float k = math::Clamp01(fx.bloomIntensity) * 2.0f;
+    while (k > 0.004f) {
+        float step = std::min(k, 1.0f);
+        Blit(blur8_.get(), frame_.get(), nullptr, SDL_BLENDMODE_ADD, Color{step, step, step, 1});
+        k -= step;
+    }
+}
+
+void RenderDevice::MotionBlur(const PostEffects& fx) {
+    const int W = frame_->Width(), H = frame_->Height();
+    EnsureTarget(accum_, W, H, "motion blur");
+    if (!accum_) return;
+    const float keep = math::Clamp(fx.frameBlending, 0.0f, 0.95f);
+    if (!accumValid_) {
+        Blit(frame_.get(), accum_.get(), nullptr, SDL_BLENDMODE_NONE, Color::White());
+        accumValid_ = true;
+    } else {
+        Blit(frame_.get(), accum_.get(), nullptr, SDL_BLENDMODE_BLEND, Color{1, 1, 1, 1 - keep});
+    }
+    Blit(accum_.get(), frame_.get(), nullptr, SDL_BLENDMODE_NONE, Color::White());
+}
+
+} // namespace td

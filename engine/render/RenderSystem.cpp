@@ -1,0 +1,141 @@
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/Renderer.h"
+#include <algorithm>
+
+namespace td {
+
+RenderSystem::RenderSystem(Engine* engine, RenderDevice* device) : engine_(engine), device_(device) {
+    items_.reserve(1024);
+    cameras_.reserve(16);
+    overlays_.reserve(16);
+    if (engine_) engine_->AddSystem(this);
+}
+
+RenderSystem::~RenderSystem() {
+    if (engine_) engine_->RemoveSystem(this);
+}
+
+Engine* RenderSystem::EngineRef() const {
+    if (engine_) return engine_;
+    return Engine::HasCurrent() ? &Engine::Current() : nullptr;
+}
+
+int RenderSystem::AddOverlay(OverlayFn fn, int order) {
+    int id = nextOverlay_++;
+    overlays_.push_back(Overlay{id, order, std::move(fn)});
+    std::stable_sort(overlays_.begin(), overlays_.end(),
+                     [](const Overlay& a, const Overlay& b) { return a.order < b.order; });
+    return id;
+}
+
+void RenderSystem::RemoveOverlay(int id) {
+    for (std::size_t i = 0; i < overlays_.size(); ++i)
+        if (overlays_[i].id == id) {
+            overlays_.erase(overlays_.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+}
+
+void RenderSystem::AfterLateUpdate() {
+    Engine* e = EngineRef();
+    if (!e) return;
+    const TimeState& t = e->GetTime();
+    const auto& all = Renderer::Enabled();
+    // Advance never enables or disables renderers, so the list is stable here.
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        Renderer* r = all[i];
+        if (&r->Object().GetEngine() == e && r->IsActiveAndEnabled())
+            r->Advance(t.deltaTime, t.unscaledDeltaTime);
+    }
+}
+
+void RenderSystem::Collect() {
+    Engine* e = EngineRef();
+    items_.clear();
+    cameras_.clear();
+    if (!e) return;
+    for (Camera* c : Camera::Enabled())
+        if (&c->Object().GetEngine() == e && c->IsActiveAndEnabled()) cameras_.push_back(c);
+    // Insertion sort: stable, and unlike std::stable_sort it never allocates.
+    for (std::size_t i = 1; i < cameras_.size(); ++i)
+        for (std::size_t j = i; j > 0 && cameras_[j]->Depth() < cameras_[j - 1]->Depth(); --j)
+            std::swap(cameras_[j], cameras_[j - 1]);
+    for (Renderer* r : Renderer::Enabled()) {
+        if (&r->Object().GetEngine() != e || !r->IsActiveAndEnabled()) continue;
+        Item it;
+        it.r = r;
+        it.layer = r->SortingLayerId();
+        it.order = r->SortingOrder();
+        it.z = r->Object().Position().z;
+        it.seq = r->Sequence();
+        int ol = r->Object().Layer();
+        it.objLayerBit = ol >= 0 && ol < 32 ? 1u << ol : 0u;
+        it.bounded = r->WorldBounds(it.bounds);
+        items_.push_back(it);
+    }
+    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.order != b.order) return a.order < b.order;
+        if (a.z != b.z) return a.z > b.z;
+        return a.seq < b.seq;
+    });
+    stats_.cameras = static_cast<int>(cameras_.size());
+    stats_.renderers = static_cast<int>(items_.size());
+}
+
+void RenderSystem::DrawCamera(Camera& cam) {
+    RenderDevice& d = *device_;
+    d.SetTarget(cam.TargetTexture().get());
+    d.UseScreenSpace();
+    const Rect px = cam.PixelRect();
+    d.SetClip(px);
+    if (cam.GetClearMode() == Camera::ClearMode::SolidColor)
+        d.FillRect(px, cam.BackgroundColor(), BlendMode::Opaque);
+    d.SetTransform(cam.WorldToTargetPixels());
+    RenderContext ctx{d, &cam, cam.WorldViewBounds(), cam.PixelsPerUnit()};
+    const Rect v = ctx.worldView;
+    const unsigned mask = cam.CullingMask();
+    for (const Item& it : items_) {
+        if (!(mask & it.objLayerBit)) continue;
+        if (it.bounded) {
+            const Rect& b = it.bounds;
+            if (b.x > v.x + v.w || b.x + b.w < v.x || b.y > v.y + v.h || b.y + b.h < v.y) {
+                ++stats_.culled;
+                continue;
+            }
+        }
+        it.r->Draw(ctx);
+        ++stats_.drawn;
+    }
+    d.ClearClip();
+}
+
+void RenderSystem::RenderCamera(Camera& camera) {
+    if (!device_) return;
+    Collect();
+    DrawCamera(camera);
+    device_->SetTarget(nullptr);
+    device_->UseScreenSpace();
+}
+
+void RenderSystem::Render() {
+    stats_ = {};
+    if (!device_) return;
+    RenderDevice& d = *device_;
+    d.BeginFrame();
+    Collect();
+    for (Camera* c : cameras_)
+        DrawCamera(*c);
+    d.SetTarget(nullptr);
+    d.UseScreenSpace();
+    d.ApplyPostEffects(post_);
+    for (std::size_t i = 0; i < overlays_.size(); ++i) {
+        d.UseScreenSpace();
+        overlays_[i].fn(d);
+    }
+    d.EndFrame();
+}
+
+} // namespace td

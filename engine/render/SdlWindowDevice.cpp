@@ -1,0 +1,123 @@
+#include "engine/render/SdlWindowDevice.h"
+#include "engine/core/Log.h"
+#include <SDL.h>
+
+namespace td {
+
+std::unique_ptr<SdlWindowDevice> SdlWindowDevice::Create(const WindowOptions& o) {
+    std::unique_ptr<SdlWindowDevice> d(new SdlWindowDevice());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log::Error(std::string("render: cannot start SDL video: ") + SDL_GetError());
+        return nullptr;
+    }
+    d->videoInit_ = true;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    d->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  o.width > 0 ? o.width : 540, o.height > 0 ? o.height : 960, flags);
+    if (!d->window_) {
+        Log::Error(std::string("render: cannot create the window: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(d->window_, 180, 320);
+    SDL_Renderer* r = nullptr;
+    if (!o.forceSoftware) {
+        Uint32 rf = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+        if (o.vsync) rf |= SDL_RENDERER_PRESENTVSYNC;
+        r = SDL_CreateRenderer(d->window_, -1, rf);
+        if (!r)
+            Log::Warning(std::string("render: no accelerated renderer (") + SDL_GetError() +
+                         "), using software");
+    }
+    if (!r) r = SDL_CreateRenderer(d->window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    if (!d->Init(r)) {
+        Log::Error(std::string("render: cannot create a renderer: ") + SDL_GetError());
+        return nullptr;
+    }
+    d->RefreshOutputSize();
+    Log::Info(std::string("render: window renderer \"") + d->BackendName() + "\"");
+    return d;
+}
+
+SdlWindowDevice::~SdlWindowDevice() {
+    Shutdown();
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void SdlWindowDevice::RefreshOutputSize() {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(NativeRenderer(), &w, &h) != 0) SDL_GetWindowSize(window_, &w, &h);
+    SetOutputSize({w, h});
+}
+
+bool SdlWindowDevice::HandleEvent(const SDL_Event& ev) {
+    if (ev.type == SDL_WINDOWEVENT && ev.window.windowID == SDL_GetWindowID(window_)) {
+        switch (ev.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+            RefreshOutputSize();
+            return true;
+        default:
+            return false;
+        }
+    }
+    if (ev.type == SDL_RENDER_TARGETS_RESET || ev.type == SDL_RENDER_DEVICE_RESET) {
+        RenderDevice::HandleEvent(ev);
+        RefreshOutputSize();
+        return true;
+    }
+    return false;
+}
+
+bool SdlWindowDevice::SetFullscreen(bool on) {
+    if (!window_) return false;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::Warning(std::string("render: full-screen switch failed: ") + SDL_GetError());
+        return false;
+    }
+    RefreshOutputSize();
+    return true;
+}
+
+bool SdlWindowDevice::IsFullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+Vec2 SdlWindowDevice::WindowSize() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+Rect SdlWindowDevice::ViewRectInWindow() const {
+    // Output pixels and window coordinates differ on high-density displays.
+    Vec2 win = WindowSize();
+    IntSize out = OutputSize();
+    float sx = out.w > 0 ? win.x / out.w : 1, sy = out.h > 0 ? win.y / out.h : 1;
+    Rect v = ViewRect();
+    return {v.x * sx, v.y * sy, v.w * sx, v.h * sy};
+}
+
+void SdlWindowDevice::Present() {
+    SDL_Renderer* r = NativeRenderer();
+    SDL_SetRenderTarget(r, nullptr);
+    SDL_RenderSetClipRect(r, nullptr);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    if (SDL_Texture* t = NativeOf(FrameTexture())) {
+        Rect v = ViewRect();
+        SDL_Rect dst{static_cast<int>(v.x), static_cast<int>(v.y), static_cast<int>(v.w),
+                     static_cast<int>(v.h)};
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(r, t, nullptr, &dst);
+    }
+    SDL_RenderPresent(r);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+}
+
+} // namespace td

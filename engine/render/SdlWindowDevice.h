@@ -1,0 +1,47 @@
+#pragma once
+// The device on a desktop window: resizable, portrait by default, the 9:16
+// picture letterboxed inside whatever size the window has. Uses an accelerated
+// renderer and falls back to SDL's software one.
+#include "engine/render/RenderDevice.h"
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace td {
+
+struct WindowOptions {
+    int width = 540;
+    int height = 960;
+    std::string title = "Tether Drift";
+    bool vsync = true;
+    bool fullscreen = false;
+    bool forceSoftware = false;
+};
+
+class SdlWindowDevice : public RenderDevice {
+public:
+    // Initialises SDL's video subsystem; null (logged) when no window can be made.
+    static std::unique_ptr<SdlWindowDevice> Create(const WindowOptions& options = {});
+    ~SdlWindowDevice() override;
+
+    bool IsHeadless() const override { return false; }
+    // Resizes, display changes, lost targets. Call for every SDL event.
+    bool HandleEvent(const SDL_Event& ev) override;
+    bool SetFullscreen(bool on) override;
+    bool IsFullscreen() const override;
+    Rect ViewRectInWindow() const override;
+    Vec2 WindowSize() const override;
+    SDL_Window* Window() const { return window_; }
+
+protected:
+    void Present() override;
+
+private:
+    SdlWindowDevice() = default;
+    void RefreshOutputSize();
+    SDL_Window* window_ = nullptr;
+    bool videoInit_ = false;
+};
+
+} // namespace td

@@ -1,0 +1,270 @@
+#include "engine/render/SpriteFactory.h"
+#include "engine/core/Log.h"
+#include <chrono>
+#include <cmath>
+
+namespace td {
+
+namespace {
+
+using PaintFn = void (*)(Painter&);
+
+struct Standard {
+    const char* key;
+    SpriteSpec spec;
+    PaintFn paint;
+};
+
+constexpr Color kWhite = Color::White();
+constexpr Color kShadow = Color{0.02f, 0.02f, 0.06f, 1};
+
+SpriteSpec Spec(int w, int h, float ppu, float l = 0, float b = 0, float r = 0, float t = 0) {
+    SpriteSpec s;
+    s.w = w;
+    s.h = h;
+    s.pixelsPerUnit = ppu;
+    s.border[0] = l;
+    s.border[1] = b;
+    s.border[2] = r;
+    s.border[3] = t;
+    return s;
+}
+
+SpriteSpec Tinted(SpriteSpec s, Color bleed) {
+    s.bleed = bleed;
+    return s;
+}
+
+// ---- shapes ----
+void PaintWhite(Painter& p) {
+    p.Fill(Shape::RoundRect(p.Centre(), {16, 16}, 0), kWhite);
+}
+void PaintCircle(Painter& p) {
+    p.Fill(Shape::Circle(p.Centre(), p.Width() * 0.5f - 2), kWhite);
+}
+void PaintCircleSoft(Painter& p) {
+    p.Shadow(Shape::Circle(p.Centre(), p.Width() * 0.36f), p.Width() * 0.11f, {}, kWhite);
+}
+void PaintRing(Painter& p) {
+    p.Fill(Shape::Ring(p.Centre(), p.Width() * 0.5f - 8, 11), kWhite);
+}
+void PaintRingThin(Painter& p) {
+    p.Fill(Shape::Ring(p.Centre(), p.Width() * 0.5f - 5, 5), kWhite);
+}
+void PaintArc(Painter& p) {
+    p.Fill(Shape::Arc(p.Centre(), p.Width() * 0.5f - 10, 12, 0, 90), kWhite);
+}
+void PaintGlow(Painter& p) {
+    p.Glow(Shape::Circle(p.Centre(), 1), p.Width() * 0.3f, kWhite);
+}
+void PaintParticle(Painter& p) {
+    p.Glow(Shape::Circle(p.Centre(), p.Width() * 0.12f), p.Width() * 0.22f, kWhite);
+}
+void PaintSpark(Painter& p) {
+    Vec2 c = p.Centre();
+    p.Glow(Shape::Circle(c, 2), p.Width() * 0.14f, kWhite.WithAlpha(0.6f));
+    p.Fill(Shape::Star(c, p.Width() * 0.47f, p.Width() * 0.07f, 4, 1), kWhite);
+}
+void PaintRoundedRect(Painter& p) {
+    p.Fill(Shape::RoundRect(p.Centre(), {62, 62}, 20), kWhite);
+}
+void PaintPill(Painter& p) {
+    p.Fill(Shape::RoundRect(p.Centre(), {126, 62}, 31), kWhite);
+}
+void PaintPanel(Painter& p) {
+    Vec2 c = p.Centre();
+    p.Fill(Shape::RoundRect(c, {94, 94}, 30),
+           Paint::Linear({0, 0}, kWhite, {0, 96}, Color{0.9f, 0.91f, 0.95f}));
+}
+void PaintPanelShadow(Painter& p) {
+    p.Shadow(Shape::RoundRect(p.Centre(), {72, 72}, 30), 18, {0, 6}, kShadow.WithAlpha(0.55f));
+}
+void PaintButton(Painter& p) {
+    Vec2 c = p.Centre();
+    // A darker lip under the face gives the flat button its press depth.
+    p.Fill(Shape::RoundRect(c + Vec2{0, 4}, {124, 56}, 28), Color{0.68f, 0.7f, 0.76f});
+    p.Fill(Shape::RoundRect(c - Vec2{0, 3}, {124, 56}, 28),
+           Paint::Linear({0, 0}, kWhite, {0, 64}, Color{0.93f, 0.94f, 0.97f}));
+}
+void PaintShadowRound(Painter& p) {
+    p.Shadow(Shape::Circle(p.Centre(), p.Width() * 0.3f), p.Width() * 0.17f, {}, kShadow.WithAlpha(0.7f));
+}
+void PaintShadowBox(Painter& p) {
+    p.Shadow(Shape::RoundRect(p.Centre(), {44, 44}, 14), 20, {}, kShadow.WithAlpha(0.6f));
+}
+void PaintVignette(Painter& p) {
+    Vec2 c = p.Centre();
+    p.Fill(Shape::RoundRect(c, {static_cast<float>(p.Width()) + 4, static_cast<float>(p.Height()) + 4}, 0),
+           Paint::Radial(c, p.Width() * 0.75f, kShadow.WithAlpha(0), kShadow.WithAlpha(0.75f)));
+    // Ease the start of the darkening so the centre stays clean.
+    p.Erase(Shape::Circle(c, p.Width() * 0.18f), p.Width() * 0.25f);
+}
+void PaintGradientV(Painter& p) {
+    Vec2 c = p.Centre();
+    p.Fill(Shape::RoundRect(c, {static_cast<float>(p.Width()) + 2, static_cast<float>(p.Height()) + 2}, 0),
+           Paint::Linear({0, 0}, kWhite, {0, static_cast<float>(p.Height())}, kWhite.WithAlpha(0)));
+}
+void PaintBgPattern(Painter& p) {
+    p.Fill(Shape::Circle(p.Centre(), 3.2f), kWhite);
+}
+void PaintTrail(Painter& p) {
+    float w = static_cast<float>(p.Width()), h = static_cast<float>(p.Height());
+    // Across the ribbon (the texture's height): a bright core and soft edges.
+    p.Glow(Shape::Segment({-4, h * 0.5f}, {w + 4, h * 0.5f}, h * 0.14f), h * 0.28f, kWhite.WithAlpha(0.75f));
+    p.Fill(Shape::Segment({-4, h * 0.5f}, {w + 4, h * 0.5f}, h * 0.16f), kWhite);
+}
+void PaintCoin(Painter& p) {
+    Vec2 c = p.Centre();
+    const Color deep{0.86f, 0.5f, 0.06f}, face0{1.0f, 0.86f, 0.33f}, face1{0.98f, 0.64f, 0.12f};
+    p.Fill(Shape::Circle(c + Vec2{0, 3}, 58), deep);
+    p.Fill(Shape::Circle(c - Vec2{0, 2}, 58), Paint::Linear(c - Vec2{0, 60}, face0, c + Vec2{0, 60}, face1));
+    p.Fill(Shape::Ring(c - Vec2{0, 2}, 45, 6), deep.WithAlpha(0.8f));
+    p.Fill(Shape::Star(c - Vec2{0, 2}, 27, 12, 5, 3),
+           Paint::Linear(c - Vec2{0, 26}, Color{1, 0.95f, 0.7f}, c + Vec2{0, 26}, face0));
+    // Glint at the upper left.
+    Vec2 g = c + Vec2{-26, -30};
+    p.Glow(Shape::Circle(g, 2), 8, kWhite.WithAlpha(0.7f));
+    p.Fill(Shape::Star(g, 15, 2.6f, 4, 0.8f), kWhite);
+}
+void PaintPin(Painter& p) {
+    Vec2 c = p.Centre();
+    p.Fill(Shape::Circle(c, 30), kWhite);
+    p.Fill(Shape::Ring(c, 52, 9), kWhite.WithAlpha(0.85f));
+}
+
+// ---- icons, 128 px, drawn white ----
+void PaintStar(Painter& p) {
+    p.Fill(Shape::Star(p.Centre() + Vec2{0, 4}, 60, 27, 5, 7), kWhite);
+}
+void PaintLock(Painter& p) {
+    Vec2 c = p.Centre();
+    p.Fill(Shape::Arc(c + Vec2{0, -12}, 25, 13, 0, 180), kWhite);
+    p.Fill(Shape::Segment(c + Vec2{-25, -12}, c + Vec2{-25, 8}, 6.5f), kWhite);
+    p.Fill(Shape::Segment(c + Vec2{25, -12}, c + Vec2{25, 8}, 6.5f), kWhite);
+    p.Fill(Shape::RoundRect(c + Vec2{0, 22}, {84, 64}, 14), kWhite);
+    p.Erase(Shape::Circle(c + Vec2{0, 16}, 9));
+    p.Erase(Shape::Segment(c + Vec2{0, 16}, c + Vec2{0, 36}, 4.5f));
+}
+void PaintPlay(Painter& p) {
+    Vec2 c = p.Centre();
+    p.Fill(Shape::Triangle(c + Vec2{-26, -40}, c + Vec2{-26, 40}, c + Vec2{42, 0}, 8), kWhite);
+}
+void PaintGear(Painter& p) {
+    Vec2 c = p.Centre();
+    for (int i = 0; i < 8; ++i) {
+        float a = static_cast<float>(i) * 45.0f;
+        Vec2 d{std::cos(a * kDeg2Rad), std::sin(a * kDeg2Rad)};
+        p.Fill(Shape::RoundRect(c + d * 46, {24, 22}, 5, a), kWhite);
+    }
+    p.Fill(Shape::Circle(c, 44), kWhite);
+    p.Erase(Shape::Circle(c, 17));
+}
+void PaintArrow(Painter& p) {
+    Vec2 c = p.Centre();
+    const Vec2 pts[7] = {c + Vec2{-44, -11}, c + Vec2{6, -11}, c + Vec2{6, -36}, c + Vec2{46, 0},
+                         c + Vec2{6, 36},    c + Vec2{6, 11},  c + Vec2{-44, 11}};
+    p.Fill(Shape::Polygon(pts, 7, 4), kWhite);
+}
+void PaintCheck(Painter& p) {
+    Vec2 c = p.Centre();
+    p.Fill(Shape::Segment(c + Vec2{-36, 2}, c + Vec2{-12, 26}, 10), kWhite);
+    p.Fill(Shape::Segment(c + Vec2{-12, 26}, c + Vec2{38, -26}, 10), kWhite);
+}
+void PaintClose(Painter& p) {
+    Vec2 c = p.Centre();
+    p.Fill(Shape::Segment(c + Vec2{-32, -32}, c + Vec2{32, 32}, 10), kWhite);
+    p.Fill(Shape::Segment(c + Vec2{-32, 32}, c + Vec2{32, -32}, 10), kWhite);
+}
+
+// clang-format off
+const Standard kStandard[] = {
+    {"white",        Spec(8, 8, 8), PaintWhite},
+    {"circle",       Spec(128, 128, 128), PaintCircle},
+    {"circle_soft",  Spec(128, 128, 128), PaintCircleSoft},
+    {"ring",         Spec(128, 128, 128), PaintRing},
+    {"ring_thin",    Spec(128, 128, 128), PaintRingThin},
+    {"arc",          Spec(128, 128, 128), PaintArc},
+    {"glow",         Spec(128, 128, 128), PaintGlow},
+    {"particle",     Spec(64, 64, 64), PaintParticle},
+    {"spark",        Spec(64, 64, 64), PaintSpark},
+    {"rounded_rect", Spec(64, 64, 100, 24, 24, 24, 24), PaintRoundedRect},
+    {"pill",         Spec(128, 64, 100, 32, 31, 32, 31), PaintPill},
+    {"panel",        Spec(96, 96, 100, 36, 36, 36, 36), PaintPanel},
+    {"panel_shadow", Spec(128, 128, 100, 58, 58, 58, 58), PaintPanelShadow},
+    {"button",       Spec(128, 64, 100, 32, 30, 32, 30), PaintButton},
+    {"shadow_round", Spec(128, 128, 128), PaintShadowRound},
+    {"shadow_box",   Spec(96, 96, 100, 44, 44, 44, 44), PaintShadowBox},
+    {"vignette",     Tinted(Spec(128, 128, 128), kShadow), PaintVignette},
+    {"gradient_v",   Spec(4, 128, 128), PaintGradientV},
+    {"bg_pattern",   Spec(48, 48, 48), PaintBgPattern},
+    {"trail",        Spec(8, 64, 64), PaintTrail},
+    {"coin",         Tinted(Spec(128, 128, 128), Color{0.98f, 0.7f, 0.2f}), PaintCoin},
+    {"pin",          Spec(128, 128, 128), PaintPin},
+    {"icon_star",    Spec(128, 128, 128), PaintStar},
+    {"icon_lock",    Spec(128, 128, 128), PaintLock},
+    {"icon_play",    Spec(128, 128, 128), PaintPlay},
+    {"icon_gear",    Spec(128, 128, 128), PaintGear},
+    {"icon_arrow",   Spec(128, 128, 128), PaintArrow},
+    {"icon_check",   Spec(128, 128, 128), PaintCheck},
+    {"icon_close",   Spec(128, 128, 128), PaintClose},
+};
+// clang-format on
+constexpr int kStandardCount = static_cast<int>(sizeof(kStandard) / sizeof(kStandard[0]));
+
+const Standard* FindStandard(std::string_view key) {
+    for (const Standard& s : kStandard)
+        if (key == s.key) return &s;
+    return nullptr;
+}
+
+} // namespace
+
+SpriteFactory& SpriteFactory::Instance() {
+    static SpriteFactory f;
+    return f;
+}
+
+int SpriteFactory::StandardCount() {
+    return kStandardCount;
+}
+
+std::string_view SpriteFactory::StandardKey(int i) {
+    return i >= 0 && i < kStandardCount ? kStandard[i].key : std::string_view{};
+}
+
+SpritePtr SpriteFactory::Get(std::string_view key) {
+    auto it = cache_.find(key);
+    if (it != cache_.end()) return it->second;
+    if (const Standard* s = FindStandard(key)) return GetOrPaint(key, s->spec, s->paint);
+    if (reported_.insert(std::string(key)).second)
+        Log::Error("render: no sprite \"" + std::string(key) + "\" in the sprite factory");
+    return nullptr;
+}
+
+SpritePtr SpriteFactory::Add(std::string_view key, Image image, const SpriteSpec& spec) {
+    auto tex = Texture::FromImage(std::move(image), key);
+    auto sprite = std::make_shared<Sprite>();
+    sprite->rect = {0, 0, static_cast<float>(tex->Width()), static_cast<float>(tex->Height())};
+    sprite->texture = std::move(tex);
+    sprite->pixelsPerUnit = spec.pixelsPerUnit > 0 ? spec.pixelsPerUnit : 100;
+    sprite->pivot = spec.pivot;
+    for (int i = 0; i < 4; ++i)
+        sprite->border[i] = spec.border[i];
+    SpritePtr out = sprite;
+    cache_.insert_or_assign(std::string(key), out);
+    return out;
+}
+
+double SpriteFactory::BuildStartupSet() {
+    auto t0 = std::chrono::steady_clock::now();
+    for (const Standard& s : kStandard)
+        if (!Has(s.key)) GetOrPaint(s.key, s.spec, s.paint);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void SpriteFactory::Clear() {
+    cache_.clear();
+    reported_.clear();
+}
+
+} // namespace td

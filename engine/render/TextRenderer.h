@@ -1,0 +1,91 @@
+#pragma once
+// Text placed in the world (index numbers, feedback words, banners), with size
+// mark-up. The block is rasterised once and kept until the text, font, size or
+// wrapping changes; colour, alpha and scale changes only change how it is drawn.
+//
+// Placement: without a rectangle the alignment is around the object's origin
+// (centre/middle: centred on it; left: starts at it). With a rectangle (the
+// ISizable size, centred on the object) lines wrap at its width and the block
+// is aligned inside it; with auto-size the block is scaled to fit it, so a size
+// tween zooms the text.
+#include "engine/core/Tweenable.h"
+#include "engine/render/Fonts.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextTexture.h"
+#include <string>
+#include <string_view>
+
+namespace td {
+
+class TextRenderer : public Renderer, public ISizable, public IColorable {
+public:
+    TextRenderer() = default;
+    explicit TextRenderer(std::string_view text, float fontSize = 1, FontFace face = FontFace::Title)
+        : text_(text), size_(fontSize), face_(face) {}
+
+    const std::string& Text() const { return text_; }
+    void SetText(std::string_view t) {
+        if (t != text_) text_.assign(t.data(), t.size());
+    }
+    FontFace Font() const { return face_; }
+    void SetFont(FontFace f) { face_ = f; }
+    // Em size in world units.
+    float FontSize() const { return size_; }
+    void SetFontSize(float s) { size_ = s > 0 ? s : 0; }
+    TextAlign Alignment() const { return align_; }
+    void SetAlignment(TextAlign a) { align_ = a; }
+    void SetAlignment(HAlign h, VAlign v = VAlign::Middle) { align_ = {h, v}; }
+    float LineSpacing() const { return lineSpacing_; }
+    void SetLineSpacing(float s) { lineSpacing_ = s; }
+    bool RichText() const { return rich_; }
+    void SetRichText(bool on) { rich_ = on; }
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool on) { autoSize_ = on; }
+    bool Wrap() const { return wrap_; }
+    void SetWrap(bool on) { wrap_ = on; }
+    BlendMode GetBlendMode() const { return blend_; }
+    void SetBlendMode(BlendMode b) { blend_ = b; }
+
+    // A drop shadow drawn first, offset in world units; alpha 0 switches it off.
+    void SetShadow(Color c, Vec2 offset) {
+        shadowColor_ = c;
+        shadowOffset_ = offset;
+    }
+    Color ShadowColor() const { return shadowColor_; }
+
+    Color GetColor() const override { return color_; }
+    void SetColor(Color c) override { color_ = c; }
+    // The text rectangle (world units); zero: none.
+    Vec2 GetSize() const override { return rect_; }
+    void SetSize(Vec2 s) override { rect_ = s; }
+
+    // The block as last laid out, in the object's local space (empty before the first draw).
+    Rect LocalBounds() const { return local_; }
+    // How often the block was rasterised.
+    int RasterCount() const { return block_.RasterCount(); }
+
+    bool WorldBounds(Rect& out) const override;
+    void Draw(RenderContext& ctx) override;
+
+private:
+    std::string text_;
+    float size_ = 1;
+    FontFace face_ = FontFace::Title;
+    TextAlign align_;
+    float lineSpacing_ = 1;
+    bool rich_ = true;
+    bool autoSize_ = false;
+    bool wrap_ = true;
+    BlendMode blend_ = BlendMode::Alpha;
+    Color color_ = Color::White();
+    Color shadowColor_ = Color::Clear();
+    Vec2 shadowOffset_{0.06f, -0.08f};
+    Vec2 rect_{};
+    float rasterPpu_ = 0;
+    Rect local_{};
+    bool laidOut_ = false;
+    TextTexture block_;
+};
+
+} // namespace td
