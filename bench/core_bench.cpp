@@ -25,12 +25,12 @@ Routine Pulse(float period) {
 }
 
 // Starts a looping tween on each object; completion restarts nothing, so the live count stays put.
-void StartTweens(std::vector<SceneObject*>& objs) {
+void StartTweens(std::vector<SceneObject*>& objs, Ease ease = Ease::InOutSine) {
     for (std::size_t i = 0; i < objs.size(); ++i)
         Tween::MoveLocal(objs[i], Vec3{static_cast<float>(i % 7), 1, 0},
                          0.5f + 0.001f * static_cast<float>(i))
             .SetLoop(LoopType::PingPong, -1)
-            .SetEase(Ease::InOutSine);
+            .SetEase(ease);
 }
 
 void BM_TweenUpdate(benchmark::State& state) {
@@ -39,7 +39,7 @@ void BM_TweenUpdate(benchmark::State& state) {
     std::vector<SceneObject*> objs;
     for (int i = 0; i < n; ++i)
         objs.push_back(engine.CreateObject("t"));
-    StartTweens(objs);
+    StartTweens(objs, state.range(1) ? Ease::Linear : Ease::InOutSine);
     for (int i = 0; i < 10; ++i)
         engine.Tweens().Step(1.0f / 60, 1.0f / 60, false);
     for (auto _ : state)
@@ -49,7 +49,8 @@ void BM_TweenUpdate(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations() * n),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_TweenUpdate)->Arg(1000);
+// Second argument 1: linear easing, so the figure shows the facility's own cost.
+BENCHMARK(BM_TweenUpdate)->Args({1000, 0})->Args({1000, 1});
 
 void BM_TweenStart(benchmark::State& state) {
     Engine engine;

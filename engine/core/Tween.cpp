@@ -122,10 +122,10 @@ TweenHandle TweenManager::Start(TweenKind kind, SceneObject* target, const float
         idx = free_.back();
         free_.pop_back();
     } else {
-        idx = static_cast<std::uint32_t>(records_.size());
-        records_.emplace_back();
+        idx = count_++;
+        if ((idx >> kChunkBits) >= chunks_.size()) chunks_.push_back(std::make_unique<TweenRecord[]>(kChunk));
     }
-    TweenRecord& r = records_[idx];
+    TweenRecord& r = At(idx);
     std::uint32_t gen = r.generation;
     r.kind = kind;
     r.target = target;
@@ -153,8 +153,8 @@ TweenHandle TweenManager::Start(TweenKind kind, SceneObject* target, const float
 }
 
 TweenRecord* TweenManager::Get(TweenHandle h) {
-    if (h.Index() >= records_.size()) return nullptr;
-    TweenRecord& r = records_[h.Index()];
+    if (h.Index() >= count_) return nullptr;
+    TweenRecord& r = At(h.Index());
     return (r.alive && r.generation == h.Generation()) ? &r : nullptr;
 }
 
@@ -187,7 +187,7 @@ int TweenManager::StopByName(SceneObject* target, std::string_view name) {
     std::uint32_t hash = HashName(name);
     int n = 0;
     for (auto idx : active_) {
-        TweenRecord& r = records_[idx];
+        TweenRecord& r = At(idx);
         if (r.alive && r.nameHash == hash && (!target || r.target == target)) {
             Release(r);
             ++n;
@@ -199,7 +199,7 @@ int TweenManager::StopByName(SceneObject* target, std::string_view name) {
 int TweenManager::StopAll(SceneObject* target) {
     int n = 0;
     for (auto idx : active_) {
-        TweenRecord& r = records_[idx];
+        TweenRecord& r = At(idx);
         if (r.alive && r.target == target) {
             Release(r);
             ++n;
@@ -210,20 +210,20 @@ int TweenManager::StopAll(SceneObject* target) {
 
 void TweenManager::StopEverything() {
     for (auto idx : active_)
-        Release(records_[idx]);
+        Release(At(idx));
     Compact();
 }
 
 bool TweenManager::IsTweening(const SceneObject* target) const {
     for (auto idx : active_)
-        if (records_[idx].alive && records_[idx].target == target) return true;
+        if (At(idx).alive && At(idx).target == target) return true;
     return false;
 }
 
 bool TweenManager::IsTweening(const SceneObject* target, std::string_view name) const {
     std::uint32_t hash = HashName(name);
     for (auto idx : active_) {
-        const TweenRecord& r = records_[idx];
+        const TweenRecord& r = At(idx);
         if (r.alive && r.target == target && r.nameHash == hash) return true;
     }
     return false;
@@ -232,7 +232,7 @@ bool TweenManager::IsTweening(const SceneObject* target, std::string_view name) 
 std::size_t TweenManager::ActiveCount() const {
     std::size_t n = 0;
     for (auto idx : active_)
-        n += records_[idx].alive;
+        n += At(idx).alive;
     return n;
 }
 
@@ -241,10 +241,10 @@ void TweenManager::Compact() {
     std::size_t w = 0;
     for (std::size_t i = 0; i < active_.size(); ++i) {
         auto idx = active_[i];
-        if (records_[idx].alive)
+        if (At(idx).alive)
             active_[w++] = idx;
         else {
-            TweenRecord& r = records_[idx];
+            TweenRecord& r = At(idx);
             r.onFloat.reset();
             r.onVec3.reset();
             r.onColor.reset();
@@ -405,7 +405,7 @@ void TweenManager::Step(float scaledDt, float unscaledDt, bool fixedPhase) {
     Compact();
     const std::size_t n = active_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        TweenRecord& r = records_[active_[i]];
+        TweenRecord& r = At(active_[i]);
         if (!r.alive || r.useFixedUpdate != fixedPhase) continue;
         Advance(r, r.ignoreTimeScale ? unscaledDt : scaledDt);
     }

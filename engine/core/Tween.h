@@ -12,7 +12,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/SmallFunction.h"
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -114,7 +114,13 @@ private:
     void CaptureFrom(TweenRecord& r);
     void Release(TweenRecord& r);
     void Compact();
-    std::deque<TweenRecord> records_;
+    // Records live in fixed chunks so their addresses never move while handlers run.
+    static constexpr std::uint32_t kChunkBits = 8;
+    static constexpr std::uint32_t kChunk = 1u << kChunkBits;
+    TweenRecord& At(std::uint32_t i) { return chunks_[i >> kChunkBits][i & (kChunk - 1)]; }
+    const TweenRecord& At(std::uint32_t i) const { return chunks_[i >> kChunkBits][i & (kChunk - 1)]; }
+    std::vector<std::unique_ptr<TweenRecord[]>> chunks_;
+    std::uint32_t count_ = 0;
     std::vector<std::uint32_t> free_;
     std::vector<std::uint32_t> active_;
     bool dirty_ = false;
