@@ -1,0 +1,227 @@
+#include "scenes/TrackScene.h"
+#include "car/Car.h"
+#include "car/Rope.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/CapsuleCollider2D.h"
+#include "engine/physics/PhysicsLayers.h"
+#include "engine/physics/RigidBody2D.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/render/SpriteFactory.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TrailRenderer.h"
+#include "framework/ObjectPooler.h"
+#include "track/CurvedRoad.h"
+#include "track/DirectRoad.h"
+#include "track/HalfTurnRoad.h"
+#include "track/RoadFactory.h"
+#include "track/RoadTemplates.h"
+#include "track/TrackArt.h"
+#include "track/WholeCircleRoad.h"
+
+namespace {
+
+using td::SceneObject;
+using td::Vec2;
+
+constexpr const char* kCarLayer = "Car";
+constexpr int kCarOrder = 20;
+
+SceneObject* Child(td::Engine& e, SceneObject* parent, const char* name, Vec2 at) {
+    SceneObject* o = e.CreateObject(name, parent);
+    o->SetLocalPosition(td::Vec3{at, 0});
+    return o;
+}
+
+td::ParticleEmitter* Emitter(td::Engine& e, SceneObject* car, const char* name, Vec2 at, bool playing) {
+    SceneObject* o = Child(e, car, name, at);
+    auto* p = o->AddComponent<td::ParticleEmitter>();
+    p->SetSortingLayer(kCarLayer);
+    p->SetSortingOrder(kCarOrder - 2);
+    p->playOnEnable = playing;
+    p->sprite = td::SpriteFactory::Instance().Get("particle");
+    return p;
+}
+
+// The smoke, burst, dust and crash emitters of a car.
+void CarEffects(td::Engine& e, Car& car) {
+    SceneObject* o = &car.Object();
+    // Tyre smoke: the car sets the rates while it drifts.
+    car.smokeParticle = Emitter(e, o, "Smoke", {0, -0.45f}, true);
+    car.smokeParticle->SetRateOverTime(0);
+    car.smokeParticle->startLifetime = {0.6f, 1.0f};
+    car.smokeParticle->startSpeed = {0.2f, 0.6f};
+    car.smokeParticle->startSize = {0.35f, 0.6f};
+    car.smokeParticle->sizeOverLifeEnd = 2.2f;
+    car.smokeParticle->SetStartColor(td::Color{0.85f, 0.86f, 0.9f, 0.45f});
+
+    car.perfectSmokeParticle = Emitter(e, o, "PerfectSmoke", {0, -0.45f}, true);
+    car.perfectSmokeParticle->SetRateOverTime(0);
+    car.perfectSmokeParticle->startLifetime = {0.5f, 0.9f};
+    car.perfectSmokeParticle->startSpeed = {0.3f, 0.8f};
+    car.perfectSmokeParticle->startSize = {0.3f, 0.55f};
+    car.perfectSmokeParticle->sizeOverLifeEnd = 2.0f;
+    car.perfectSmokeParticle->blend = td::BlendMode::Additive;
+    car.perfectSmokeParticle->SetStartColor(td::Color{1.0f, 0.85f, 0.45f, 0.6f});
+
+    // The burst of a colour-level transition.
+    car.perfectParticle = Emitter(e, o, "TransitionBurst", {0, 0}, false);
+    car.perfectParticle->SetRateOverTime(40);
+    car.perfectParticle->startSpeed = {2.0f, 4.0f};
+    car.perfectParticle->startSize = {0.08f, 0.16f};
+    car.perfectParticle->startLifetime = {0.3f, 0.6f};
+    car.perfectParticle->blend = td::BlendMode::Additive;
+    car.perfectParticle->sprite = td::SpriteFactory::Instance().Get("spark");
+
+    car.dustParticle = Emitter(e, o, "Dust", {0, -0.5f}, true);
+    car.dustParticle->SetRateOverTime(3);
+    car.dustParticle->startLifetime = {0.4f, 0.7f};
+    car.dustParticle->startSpeed = {0.1f, 0.3f};
+    car.dustParticle->startSize = {0.12f, 0.22f};
+    car.dustParticle->SetStartColor(td::Color{0.7f, 0.7f, 0.75f, 0.25f});
+
+    car.burningSmokeParticle = Emitter(e, o, "CrashSmoke", {0, 0.2f}, false);
+    car.burningSmokeParticle->SetRateOverTime(14);
+    car.burningSmokeParticle->startLifetime = {0.8f, 1.4f};
+    car.burningSmokeParticle->startSpeed = {0.3f, 0.9f};
+    car.burningSmokeParticle->startSize = {0.4f, 0.7f};
+    car.burningSmokeParticle->sizeOverLifeEnd = 2.5f;
+    car.burningSmokeParticle->SetStartColor(td::Color{0.12f, 0.12f, 0.14f, 0.7f});
+
+    car.burningParticle = Emitter(e, o, "CrashFire", {0, 0.2f}, false);
+    car.burningParticle->SetRateOverTime(22);
+    car.burningParticle->startLifetime = {0.25f, 0.5f};
+    car.burningParticle->startSpeed = {0.4f, 1.2f};
+    car.burningParticle->startSize = {0.2f, 0.35f};
+    car.burningParticle->blend = td::BlendMode::Additive;
+    car.burningParticle->startColorA = td::Color{1.0f, 0.55f, 0.1f, 0.9f};
+    car.burningParticle->startColorB = td::Color{1.0f, 0.85f, 0.3f, 0.9f};
+}
+
+} // namespace
+
+Car* BuildCar(td::Engine& e, const char* name, bool opponent, int carId, const TrackArt* art,
+              SceneObject* parent) {
+    td::Engine::AwakeBatch batch(e);
+    SceneObject* o = e.CreateObject(name, parent);
+    o->SetTag(opponent ? Car::kAICarTag : Car::kCarTag);
+    o->SetLayer(td::PhysicsLayers::kCar);
+    auto* body = o->AddComponent<td::RigidBody2D>(td::BodyType::Dynamic);
+    body->SetGravityScale(0);
+    body->SetSleepingAllowed(false);
+    auto* capsule = o->AddComponent<td::CapsuleCollider2D>(Vec2{0.5f, 1.0f},
+                                                           td::CapsuleCollider2D::Direction::Vertical, true);
+    Car* car = o->AddComponent<Car>();
+    car->carClider = capsule;
+    car->isOtherPlayer = opponent;
+    car->carId = carId;
+    // Opponents let go somewhere between these distances to a curve's out point.
+    car->start = 0.3f + 0.15f * carId;
+    car->end = car->start + 1.0f;
+    car->leftWheelPosition = Child(e, o, "LeftWheel", {-0.22f, -0.35f});
+    car->rightWeelPosition = Child(e, o, "RightWheel", {0.22f, -0.35f});
+
+    SceneObject* ropeObj = Child(e, o, "Rope", {0, 0.1f});
+    car->rope = ropeObj->AddComponent<Rope>();
+    car->rope->ropeShadow = Child(e, ropeObj, "RopeShadow", {0, -0.09f});
+    if (!art) return car;
+
+    auto* picture = o->AddComponent<td::SpriteRenderer>(td::SpriteFactory::Instance().Get("pill"));
+    picture->SetSortingLayer(kCarLayer);
+    picture->SetSortingOrder(kCarOrder);
+
+    SceneObject* shadowObj = Child(e, o, "Shadow", {0, -0.17f});
+    car->shadow = shadowObj->AddComponent<td::SpriteRenderer>(art->carShadow, td::Color{0, 0, 0, 0.35f});
+    car->shadow->SetSortingLayer(kCarLayer);
+    car->shadow->SetSortingOrder(kCarOrder - 5);
+
+    for (SceneObject* part : {ropeObj, car->rope->ropeShadow}) {
+        const bool isShadow = part != ropeObj;
+        auto* r = part->AddComponent<td::SpriteRenderer>(
+            art->rope, isShadow ? td::Color{0, 0, 0, 0.3f} : td::Color{0.96f, 0.95f, 0.9f, 1});
+        r->SetDrawMode(td::DrawMode::Sliced);
+        r->SetSize({Rope::kWidth, 0});
+        r->SetSortingLayer(kCarLayer);
+        r->SetSortingOrder(isShadow ? kCarOrder - 4 : kCarOrder - 3);
+    }
+
+    CarEffects(e, *car);
+
+    SceneObject* trailObj = Child(e, o, "Trail", {0, -0.4f});
+    car->carTrail = trailObj->AddComponent<td::TrailRenderer>();
+    car->carTrail->SetTime(0.3f);
+    car->carTrail->SetWidths(0.3f, 0);
+    car->carTrail->SetColors(td::Color{1, 1, 1, 0.5f}, td::Color{1, 1, 1, 0});
+    car->carTrail->SetSortingLayer(kCarLayer);
+    car->carTrail->SetSortingOrder(kCarOrder - 6);
+    return car;
+}
+
+void AddRoadPoolEntries(CorvidGames::ObjectPooler& pooler, const std::shared_ptr<const TrackArt>& art,
+                        int roadsOnGround) {
+    using CorvidGames::ObjPoolEntry;
+    // Enough for every piece on the ground to be of one kind only rarely; all may grow.
+    pooler.ItemsToPool.push_back(
+        ObjPoolEntry::Of<DirectRoad>(RoadTemplates::DirectRoadPrefab(art), roadsOnGround + 2, true));
+    pooler.ItemsToPool.push_back(ObjPoolEntry::Of<CurvedRoad>(RoadTemplates::CurvedRoadPrefab(art), 8, true));
+    pooler.ItemsToPool.push_back(
+        ObjPoolEntry::Of<HalfTurnRoad>(RoadTemplates::HalfTurnRoadPrefab(art), 4, true));
+    pooler.ItemsToPool.push_back(
+        ObjPoolEntry::Of<WholeCircleRoad>(RoadTemplates::WholeCircleRoadPrefab(art), 6, true));
+}
+
+TrackScene BuildTrack(td::Engine& e, const TrackSetup& setup) {
+    td::Engine::AwakeBatch batch(e);
+    TrackScene out;
+    out.art = setup.withArt ? TrackArt::Paint(setup.roadLooks) : nullptr;
+
+    out.pooler = setup.pooler;
+    if (!out.pooler) out.pooler = e.CreateObject("ObjectPooler")->AddComponent<CorvidGames::ObjectPooler>();
+    AddRoadPoolEntries(*out.pooler, out.art, setup.poolCount);
+
+    out.roads = e.CreateObject("Roads");
+    out.highScoreLine = e.CreateObject("HighScoreLine", out.roads);
+    if (out.art) {
+        auto* stripe = out.highScoreLine->AddComponent<td::SpriteRenderer>(
+            td::SpriteFactory::Instance().Get("white"), td::Color::Hex(0xFFD43B, 0.85f));
+        stripe->SetDrawMode(td::DrawMode::Sliced);
+        stripe->SetSize({3.0f, 0.12f});
+        stripe->SetSortingLayer("Road");
+        stripe->SetSortingOrder(3);
+    }
+    out.highScoreLine->SetActive(false);
+
+    SceneObject* factoryObj = e.CreateObject("RoadFactory");
+    RoadFactory* factory = factoryObj->AddComponent<RoadFactory>();
+    if (!factory->roadLevels.Load(setup.roadLevelsPath)) {
+        td::Log::Warning("BuildTrack: the colour levels did not load; the track keeps one default level");
+        factory->roadLevels.List.assign(1, RoadLevelFeature{});
+    }
+    factory->roadsParent = out.roads;
+    factory->poolCount = setup.poolCount;
+    factory->highScoreLine = out.highScoreLine;
+    // Until the game's background handler takes the slot, the main camera shows the colour at once.
+    factory->camBackground.Set([](td::Color c, float) {
+        if (td::Camera* cam = td::Camera::Main()) cam->SetBackgroundColor(c);
+    });
+    out.factory = factory;
+
+    out.playerCar = BuildCar(e, "PlayerCar", false, 0, out.art.get());
+    out.playerCar->Object().SetPosition(td::Vec3{0, kCarStartY, 0});
+    factory->currentCar = out.playerCar;
+    factory->currentCars[0] = out.playerCar;
+
+    for (int i = 0; i < setup.opponentSlots && i + 1 < RoadFactory::kCarSlots; ++i) {
+        const int id = i + 1;
+        Car* ai = BuildCar(e, "OpponentCar", true, id, out.art.get());
+        // Beside and behind the player, on the same road.
+        const float x = (i % 2 == 0) ? -0.75f : 0.75f;
+        const float y = kCarStartY - 1.4f * (1 + i / 2);
+        ai->Object().SetPosition(td::Vec3{x, y, 0});
+        factory->currentCars[static_cast<std::size_t>(id)] = ai;
+        out.aiCars.push_back(ai);
+        ai->Object().SetActive(false);
+    }
+    return out;
+}
