@@ -1,0 +1,142 @@
+#include "engine/ui/UiLayout.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/UiRect.h"
+
+namespace td {
+
+namespace {
+
+UiLayoutGroup* ActiveGroup(const SceneObject& o) {
+    auto* g = o.GetComponent<UiLayoutGroup>();
+    return g && g->Enabled() ? g : nullptr;
+}
+
+// Fraction along an axis (0 start, 0.5 centre, 1 end) of an alignment; y is measured from the top.
+Vec2 AlignFraction(ChildAlignment a) {
+    const int i = static_cast<int>(a);
+    return {(i % 3) * 0.5f, (i / 3) * 0.5f};
+}
+
+} // namespace
+
+bool UiLayoutGroup::TakesPart(const SceneObject& child) {
+    if (!child.ActiveSelf() || !child.GetComponent<UiRect>()) return false;
+    const auto* le = child.GetComponent<UiLayoutElement>();
+    return !(le && le->Enabled() && le->ignoreLayout);
+}
+
+Vec2 UiLayoutGroup::PreferredSizeOf(const SceneObject& child) {
+    const UiRect* r = child.GetComponent<UiRect>();
+    Vec2 s = r ? r->SizeDelta() : Vec2{};
+    if (const UiLayoutGroup* g = ActiveGroup(child)) {
+        const Vec2 c = g->ContentSize();
+        if (g->Vertical() ? g->fitCross : g->fitMain) s.x = c.x;
+        if (g->Vertical() ? g->fitMain : g->fitCross) s.y = c.y;
+    }
+    if (const auto* le = child.GetComponent<UiLayoutElement>(); le && le->Enabled()) {
+        if (le->preferredWidth >= 0) s.x = le->preferredWidth;
+        if (le->preferredHeight >= 0) s.y = le->preferredHeight;
+    }
+    return s;
+}
+
+Vec2 UiLayoutGroup::ContentSize() const {
+    const bool v = Vertical();
+    float main = 0, cross = 0;
+    int n = 0;
+    for (const SceneObject* c : Object().Children()) {
+        if (!TakesPart(*c)) continue;
+        const Vec2 s = PreferredSizeOf(*c);
+        main += v ? s.y : s.x;
+        cross = std::max(cross, v ? s.x : s.y);
+        ++n;
+    }
+    if (n > 1) main += spacing * (n - 1);
+    const float padMain = v ? padding.top + padding.bottom : padding.left + padding.right;
+    const float padCross = v ? padding.left + padding.right : padding.top + padding.bottom;
+    return v ? Vec2{cross + padCross, main + padMain} : Vec2{main + padMain, cross + padCross};
+}
+
+void UiLayoutGroup::Arrange(const Rect& rect) const {
+    const bool v = Vertical();
+    const Vec2 align = AlignFraction(childAlignment);
+    // Inner box, measured from the top-left corner with y growing downwards.
+    const float innerW = rect.w - padding.left - padding.right;
+    const float innerH = rect.h - padding.top - padding.bottom;
+    const float innerMain = v ? innerH : innerW;
+    const float innerCross = v ? innerW : innerH;
+
+    float used = 0, flexTotal = 0;
+    int n = 0;
+    for (const SceneObject* c : Object().Children()) {
+        if (!TakesPart(*c)) continue;
+        const Vec2 s = PreferredSizeOf(*c);
+        used += v ? s.y : s.x;
+        if (const auto* le = c->GetComponent<UiLayoutElement>(); le && le->Enabled())
+            flexTotal += v ? le->flexibleHeight : le->flexibleWidth;
+        ++n;
+    }
+    if (n == 0) return;
+    used += spacing * (n - 1);
+    const float spare = std::max(0.0f, innerMain - used);
+    // Without flexible children, spare room is shared out by the alignment.
+    float cursor = flexTotal > 0 ? 0 : spare * (v ? align.y : align.x);
+
+    for (SceneObject* c : Object().Children()) {
+        if (!TakesPart(*c)) continue;
+        UiRect* cr = c->GetComponent<UiRect>();
+        Vec2 s = PreferredSizeOf(*c);
+        float mainSize = v ? s.y : s.x;
+        if (flexTotal > 0)
+            if (const auto* le = c->GetComponent<UiLayoutElement>(); le && le->Enabled())
+                mainSize += spare * (v ? le->flexibleHeight : le->flexibleWidth) / flexTotal;
+        float crossSize = stretchChildren ? innerCross : (v ? s.x : s.y);
+        const float crossPos = (innerCross - crossSize) * (v ? align.x : align.y);
+
+        const float left = padding.left + (v ? crossPos : cursor);
+        const float top = padding.top + (v ? cursor : crossPos);
+        const float w = v ? crossSize : mainSize;
+        const float h = v ? mainSize : crossSize;
+        // Point anchors at the group's top-left corner.
+        cr->SetAnchors({0, 1}, {0, 1});
+        cr->SetSizeDelta({w, h});
+        const Vec2 pv = cr->Pivot();
+        cr->SetAnchoredPosition({left + w * pv.x, -top - h * (1 - pv.y)});
+        cursor += mainSize + spacing;
+    }
+    (void)rect;
+}
+
+void UiLayout::Run(SceneObject& obj, const Rect& parentRect) {
+    if (!obj.ActiveSelf()) return;
+    UiRect* r = obj.GetComponent<UiRect>();
+    Rect own;
+    if (r) {
+        r->Apply(parentRect);
+        UiLayoutGroup* g = ActiveGroup(obj);
+        if (g && (g->fitMain || g->fitCross)) {
+            const Vec2 content = g->ContentSize();
+            Vec2 size = r->Size();
+            const bool v = g->Vertical();
+            if (v ? g->fitCross : g->fitMain) size.x = content.x;
+            if (v ? g->fitMain : g->fitCross) size.y = content.y;
+            r->SetSize(size);
+            r->Apply(parentRect);
+        }
+        own = r->LocalRect();
+        if (g) g->Arrange(own);
+    } else {
+        // A plain object passes its parent's rectangle on, seen from where it sits.
+        const Vec2 lp = obj.LocalPosition().xy();
+        own = {parentRect.x - lp.x, parentRect.y - lp.y, parentRect.w, parentRect.h};
+    }
+    for (SceneObject* c : obj.Children())
+        Run(*c, own);
+}
+
+void UiLayout::Rebuild(SceneObject& obj) {
+    const UiRect* r = obj.GetComponent<UiRect>();
+    Run(obj, r ? r->ParentRect() : Rect{});
+}
+
+} // namespace td

@@ -1,0 +1,154 @@
+#include "engine/ui/UiRect.h"
+#include "engine/ui/Canvas.h"
+
+namespace td {
+
+Vec2 UiRect::AnchorReference(const Rect& pr) const {
+    const Vec2 a0{pr.x + anchorMin_.x * pr.w, pr.y + anchorMin_.y * pr.h};
+    const Vec2 a1{pr.x + anchorMax_.x * pr.w, pr.y + anchorMax_.y * pr.h};
+    return {a0.x + (a1.x - a0.x) * pivot_.x, a0.y + (a1.y - a0.y) * pivot_.y};
+}
+
+void UiRect::SyncFromObject() const {
+    const Vec2 lp = Object().LocalPosition().xy();
+    if (lp != written_) {
+        anchoredPos_ = lp - reference_;
+        written_ = lp;
+    }
+}
+
+Vec2 UiRect::AnchoredPosition() const {
+    SyncFromObject();
+    return anchoredPos_;
+}
+
+void UiRect::SetAnchoredPosition(Vec2 p) {
+    anchoredPos_ = p;
+    written_ = reference_ + p;
+    const Vec3 lp = Object().LocalPosition();
+    Object().SetLocalPosition({written_, lp.z});
+}
+
+Vec2 UiRect::OffsetMin() const {
+    const Vec2 ap = AnchoredPosition();
+    return {ap.x - sizeDelta_.x * pivot_.x, ap.y - sizeDelta_.y * pivot_.y};
+}
+
+Vec2 UiRect::OffsetMax() const {
+    const Vec2 ap = AnchoredPosition();
+    return {ap.x + sizeDelta_.x * (1 - pivot_.x), ap.y + sizeDelta_.y * (1 - pivot_.y)};
+}
+
+void UiRect::SetOffsetMin(Vec2 v) {
+    const Vec2 mx = OffsetMax();
+    sizeDelta_ = mx - v;
+    SetAnchoredPosition({v.x + sizeDelta_.x * pivot_.x, v.y + sizeDelta_.y * pivot_.y});
+}
+
+void UiRect::SetOffsetMax(Vec2 v) {
+    const Vec2 mn = OffsetMin();
+    sizeDelta_ = v - mn;
+    SetAnchoredPosition({mn.x + sizeDelta_.x * pivot_.x, mn.y + sizeDelta_.y * pivot_.y});
+}
+
+void UiRect::Stretch(float left, float bottom, float right, float top) {
+    anchorMin_ = {0, 0};
+    anchorMax_ = {1, 1};
+    sizeDelta_ = {-(left + right), -(bottom + top)};
+    // With the edges fixed, the pivot sits between them: offsetMin = (left, bottom).
+    SetAnchoredPosition({left + sizeDelta_.x * pivot_.x, bottom + sizeDelta_.y * pivot_.y});
+}
+
+void UiRect::Place(Vec2 anchor, Vec2 pivot, Vec2 position, Vec2 size) {
+    anchorMin_ = anchorMax_ = anchor;
+    pivot_ = pivot;
+    sizeDelta_ = size;
+    SetAnchoredPosition(position);
+}
+
+Vec2 UiRect::Size() const {
+    const Vec2 span{(anchorMax_.x - anchorMin_.x) * parentRect_.w,
+                    (anchorMax_.y - anchorMin_.y) * parentRect_.h};
+    return span + sizeDelta_;
+}
+
+Rect UiRect::LocalRect() const {
+    const Vec2 s = Size();
+    return {-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
+}
+
+void UiRect::SetSize(Vec2 size) {
+    const Vec2 span{(anchorMax_.x - anchorMin_.x) * parentRect_.w,
+                    (anchorMax_.y - anchorMin_.y) * parentRect_.h};
+    sizeDelta_ = size - span;
+}
+
+void UiRect::Apply(const Rect& parentRect) {
+    const SceneObject* parent = Object().Parent();
+    const Vec2 ref = AnchorReference(parentRect);
+    const Vec2 lp = Object().LocalPosition().xy();
+    if (lp != written_) {
+        // Moved by code since the last layout; after a re-parent the new parent's frame applies.
+        anchoredPos_ = lp - (applied_ && parent == lastParent_ ? reference_ : ref);
+    }
+    parentRect_ = parentRect;
+    reference_ = ref;
+    lastParent_ = parent;
+    applied_ = true;
+    const Vec2 pos = ref + anchoredPos_;
+    written_ = pos;
+    if (pos != lp) {
+        const Vec3 cur = Object().LocalPosition();
+        Object().SetLocalPosition({pos, cur.z});
+    }
+}
+
+Affine2D UiRect::LocalToScreen() const {
+    const SceneObject* o = &Object();
+    Affine2D m =
+        Affine2D::TRS(o->LocalPosition().xy(), o->LocalRotation(), {o->LocalScale().x, o->LocalScale().y});
+    if (auto* c = o->GetComponent<Canvas>(); c && c->IsRoot()) return c->CanvasToScreen();
+    for (const SceneObject* p = o->Parent(); p; p = p->Parent()) {
+        if (auto* c = p->GetComponent<Canvas>(); c && c->IsRoot()) return c->CanvasToScreen() * m;
+        m = Affine2D::TRS(p->LocalPosition().xy(), p->LocalRotation(),
+                          {p->LocalScale().x, p->LocalScale().y}) *
+            m;
+    }
+    return m;
+}
+
+void UiRect::GetScreenCorners(Vec2 out[4]) const {
+    const Affine2D m = LocalToScreen();
+    const Rect r = LocalRect();
+    out[0] = m.Apply({r.x, r.y});
+    out[1] = m.Apply({r.x + r.w, r.y});
+    out[2] = m.Apply({r.x + r.w, r.y + r.h});
+    out[3] = m.Apply({r.x, r.y + r.h});
+}
+
+Rect UiRect::ScreenBounds() const {
+    Vec2 c[4];
+    GetScreenCorners(c);
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (int i = 1; i < 4; ++i) {
+        x0 = std::min(x0, c[i].x);
+        x1 = std::max(x1, c[i].x);
+        y0 = std::min(y0, c[i].y);
+        y1 = std::max(y1, c[i].y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Canvas* UiRect::RootCanvas() const {
+    for (const SceneObject* p = &Object(); p; p = p->Parent())
+        if (auto* c = p->GetComponent<Canvas>(); c && c->IsRoot()) return c;
+    return nullptr;
+}
+
+UiRect* UiRect::Of(SceneObject* obj) {
+    if (!obj) return nullptr;
+    if (auto* r = obj->GetComponent<UiRect>()) return r;
+    return obj->AddComponent<UiRect>();
+}
+
+} // namespace td

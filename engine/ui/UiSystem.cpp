@@ -1,0 +1,425 @@
+#include "engine/ui/UiSystem.h"
+#include "engine/input/Input.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UiGraphic.h"
+#include "engine/ui/UiGroup.h"
+#include "engine/ui/UiInputField.h"
+#include "engine/ui/UiLayout.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiSelectable.h"
+#include "engine/ui/UiText.h"
+#include <SDL.h>
+#include <algorithm>
+
+namespace td {
+
+namespace {
+
+Affine2D NodeMatrix(const SceneObject& o) {
+    return Affine2D::TRS(o.LocalPosition().xy(), o.LocalRotation(), {o.LocalScale().x, o.LocalScale().y});
+}
+
+// The first live, enabled component of type T on obj or an ancestor.
+template <class T> T* FindUp(SceneObject* obj, Component** owner) {
+    for (SceneObject* o = obj; o; o = o->Parent())
+        for (auto& c : o->Components()) {
+            if (c->IsDestroyed() || !c->IsActiveAndEnabled()) continue;
+            if (auto* t = dynamic_cast<T*>(c.get())) {
+                if (owner) *owner = c.get();
+                return t;
+            }
+        }
+    return nullptr;
+}
+
+bool Usable(Component* c) {
+    if (!c || c->IsDestroyed() || !c->IsActiveAndEnabled()) return false;
+    if (auto* s = dynamic_cast<UiSelectable*>(c)) return s->IsInteractable();
+    return true;
+}
+
+void DefaultTextHook(bool on) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    if (on)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
+
+} // namespace
+
+UiSystem::UiSystem(Engine& engine) : engine_(engine), textHook_(&DefaultTextHook) {
+    canvases_.reserve(16);
+    engine_.AddSystem(this);
+}
+
+UiSystem::~UiSystem() {
+    Detach();
+    if (input_) input_->SetUiHitTest(nullptr);
+    engine_.RemoveSystem(this);
+}
+
+void UiSystem::SetInput(InputSystem* input) {
+    if (input_) input_->SetUiHitTest(nullptr);
+    input_ = input;
+    if (input_) input_->SetUiHitTest([this](Vec2 p) { return IsOverUi(p); });
+}
+
+void UiSystem::AttachTo(RenderSystem& render, int overlayOrder) {
+    Detach();
+    render_ = &render;
+    overlayId_ = render.AddOverlay([this](RenderDevice& d) { Draw(d); }, overlayOrder);
+}
+
+void UiSystem::Detach() {
+    if (render_ && overlayId_ >= 0) render_->RemoveOverlay(overlayId_);
+    render_ = nullptr;
+    overlayId_ = -1;
+}
+
+Vec2 UiSystem::ScreenSize() const {
+    if (screenOverride_.x > 0 && screenOverride_.y > 0) return screenOverride_;
+    return {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
+}
+
+void UiSystem::CollectCanvases() const {
+    canvases_.clear();
+    for (Canvas* c : Canvas::Enabled()) {
+        if (&c->Object().GetEngine() != &engine_ || c->IsDestroyed()) continue;
+        if (!c->Object().ActiveInHierarchy() || !c->IsRoot()) continue;
+        canvases_.push_back(c);
+    }
+    std::sort(canvases_.begin(), canvases_.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->SortOrder() != b->SortOrder()) return a->SortOrder() < b->SortOrder();
+        return a->Sequence() < b->Sequence();
+    });
+}
+
+// ---- layout ----
+
+void UiSystem::LayoutNow() {
+    CollectCanvases();
+    const Vec2 screen = ScreenSize();
+    for (Canvas* c : canvases_) {
+        c->UpdateScale(screen);
+        UiText::SetDefaultScale(c->ScaleFactor());
+        UiLayout::Rebuild(c->Object());
+    }
+}
+
+void UiSystem::AfterLateUpdate() {
+    LayoutNow();
+}
+
+// ---- drawing ----
+
+void UiSystem::DrawNode(SceneObject& o, const Affine2D& parent, bool root, float alpha, UiDrawContext& ctx) {
+    if (!o.ActiveSelf()) return;
+    const Canvas* canvas = root ? o.GetComponent<Canvas>() : nullptr;
+    Affine2D m = canvas ? canvas->CanvasToScreen() : parent * NodeMatrix(o);
+    if (const UiGroup* g = o.GetComponent<UiGroup>(); g && g->Enabled())
+        alpha = g->IgnoreParentGroups() ? g->Alpha() : alpha * g->Alpha();
+    if (alpha <= 0.001f) return;
+    UiRect* rect = o.GetComponent<UiRect>();
+    if (const UiSelectable* s = o.GetComponent<UiSelectable>();
+        s && rect && (s->VisualScale() != 1 || s->VisualOffset() != Vec2{})) {
+        const Rect r = rect->LocalRect();
+        const Vec2 c{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+        const float k = s->VisualScale();
+        m = m * Affine2D::TRS(c + s->VisualOffset(), 0, {k, k}) * Affine2D::TRS(-c, 0, {1, 1});
+    }
+    if (UiGraphic* g = o.GetComponent<UiGraphic>(); g && g->IsActiveAndEnabled()) {
+        ctx.toScreen = m;
+        ctx.alpha = alpha;
+        ctx.device.SetTransform(ctx.screenToTarget * m);
+        g->DrawShadow(ctx);
+        g->Draw(ctx);
+    }
+    if (o.ChildCount() == 0) return;
+    const UiMask* mask = rect ? o.GetComponent<UiMask>() : nullptr;
+    UiDrawContext::ClipState prev{};
+    if (mask && mask->Enabled()) {
+        ctx.toScreen = m;
+        prev = ctx.PushClip(rect->LocalRect());
+    }
+    for (std::size_t i = 0; i < o.ChildCount(); ++i)
+        DrawNode(*o.Child(i), m, false, alpha, ctx);
+    if (mask && mask->Enabled()) ctx.PopClip(prev);
+}
+
+void UiSystem::Draw(RenderDevice& device) {
+    CollectCanvases();
+    drawnCanvases_ = 0;
+    const Affine2D keep = device.Transform();
+    device.UseScreenSpace();
+    UiDrawContext ctx{device, {}, device.Transform(), 1, 1};
+    for (Canvas* c : canvases_) {
+        ctx.canvasScale = c->ScaleFactor();
+        ctx.clipped = false;
+        DrawNode(c->Object(), {}, true, 1, ctx);
+        ++drawnCanvases_;
+    }
+    device.ClearClip();
+    device.SetTransform(keep);
+}
+
+// ---- hit testing ----
+
+UiGraphic* UiSystem::HitNode(SceneObject& o, const Affine2D& parent, bool root, Vec2 screen,
+                             bool blocks) const {
+    if (!o.ActiveSelf()) return nullptr;
+    const Canvas* canvas = root ? o.GetComponent<Canvas>() : nullptr;
+    const Affine2D m = canvas ? canvas->CanvasToScreen() : parent * NodeMatrix(o);
+    if (const UiGroup* g = o.GetComponent<UiGroup>(); g && g->Enabled())
+        blocks = g->IgnoreParentGroups() ? g->BlocksRaycasts() : blocks && g->BlocksRaycasts();
+    const bool invertible = std::fabs(m.Det()) > 1e-12f;
+    Vec2 local{};
+    if (invertible) local = m.Inverse().Apply(screen);
+    bool childrenReachable = o.ChildCount() > 0;
+    if (childrenReachable)
+        if (const UiMask* mask = o.GetComponent<UiMask>(); mask && mask->Enabled()) {
+            const UiRect* r = o.GetComponent<UiRect>();
+            childrenReachable = invertible && r && r->LocalRect().Contains(local);
+        }
+    if (childrenReachable)
+        for (std::size_t i = o.ChildCount(); i-- > 0;)
+            if (UiGraphic* hit = HitNode(*o.Child(i), m, false, screen, blocks)) return hit;
+    if (!blocks || !invertible) return nullptr;
+    UiGraphic* g = o.GetComponent<UiGraphic>();
+    if (g && g->RaycastTarget() && g->IsActiveAndEnabled() && g->HitTest(local)) return g;
+    return nullptr;
+}
+
+UiGraphic* UiSystem::Raycast(Vec2 screen) const {
+    CollectCanvases();
+    for (std::size_t i = canvases_.size(); i-- > 0;)
+        if (UiGraphic* hit = HitNode(canvases_[i]->Object(), {}, true, screen, true)) return hit;
+    return nullptr;
+}
+
+// ---- pointers ----
+
+float UiSystem::DragThresholdPx() const {
+    if (dragThreshold > 0) return dragThreshold;
+    return std::max(6.0f, ScreenSize().y * 0.007f);
+}
+
+UiSystem::Pointer* UiSystem::FindPointer(int fingerId) {
+    for (auto& p : pointers_)
+        if (p.fingerId == fingerId) return &p;
+    return nullptr;
+}
+
+PointerEvent UiSystem::MakeEvent(const Pointer& p, Vec2 pos) const {
+    PointerEvent e;
+    e.fingerId = p.fingerId;
+    e.position = pos;
+    e.delta = pos - p.lastPos;
+    e.pressPosition = p.pressPos;
+    return e;
+}
+
+void UiSystem::Press(int fingerId, Vec2 pos) {
+    Pointer* p = FindPointer(fingerId);
+    if (!p) p = FindPointer(-1);
+    if (!p) return;
+    *p = Pointer{};
+    p->fingerId = fingerId;
+    p->pressPos = p->lastPos = pos;
+    UiGraphic* hit = Raycast(pos);
+    if (!hit) {
+        SetSelected(nullptr);
+        return;
+    }
+    SceneObject* obj = &hit->Object();
+    p->down = FindUp<IPointerDownHandler>(obj, &p->downComp);
+    p->up = FindUp<IPointerUpHandler>(obj, &p->upComp);
+    p->click = FindUp<IPointerClickHandler>(obj, &p->clickComp);
+    p->drag = FindUp<IDragHandler>(obj, &p->dragComp);
+    UiSelectable* sel = FindUp<UiSelectable>(obj, nullptr);
+    SetSelected(sel && sel->IsInteractable() ? sel : nullptr);
+    const PointerEvent e = MakeEvent(*p, pos);
+    if (p->drag) p->drag->OnInitializePotentialDrag(e);
+    if (p->down && Usable(p->downComp)) {
+        p->down->OnPointerDown(e);
+        p->held = dynamic_cast<UiSelectable*>(p->downComp);
+    }
+}
+
+void UiSystem::Move(Pointer& p, Vec2 pos) {
+    if (pos == p.lastPos) return;
+    const PointerEvent e = MakeEvent(p, pos);
+    if (!p.dragging && p.drag && Usable(p.dragComp) && Vec2::Distance(pos, p.pressPos) >= DragThresholdPx()) {
+        p.dragging = true;
+        // The press turns into a drag: whatever was pressed lets go and will not be clicked.
+        if (p.up && p.upComp != p.dragComp && Usable(p.upComp)) p.up->OnPointerUp(e);
+        if (p.held) p.held->SetHeld(false);
+        p.up = nullptr;
+        p.upComp = nullptr;
+        p.click = nullptr;
+        p.clickComp = nullptr;
+        p.held = nullptr;
+        p.drag->OnBeginDrag(e);
+    }
+    if (p.dragging) {
+        if (Usable(p.dragComp)) p.drag->OnDrag(e);
+    } else if (p.held && p.clickComp) {
+        // The pressed look follows the finger on and off the control.
+        UiGraphic* hit = Raycast(pos);
+        const bool over = hit && (&hit->Object() == &p.clickComp->Object() ||
+                                  hit->Object().IsChildOf(&p.clickComp->Object()));
+        p.held->SetHeld(over);
+    }
+    p.lastPos = pos;
+}
+
+void UiSystem::Release(Pointer& p, Vec2 pos, bool canceled) {
+    const PointerEvent e = MakeEvent(p, pos);
+    if (p.dragging && p.drag && p.dragComp && !p.dragComp->IsDestroyed()) p.drag->OnEndDrag(e);
+    if (p.up && Usable(p.upComp)) p.up->OnPointerUp(e);
+    if (p.held) p.held->SetHeld(false);
+    if (!canceled && !p.dragging && p.click && Usable(p.clickComp)) {
+        UiGraphic* hit = Raycast(pos);
+        Component* again = nullptr;
+        if (hit && FindUp<IPointerClickHandler>(&hit->Object(), &again) && again == p.clickComp)
+            p.click->OnPointerClick(e);
+    }
+    p = Pointer{};
+}
+
+void UiSystem::BeforeFrame() {
+    if (!input_) return;
+    for (int i = 0; i < input_->TouchCount(); ++i) {
+        const Touch t = input_->GetTouch(i);
+        Pointer* p = FindPointer(t.fingerId);
+        switch (t.phase) {
+        case TouchPhase::Began:
+            Press(t.fingerId, t.position);
+            break;
+        case TouchPhase::Moved:
+        case TouchPhase::Stationary:
+            if (p) Move(*p, t.position);
+            break;
+        case TouchPhase::Ended:
+        case TouchPhase::Canceled:
+            if (p) Release(*p, t.position, t.phase == TouchPhase::Canceled);
+            break;
+        }
+    }
+    // Pointers whose touch has gone without an end (input reset) are dropped.
+    for (auto& p : pointers_)
+        if (p.fingerId >= 0 && !input_->FindTouch(p.fingerId)) Release(p, p.lastPos, true);
+}
+
+void UiSystem::OnObjectDestroyed(SceneObject& obj) {
+    auto on = [&obj](const Component* c) { return c && &c->Object() == &obj; };
+    for (auto& p : pointers_) {
+        if (p.fingerId < 0) continue;
+        if (on(p.downComp)) p.down = nullptr, p.downComp = nullptr;
+        if (on(p.upComp)) p.up = nullptr, p.upComp = nullptr;
+        if (on(p.clickComp)) p.click = nullptr, p.clickComp = nullptr;
+        if (on(p.dragComp)) p.drag = nullptr, p.dragComp = nullptr, p.dragging = false;
+        if (on(p.held)) p.held = nullptr;
+    }
+    if (on(selected_)) {
+        selected_ = nullptr;
+        SetTextInputActive(false);
+    }
+}
+
+// ---- focus and typing ----
+
+void UiSystem::SetSelected(UiSelectable* s) {
+    if (s == selected_) return;
+    UiSelectable* old = selected_;
+    selected_ = s;
+    if (old && !old->IsDestroyed()) old->OnDeselect();
+    if (s && selected_ == s) s->OnSelect();
+}
+
+UiInputField* UiSystem::FocusedInput() const {
+    auto* f = dynamic_cast<UiInputField*>(selected_);
+    return f && f->IsFocused() ? f : nullptr;
+}
+
+void UiSystem::SetTextInputActive(bool on) {
+    if (on == textInput_) return;
+    textInput_ = on;
+    if (textHook_) textHook_(on);
+}
+
+void UiSystem::InjectText(std::string_view utf8) {
+    if (UiInputField* f = FocusedInput()) f->Insert(utf8);
+}
+
+bool UiSystem::InjectScroll(Vec2 screen, float notches) {
+    UiGraphic* hit = Raycast(screen);
+    if (!hit) return false;
+    Component* owner = nullptr;
+    IScrollHandler* h = FindUp<IScrollHandler>(&hit->Object(), &owner);
+    if (!h) return false;
+    PointerEvent e;
+    e.position = e.pressPosition = screen;
+    e.scrollDelta = notches;
+    h->OnScroll(e);
+    return true;
+}
+
+bool UiSystem::HandleEvent(const SDL_Event& ev) {
+    UiInputField* f = FocusedInput();
+    switch (ev.type) {
+    case SDL_TEXTINPUT:
+        if (!f) return false;
+        f->Insert(ev.text.text);
+        return true;
+    case SDL_TEXTEDITING:
+        return f != nullptr;
+    case SDL_KEYDOWN:
+        if (!f) return false;
+        switch (ev.key.keysym.sym) {
+        case SDLK_BACKSPACE:
+            f->Backspace();
+            break;
+        case SDLK_DELETE:
+            f->DeleteForward();
+            break;
+        case SDLK_LEFT:
+            f->MoveCaret(-1);
+            break;
+        case SDLK_RIGHT:
+            f->MoveCaret(1);
+            break;
+        case SDLK_HOME:
+            f->CaretToStart();
+            break;
+        case SDLK_END:
+            f->CaretToEnd();
+            break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            f->Submit();
+            break;
+        default:
+            break;
+        }
+        return true;
+    case SDL_KEYUP:
+        return f != nullptr;
+    case SDL_MOUSEWHEEL: {
+        if (!input_) return false;
+        float y = static_cast<float>(ev.wheel.y);
+        if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+        if (y == 0) y = static_cast<float>(-ev.wheel.x);
+        return y != 0 && InjectScroll(input_->MousePosition(), y);
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace td

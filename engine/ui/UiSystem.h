@@ -1,0 +1,133 @@
+#pragma once
+// The UI facility: lays out every canvas after the frame's updates, draws the
+// canvases over the game picture, and turns touches into pointer events for
+// the top-most graphic under each finger (press, release, click, drag, wheel),
+// keeps the focused control and feeds typed text to the focused text input.
+//
+// Wiring in the app:
+//   td::UiSystem ui(engine);                 // registers itself with the engine
+//   ui.SetInput(&input);                     // installs "is this over the UI" into the input system
+//   ui.AttachTo(render);                     // draws as a screen overlay of the render system
+//   while (SDL_PollEvent(&ev))
+//       if (!ui.HandleEvent(ev)) input.HandleEvent(ev);   // typing, keys while typing, wheel
+// Register the UI system after the input system: its BeforeFrame reads the
+// touches the input system has just refreshed.
+#include "engine/core/Engine.h"
+#include "engine/core/SmallFunction.h"
+#include "engine/ui/UiEvents.h"
+#include <array>
+#include <string_view>
+#include <vector>
+
+union SDL_Event;
+
+namespace td {
+
+class Canvas;
+class Component;
+class InputSystem;
+class RenderDevice;
+class RenderSystem;
+class UiGraphic;
+class UiSelectable;
+class UiInputField;
+struct UiDrawContext;
+
+class UiSystem : public EngineSystem {
+public:
+    static constexpr int kMaxPointers = 12;
+
+    explicit UiSystem(Engine& engine);
+    ~UiSystem() override;
+    UiSystem(const UiSystem&) = delete;
+    UiSystem& operator=(const UiSystem&) = delete;
+
+    // Touches come from here; the UI hit test is installed into it.
+    void SetInput(InputSystem* input);
+    InputSystem* Input() const { return input_; }
+    // Draws the canvases as an overlay of the render system (after the post effects).
+    void AttachTo(RenderSystem& render, int overlayOrder = 100);
+    void Detach();
+
+    // The screen in pixels; zero (the default) follows td::Screen.
+    void SetScreenSize(Vec2 size) { screenOverride_ = size; }
+    Vec2 ScreenSize() const;
+
+    // A press that moves this far (screen pixels) becomes a drag; 0: 0.7 % of the screen height, at least 6.
+    float dragThreshold = 0;
+
+    // ---- frame ----
+    void BeforeFrame() override;
+    void AfterLateUpdate() override;
+    void OnObjectDestroyed(SceneObject& obj) override;
+    // Lays out every canvas now.
+    void LayoutNow();
+    // Draws every canvas; the device may be in any space.
+    void Draw(RenderDevice& device);
+
+    // ---- queries ----
+    // The top-most graphic that catches pointers at a screen point, or null.
+    UiGraphic* Raycast(Vec2 screen) const;
+    bool IsOverUi(Vec2 screen) const { return Raycast(screen) != nullptr; }
+
+    // ---- focus ----
+    UiSelectable* Selected() const { return selected_; }
+    void SetSelected(UiSelectable* s);
+    // The focused text input, if any.
+    UiInputField* FocusedInput() const;
+
+    // ---- text input, keys and the wheel ----
+    // True when the event was for the UI: typing into a focused input (text,
+    // editing and key events while it has focus) or a wheel turned over a scrolling list.
+    bool HandleEvent(const SDL_Event& ev);
+    void InjectText(std::string_view utf8);
+    // A wheel turn at a screen point; true when a list took it.
+    bool InjectScroll(Vec2 screen, float notches);
+    // Starts or stops the platform's text input (the input field calls this).
+    void SetTextInputActive(bool on);
+    bool TextInputActive() const { return textInput_; }
+    // Replaces SDL_StartTextInput/SDL_StopTextInput (tests, headless runs).
+    void SetTextInputHook(SmallFunction<void(bool)> hook) { textHook_ = std::move(hook); }
+
+    // How many canvases the last Draw covered.
+    int LastDrawnCanvases() const { return drawnCanvases_; }
+
+private:
+    struct Pointer {
+        int fingerId = -1;
+        bool dragging = false;
+        Vec2 pressPos, lastPos;
+        Component* downComp = nullptr;
+        IPointerDownHandler* down = nullptr;
+        IPointerUpHandler* up = nullptr;
+        Component* upComp = nullptr;
+        IPointerClickHandler* click = nullptr;
+        Component* clickComp = nullptr;
+        IDragHandler* drag = nullptr;
+        Component* dragComp = nullptr;
+        UiSelectable* held = nullptr;
+    };
+    void CollectCanvases() const;
+    Pointer* FindPointer(int fingerId);
+    void Press(int fingerId, Vec2 pos);
+    void Move(Pointer& p, Vec2 pos);
+    void Release(Pointer& p, Vec2 pos, bool canceled);
+    PointerEvent MakeEvent(const Pointer& p, Vec2 pos) const;
+    float DragThresholdPx() const;
+    UiGraphic* HitNode(SceneObject& obj, const Affine2D& parent, bool root, Vec2 screen, bool blocks) const;
+    void DrawNode(SceneObject& obj, const Affine2D& parent, bool root, float alpha, UiDrawContext& ctx);
+
+    Engine& engine_;
+    InputSystem* input_ = nullptr;
+    RenderSystem* render_ = nullptr;
+    int overlayId_ = -1;
+    Vec2 screenOverride_{};
+    mutable std::vector<Canvas*> canvases_;
+    std::array<Pointer, kMaxPointers> pointers_{};
+    UiSelectable* selected_ = nullptr;
+    bool textInput_ = false;
+    SmallFunction<void(bool)> textHook_;
+    int drawnCanvases_ = 0;
+};
+
+} // namespace td
