@@ -1,0 +1,77 @@
+#include "ui/PopupManager.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Tween.h"
+#include "engine/ui/UiImage.h"
+#include <algorithm>
+
+namespace CorvidGames::Popup {
+
+bool PopupManager::IsOpen(const PopupBase* popup) const {
+    return std::find(activePopups.begin(), activePopups.end(), popup) != activePopups.end();
+}
+
+void PopupManager::Show(PopupBase* popup, float delay) {
+    if (!popup) return;
+    activePopups.push_back(popup);
+    popup->OnClose.Add([this](PopupBase* closing) {
+        auto it = std::find(activePopups.begin(), activePopups.end(), closing);
+        if (it != activePopups.end()) activePopups.erase(it);
+        if (activePopups.empty()) HideBackdrop();
+    });
+    StartRoutine(Opening(popup, delay));
+}
+
+void PopupManager::HideBackdrop() {
+    switch (bgType) {
+    case PopupBackgroundType::WithDarkBG:
+        if (darkBackground) darkBackground->Object().SetActive(false);
+        break;
+    case PopupBackgroundType::WithBlur:
+        if (blurImage) blurImage->Object().SetActive(false);
+        break;
+    case PopupBackgroundType::None:
+        break;
+    }
+}
+
+td::Routine PopupManager::Opening(PopupBase* popup, float delay) {
+    if (delay > 0) {
+        co_await td::Wait(delay);
+        // Closed while waiting: nothing to open (the popup may already be gone).
+        if (!IsOpen(popup)) co_return;
+    }
+    td::SceneObject& obj = popup->Object();
+    obj.SetActive(true);
+    if (parent) obj.SetParent(parent, false);
+    obj.SetLocalPosition({0, 0, 0});
+    obj.SetLocalScale({0.001f, 0.001f, 0.001f});
+
+    td::Tween::StopAll(&obj);
+    td::Tween::Scale(&obj, {1, 1, 1}, 0.25f).SetEase(td::Ease::OutBack);
+
+    if (bgType == PopupBackgroundType::WithDarkBG)
+        ShowDarkBackground(0.25f);
+    else if (bgType == PopupBackgroundType::WithBlur)
+        ShowBlur(0.25f);
+}
+
+void PopupManager::ShowDarkBackground(float duration) {
+    if (!darkBackground || darkBackground->Object().ActiveSelf()) return;
+    td::Tween::StopAll(&Object());
+    darkBackground->Object().SetActive(true);
+    darkBackground->SetAlpha(0);
+    td::UiImage* bg = darkBackground;
+    td::Tween::Value(&Object(), 0.0f, 0.8f, duration).SetOnUpdate([bg](float v) { bg->SetAlpha(v); });
+}
+
+void PopupManager::ShowBlur(float duration) {
+    if (!blurImage || blurImage->Object().ActiveSelf()) return;
+    td::Tween::StopAll(&Object());
+    blurImage->Object().SetActive(true);
+    blurImage->SetAlpha(0);
+    td::UiImage* img = blurImage;
+    td::Tween::Value(&Object(), img->GetColor(), td::Color{0.7f, 0.7f, 0.7f, 1}, duration)
+        .SetOnUpdateColor([img](td::Color c) { img->SetColor(c); });
+}
+
+} // namespace CorvidGames::Popup

@@ -1,0 +1,45 @@
+#pragma once
+// Shows popups: parents each one under the common container, pops it in with a
+// scale tween, and keeps one shared backdrop (blurred still of the game or a
+// dark veil) behind all open popups, removed when the last one closes.
+#include "engine/core/Routine.h"
+#include "framework/MonoSingleton.h"
+#include "ui/PopupBackgroundType.h"
+#include "ui/PopupBase.h"
+#include <vector>
+
+namespace td {
+class SceneObject;
+class UiImage;
+} // namespace td
+
+namespace CorvidGames::Popup {
+
+class PopupManager : public MonoSingleton<PopupManager> {
+public:
+    // Scene settings.
+    td::SceneObject* parent = nullptr;
+    td::UiImage* blurImage = nullptr;      // full-screen blurred still; carries a BlurOnce
+    td::UiImage* darkBackground = nullptr; // full-screen dark veil
+    PopupBackgroundType bgType = PopupBackgroundType::WithDarkBG;
+
+    // Shown and not yet closed, in showing order (a popup counts from Show on, also during its delay).
+    std::vector<PopupBase*> activePopups;
+
+    // Shows a popup its caller has just created from its template.
+    void Show(PopupBase* popup, float delay);
+    void ShowDarkBackground(float duration);
+    void ShowBlur(float duration);
+
+    bool IsOpen(const PopupBase* popup) const;
+
+protected:
+    // Declares its own creation handler: found through Instance only.
+    void Awake() override {}
+
+private:
+    td::Routine Opening(PopupBase* popup, float delay);
+    void HideBackdrop();
+};
+
+} // namespace CorvidGames::Popup
