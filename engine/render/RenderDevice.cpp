@@ -53,6 +53,7 @@ bool RenderDevice::Init(SDL_Renderer* renderer) {
         Log::Warning(std::string("render: renderer \"") + info.name +
                      "\" reports no render targets; post effects may fail");
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    software_ = std::string(BackendName()) == "software";
     return true;
 }
 
@@ -317,12 +318,81 @@ void RenderDevice::DrawQuad(const Texture* tex, const Vec2 corners[4], const Vec
 
 void RenderDevice::DrawQuad(const Texture* tex, const Vec2 corners[4], const Vec2 uvs[4],
                             const Color colors[4], BlendMode mode) {
-    // Triangles (0,1,2) and (0,2,3): the layout SDL's software renderer recognises as a rectangle.
+    if (software_ && CopyQuad(tex, corners, uvs, colors, mode)) return;
+    // Triangles (0,1,2) and (0,2,3).
     static constexpr int kIdx[6] = {0, 1, 2, 0, 2, 3};
     Vertex v[4];
     for (int i = 0; i < 4; ++i)
         v[i] = {corners[i], colors[i], uvs[i]};
     DrawGeometry(tex, v, 4, kIdx, 6, mode);
+}
+
+bool RenderDevice::CopyQuad(const Texture* tex, const Vec2 corners[4], const Vec2 uvs[4],
+                            const Color colors[4], BlendMode mode) {
+    // SDL's software renderer draws textured triangles pixel by pixel, several
+    // times slower than its copies; quads that are upright rectangles (turned
+    // by quarters at most) in one colour go through a copy instead.
+    if (!renderer_) return true;
+    const Uint8 r = Channel(colors[0].r), g = Channel(colors[0].g), b = Channel(colors[0].b),
+                a = Channel(colors[0].a);
+    for (int i = 1; i < 4; ++i)
+        if (Channel(colors[i].r) != r || Channel(colors[i].g) != g || Channel(colors[i].b) != b ||
+            Channel(colors[i].a) != a)
+            return false;
+    const Vec2 p0 = xf_.Apply(corners[0]), p1 = xf_.Apply(corners[1]), p2 = xf_.Apply(corners[2]),
+               p3 = xf_.Apply(corners[3]);
+    const Vec2 eu = p1 - p0, ev = p3 - p0;
+    constexpr float kEps = 1e-3f;
+    const Vec2 gap = p2 - (p0 + eu + ev);
+    if (std::fabs(gap.x) > 0.01f || std::fabs(gap.y) > 0.01f) return false;
+    const bool upright = std::fabs(eu.y) < kEps && std::fabs(ev.x) < kEps;
+    const bool quarter = std::fabs(eu.x) < kEps && std::fabs(ev.y) < kEps;
+    if (!upright && !quarter) return false;
+    if (uvs[0].y != uvs[1].y || uvs[3].y != uvs[2].y || uvs[0].x != uvs[3].x || uvs[1].x != uvs[2].x)
+        return false;
+    if (a == 0) return true;
+
+    // Edges on whole pixels, so that neighbouring tiles meet without seams.
+    const float bx0 = std::round(std::min({p0.x, p1.x, p2.x, p3.x}));
+    const float bx1 = std::round(std::max({p0.x, p1.x, p2.x, p3.x}));
+    const float by0 = std::round(std::min({p0.y, p1.y, p2.y, p3.y}));
+    const float by1 = std::round(std::max({p0.y, p1.y, p2.y, p3.y}));
+    if (bx1 - bx0 < 1 || by1 - by0 < 1) return true;
+    Flush();
+    if (!tex) {
+        SDL_SetRenderDrawBlendMode(renderer_, ToSdl(mode));
+        SDL_SetRenderDrawColor(renderer_, r, g, b, a);
+        const SDL_FRect box{bx0, by0, bx1 - bx0, by1 - by0};
+        SDL_RenderFillRectF(renderer_, &box);
+        return true;
+    }
+    SDL_Texture* nt = const_cast<Texture*>(tex)->Native(*this);
+    if (!nt) return true;
+    // Directions of increasing u and v on the target. SDL mirrors u first, then
+    // turns clockwise (y down) about the rectangle's centre.
+    const Vec2 U = eu * (uvs[1].x >= uvs[0].x ? 1.0f : -1.0f), V = ev * (uvs[3].y >= uvs[0].y ? 1.0f : -1.0f);
+    const bool mirrored = Vec2::Cross(U, V) < 0;
+    double angle = std::round(std::atan2(-V.x, V.y) * kRad2Deg / 90.0) * 90.0;
+    if (angle < 0) angle += 360;
+    const bool turned = angle == 90 || angle == 270;
+    // The rectangle in the texture's own frame.
+    const float dw = turned ? by1 - by0 : bx1 - bx0, dh = turned ? bx1 - bx0 : by1 - by0;
+    const SDL_FRect dst{(bx0 + bx1 - dw) * 0.5f, (by0 + by1 - dh) * 0.5f, dw, dh};
+    const float tw = static_cast<float>(tex->Width()), th = static_cast<float>(tex->Height());
+    const float u0 = std::min(uvs[0].x, uvs[1].x) * tw, u1 = std::max(uvs[0].x, uvs[1].x) * tw;
+    const float v0 = std::min(uvs[0].y, uvs[3].y) * th, v1 = std::max(uvs[0].y, uvs[3].y) * th;
+    SDL_Rect src{static_cast<int>(std::lround(u0)), static_cast<int>(std::lround(v0)), 0, 0};
+    src.w = std::max(1, static_cast<int>(std::lround(u1)) - src.x);
+    src.h = std::max(1, static_cast<int>(std::lround(v1)) - src.y);
+    SDL_SetTextureBlendMode(nt, ToSdl(mode));
+    SDL_SetTextureColorMod(nt, r, g, b);
+    SDL_SetTextureAlphaMod(nt, a);
+    if (angle == 0 && !mirrored)
+        SDL_RenderCopyF(renderer_, nt, &src, &dst);
+    else
+        SDL_RenderCopyExF(renderer_, nt, &src, &dst, angle, nullptr,
+                          mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    return true;
 }
 
 void RenderDevice::DrawTexture(const Texture* tex, Rect dst, Color c, BlendMode mode, Rect uv) {
@@ -486,30 +556,27 @@ void RenderDevice::Bloom(const PostEffects& fx) {
     for (int i = 1; i < std::clamp(fx.bloomPower, 1, 6); ++i)
         Blit(quarter_.get(), bright_.get(), nullptr, SDL_BLENDMODE_MOD, white);
 
-    // 3x3 binomial taps at 1/8 and again at 1/16 of the picture.
-    auto blurInto = [&](Texture* src, Texture* dst) {
+    // 3x3 binomial taps at 1/8 and again at 1/16 of the picture. Strength goes
+    // into the final add up to 1 and beyond that into the small taps, so the
+    // full-size picture is touched once.
+    const float k = math::Clamp01(fx.bloomIntensity) * 2.0f;
+    auto blurInto = [&](Texture* src, Texture* dst, float gain) {
         SetTarget(dst);
         Clear(Color::Black());
         static constexpr int kW[3] = {1, 2, 1};
         for (int j = -1; j <= 1; ++j)
             for (int i = -1; i <= 1; ++i) {
-                float wgt = static_cast<float>(kW[i + 1] * kW[j + 1]) / 16.0f;
+                float wgt = gain * static_cast<float>(kW[i + 1] * kW[j + 1]) / 16.0f;
                 Rect r{static_cast<float>(i), static_cast<float>(j), static_cast<float>(dst->Width()),
                        static_cast<float>(dst->Height())};
                 Blit(src, dst, &r, SDL_BLENDMODE_ADD, Color{wgt, wgt, wgt, 1});
             }
     };
-    blurInto(bright_.get(), blur8_.get());
-    blurInto(blur8_.get(), blur16_.get());
-    Blit(blur16_.get(), blur8_.get(), nullptr, SDL_BLENDMODE_ADD, Color{1.2f, 1.2f, 1.2f, 1});
-
-    // Intensity 1 adds the glow twice over: fever mode should read at a glance.
-    float k = math::Clamp01(fx.bloomIntensity) * 2.0f;
-    while (k > 0.004f) {
-        float step = std::min(k, 1.0f);
-        Blit(blur8_.get(), frame_.get(), nullptr, SDL_BLENDMODE_ADD, Color{step, step, step, 1});
-        k -= step;
-    }
+    blurInto(bright_.get(), blur8_.get(), std::max(1.0f, k));
+    blurInto(blur8_.get(), blur16_.get(), 1);
+    Blit(blur16_.get(), blur8_.get(), nullptr, SDL_BLENDMODE_ADD, Color::White());
+    const float last = std::min(1.0f, k);
+    Blit(blur8_.get(), frame_.get(), nullptr, SDL_BLENDMODE_ADD, Color{last, last, last, 1});
 }
 
 void RenderDevice::MotionBlur(const PostEffects& fx) {

@@ -162,6 +162,8 @@ private:
     void Bloom(const PostEffects& fx);
     void MotionBlur(const PostEffects& fx);
     void PushVertex(const Vec2& p, const Color& c, const Vec2& uv);
+    bool CopyQuad(const Texture* tex, const Vec2 corners[4], const Vec2 uvs[4], const Color colors[4],
+                  BlendMode mode);
 
     SDL_Renderer* renderer_ = nullptr;
     IntSize output_;
@@ -172,6 +174,7 @@ private:
     IntSize targetSize_;
     long long frames_ = 0;
     bool accumValid_ = false;
+    bool software_ = false;
     Event<IntSize> viewChanged_;
 
     TexturePtr frame_, half_, quarter_, bright_, blur8_, blur16_, accum_;

@@ -13,6 +13,8 @@ struct Sprite {
     float pixelsPerUnit = 100;
     // Nine-slice borders in pixels: left, bottom, right, top.
     float border[4] = {0, 0, 0, 0};
+    // Sliced and tiled: the centre is empty and is not drawn (vignettes, shadows under panels).
+    bool hollow = false;
 
     // World size at scale 1.
     Vec2 Size() const { return {rect.w / pixelsPerUnit, rect.h / pixelsPerUnit}; }

@@ -35,6 +35,11 @@ SpriteSpec Tinted(SpriteSpec s, Color bleed) {
     return s;
 }
 
+SpriteSpec Hollow(SpriteSpec s) {
+    s.hollow = true;
+    return s;
+}
+
 // ---- shapes ----
 void PaintWhite(Painter& p) {
     p.Fill(Shape::RoundRect(p.Centre(), {16, 16}, 0), kWhite);
@@ -95,9 +100,9 @@ void PaintShadowBox(Painter& p) {
 void PaintVignette(Painter& p) {
     Vec2 c = p.Centre();
     p.Fill(Shape::RoundRect(c, {static_cast<float>(p.Width()) + 4, static_cast<float>(p.Height()) + 4}, 0),
-           Paint::Radial(c, p.Width() * 0.75f, kShadow.WithAlpha(0), kShadow.WithAlpha(0.75f)));
-    // Ease the start of the darkening so the centre stays clean.
-    p.Erase(Shape::Circle(c, p.Width() * 0.18f), p.Width() * 0.25f);
+           kShadow.WithAlpha(0.8f));
+    // Clear in the middle (the sliced centre stays empty), darkening towards the rim.
+    p.Erase(Shape::Circle(c, 44), 52);
 }
 void PaintGradientV(Painter& p) {
     Vec2 c = p.Centre();
@@ -105,7 +110,10 @@ void PaintGradientV(Painter& p) {
            Paint::Linear({0, 0}, kWhite, {0, static_cast<float>(p.Height())}, kWhite.WithAlpha(0)));
 }
 void PaintBgPattern(Painter& p) {
-    p.Fill(Shape::Circle(p.Centre(), 3.2f), kWhite);
+    // Few large tiles draw far faster than many small ones.
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i)
+            p.Fill(Shape::Circle({24.0f + 48 * i, 24.0f + 48 * j}, 3.2f), kWhite);
 }
 void PaintTrail(Painter& p) {
     float w = static_cast<float>(p.Width()), h = static_cast<float>(p.Height());
@@ -190,13 +198,13 @@ const Standard kStandard[] = {
     {"rounded_rect", Spec(64, 64, 100, 24, 24, 24, 24), PaintRoundedRect},
     {"pill",         Spec(128, 64, 100, 32, 31, 32, 31), PaintPill},
     {"panel",        Spec(96, 96, 100, 36, 36, 36, 36), PaintPanel},
-    {"panel_shadow", Spec(128, 128, 100, 58, 58, 58, 58), PaintPanelShadow},
+    {"panel_shadow", Hollow(Spec(128, 128, 100, 58, 58, 58, 58)), PaintPanelShadow},
     {"button",       Spec(128, 64, 100, 32, 30, 32, 30), PaintButton},
     {"shadow_round", Spec(128, 128, 128), PaintShadowRound},
     {"shadow_box",   Spec(96, 96, 100, 44, 44, 44, 44), PaintShadowBox},
-    {"vignette",     Tinted(Spec(128, 128, 128), kShadow), PaintVignette},
+    {"vignette",     Hollow(Tinted(Spec(128, 128, 20, 56, 56, 56, 56), kShadow)), PaintVignette},
     {"gradient_v",   Spec(4, 128, 128), PaintGradientV},
-    {"bg_pattern",   Spec(48, 48, 48), PaintBgPattern},
+    {"bg_pattern",   Spec(192, 192, 48), PaintBgPattern},
     {"trail",        Spec(8, 64, 64), PaintTrail},
     {"coin",         Tinted(Spec(128, 128, 128), Color{0.98f, 0.7f, 0.2f}), PaintCoin},
     {"pin",          Spec(128, 128, 128), PaintPin},
@@ -250,6 +258,7 @@ SpritePtr SpriteFactory::Add(std::string_view key, Image image, const SpriteSpec
     sprite->pivot = spec.pivot;
     for (int i = 0; i < 4; ++i)
         sprite->border[i] = spec.border[i];
+    sprite->hollow = spec.hollow;
     SpritePtr out = sprite;
     cache_.insert_or_assign(std::string(key), out);
     return out;

@@ -12,9 +12,9 @@
 //   panel          sliced, soft top-down shade panel_shadow sliced soft shadow of a panel
 //   button         sliced pill with a darker lip below
 //   shadow_round   soft round drop shadow      shadow_box   sliced soft box shadow
-//   vignette       dark corners, stretch over the view
+//   vignette       sliced, dark edges and corners around an empty centre: size it to the view
 //   gradient_v     white at the top to clear at the bottom
-//   bg_pattern     faint dot, tile it          trail        soft cross-section for trails
+//   bg_pattern     4x4 faint dots, 4 units, tile it   trail   soft cross-section for trails
 //   coin           gold coin with rim and glint
 //   pin            disc with a ring around it
 //   icon_star icon_lock icon_play icon_gear icon_arrow icon_check icon_close   1 unit icons
@@ -35,6 +35,7 @@ struct SpriteSpec {
     Vec2 pivot{0.5f, 0.5f};
     float border[4] = {0, 0, 0, 0}; // left, bottom, right, top pixels
     Color bleed = Color::White();
+    bool hollow = false; // sliced: nothing in the centre, so it is not drawn
 };
 
 class SpriteFactory {

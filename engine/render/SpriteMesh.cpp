@@ -8,7 +8,7 @@ int SpriteMesh::Segments(const Sprite& s, float start, float length, DrawMode mo
     const float ppu = s.pixelsPerUnit > 0 ? s.pixelsPerUnit : 100;
     // A negative length (mirrored size) is drawn as its positive extent; the caller mirrors.
     if (mode == DrawMode::Simple || srcLen <= 0) {
-        out[0] = {start, start + length, 0, srcLen};
+        out[0] = {start, start + length, 0, srcLen, true};
         return 1;
     }
     float b0 = axis == 0 ? s.border[0] : s.border[1];
@@ -26,14 +26,14 @@ int SpriteMesh::Segments(const Sprite& s, float start, float length, DrawMode mo
     int n = 0;
     float pos = 0;
     if (b0 > 0) {
-        out[n++] = {pos, pos + d0, 0, b0};
+        out[n++] = {pos, pos + d0, 0, b0, false};
         pos += d0;
     }
     const float midSrc = srcLen - b0 - b1;
     const float midDst = len - d0 - d1;
     if (midDst > 1e-6f && midSrc > 0) {
         if (mode == DrawMode::Sliced) {
-            out[n++] = {pos, pos + midDst, b0, b0 + midSrc};
+            out[n++] = {pos, pos + midDst, b0, b0 + midSrc, true};
             pos += midDst;
         } else {
             const float tile = midSrc / ppu;
@@ -42,18 +42,18 @@ int SpriteMesh::Segments(const Sprite& s, float start, float length, DrawMode mo
             while (left > 1e-6f) {
                 if (n >= room) {
                     // Out of pieces: stretch the rest over one last tile.
-                    out[n++] = {pos, pos + left, b0, b0 + midSrc};
+                    out[n++] = {pos, pos + left, b0, b0 + midSrc, true};
                     pos += left;
                     break;
                 }
                 float step = left < tile ? left : tile;
-                out[n++] = {pos, pos + step, b0, b0 + midSrc * (step / tile)};
+                out[n++] = {pos, pos + step, b0, b0 + midSrc * (step / tile), true};
                 pos += step;
                 left -= step;
             }
         }
     }
-    if (b1 > 0) out[n++] = {pos, pos + d1, srcLen - b1, srcLen};
+    if (b1 > 0) out[n++] = {pos, pos + d1, srcLen - b1, srcLen, false};
     for (int i = 0; i < n; ++i) {
         out[i].d0 = start + sign * out[i].d0;
         out[i].d1 = start + sign * out[i].d1;

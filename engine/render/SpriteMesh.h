@@ -24,8 +24,10 @@ public:
         int ny = Segments(s, local.y, local.h, mode, 1, ys);
         const float tw = s.texture ? static_cast<float>(s.texture->Width()) : 1.0f;
         const float th = s.texture ? static_cast<float>(s.texture->Height()) : 1.0f;
+        const bool skipCentre = s.hollow && mode != DrawMode::Simple;
         for (int j = 0; j < ny; ++j)
             for (int i = 0; i < nx; ++i) {
+                if (skipCentre && xs[i].middle && ys[j].middle) continue;
                 float sx0 = xs[i].s0, sx1 = xs[i].s1, sy0 = ys[j].s0, sy1 = ys[j].s1;
                 if (flipX) {
                     sx0 = s.rect.w - sx0;
@@ -53,6 +55,7 @@ private:
     struct Seg {
         float d0, d1; // destination along the axis
         float s0, s1; // source pixels from the rect's left (x) or bottom (y) edge
+        bool middle;  // between the borders
     };
     static int Segments(const Sprite& s, float start, float length, DrawMode mode, int axis, Seg* out);
 };

@@ -1,0 +1,207 @@
+#include "RenderFixture.h"
+#include "engine/core/Log.h"
+#include "engine/render/Fonts.h"
+#include "engine/render/TextRenderer.h"
+#include <SDL_image.h>
+#include <cstdio>
+#include <string>
+
+using namespace td;
+using namespace td::test;
+
+namespace {
+
+using PictureTest = RenderFixture;
+
+const Color kRed{1, 0, 0}, kBlue{0, 0, 1};
+
+TEST_F(PictureTest, SortingLayerThenOrderThenDepthDecideWhatIsOnTop) {
+    struct Case {
+        const char* redLayer;
+        int redOrder;
+        float redZ;
+        const char* blueLayer;
+        int blueOrder;
+        float blueZ;
+        Color top;
+    };
+    const Case cases[] = {
+        {"Car", 0, 0, "Road", 5, 0, kRed},         // a later layer wins over any order
+        {"Road", 0, 0, "OverRoad", -9, 0, kBlue},  // OverRoad is above Car and Road
+        {"Default", 3, 0, "Default", 2, 0, kRed},  // same layer: higher order on top
+        {"Default", 0, 1, "Default", 0, 0, kBlue}, // same order: larger z is further back
+        {"Effects", 0, 0, "OverCar", 0, 0, kRed},
+    };
+    for (const Case& k : cases) {
+        // Red is created first, so creation order alone would put blue on top.
+        SpriteRenderer* red = Square("red", {0, 0}, kRed, k.redLayer, k.redOrder);
+        SpriteRenderer* blue = Square("blue", {0.5f, 0}, kBlue, k.blueLayer, k.blueOrder);
+        red->Object().SetPosition(Vec3{0, 0, k.redZ});
+        blue->Object().SetPosition(Vec3{0.5f, 0, k.blueZ});
+        Frame();
+        EXPECT_TRUE(Near(At({0.25f, 0}), k.top))
+            << k.redLayer << "/" << k.redOrder << " vs " << k.blueLayer << "/" << k.blueOrder;
+        EXPECT_TRUE(Near(At({-0.75f, 0}), kRed)) << "red shows where blue does not cover it";
+        engine.DestroyImmediate(&red->Object());
+        engine.DestroyImmediate(&blue->Object());
+    }
+}
+
+TEST_F(PictureTest, TintAndAlphaBlendOverWhatIsBelow) {
+    Square("blue", {1.5f, 0}, kBlue, "Default", 0, 2);
+    Square("half red", {0, 0}, Color{1, 0, 0, 0.5f}, "Default", 1, 2);
+    Square("tinted", {0, 3}, Color::Hex(0x336699), "Default", 0, 1);
+    Frame();
+    EXPECT_TRUE(Near(At({-0.6f, 0}), {0.5f, 0, 0})) << "half red over the black background";
+    EXPECT_TRUE(Near(At({0.8f, 0}), {0.5f, 0, 0.5f})) << "half red over blue";
+    EXPECT_TRUE(Near(At({2.2f, 0}), kBlue));
+    EXPECT_TRUE(Near(At({0, 3}), Color::Hex(0x336699))) << "white sprite takes the tint exactly";
+    EXPECT_TRUE(Near(At({0, -3}), Color::Black())) << "background colour of the camera";
+}
+
+TEST_F(PictureTest, NegativeScaleMirrorsTheSprite) {
+    // Left half red, right half blue.
+    Image img(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            img.SetColor(x, y, x < 8 ? kRed : kBlue);
+    auto tex = Texture::FromImage(std::move(img), "halves");
+    tex->SetLinearFilter(false);
+    SpritePtr sprite = Sprite::Make(tex, 4); // 4 x 4 units
+    SceneObject* plain = engine.CreateObject("plain");
+    plain->SetPosition(Vec2{0, 2.5f});
+    plain->AddComponent<SpriteRenderer>(sprite);
+    SceneObject* mirrored = engine.CreateObject("mirrored");
+    mirrored->SetPosition(Vec2{0, -2.5f});
+    mirrored->SetLocalScale({-1, 1, 1});
+    mirrored->AddComponent<SpriteRenderer>(sprite);
+    Frame();
+    EXPECT_TRUE(Near(At({-1, 2.5f}), kRed));
+    EXPECT_TRUE(Near(At({1, 2.5f}), kBlue));
+    EXPECT_TRUE(Near(At({-1, -2.5f}), kBlue)) << "mirrored: blue on the left";
+    EXPECT_TRUE(Near(At({1, -2.5f}), kRed));
+}
+
+int BrightPixels(const Image& img, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            n += img.GetColor(x, y).r > 0.6f;
+    return n;
+}
+
+TEST_F(PictureTest, TextIsDrawnAndOnlyRasterisedWhenItChanges) {
+    SceneObject* o = engine.CreateObject("text");
+    auto* text = o->AddComponent<TextRenderer>("MMM", 1.5f);
+    Frame();
+    int lit = BrightPixels(picture, 0, 0, kW, kH);
+    EXPECT_GT(lit, 150) << "glyphs cover part of the text box";
+    EXPECT_LT(lit, 3000) << "but not the whole picture";
+    EXPECT_EQ(BrightPixels(picture, 0, 0, kW, 40), 0) << "nothing far above the text";
+    EXPECT_EQ(text->RasterCount(), 1);
+
+    text->SetColor(Color{1, 1, 1, 0.5f});
+    Frame(3);
+    EXPECT_EQ(text->RasterCount(), 1) << "colour and alpha change only how it is drawn";
+    text->SetText("<size=50%>M");
+    Frame(2);
+    EXPECT_EQ(text->RasterCount(), 2);
+    EXPECT_LT(BrightPixels(picture, 0, 0, kW, kH) + 20, lit) << "a smaller run covers less";
+}
+
+TEST_F(PictureTest, MissingFontsAreReportedAndTextIsSkipped) {
+    int errors = 0;
+    ListenerId id = Log::LogMessageReceived().Add([&errors](LogLevel l, std::string_view m) {
+        if (l == LogLevel::Error && m.find("font") != std::string_view::npos) ++errors;
+    });
+    Fonts::SetSearchPaths({"/nonexistent-font-dir"}, false);
+    SceneObject* o = engine.CreateObject("text");
+    o->AddComponent<TextRenderer>("HELLO", 1.5f);
+    Square("marker", {0, -4}, kRed, "Default", 0, 1);
+    Frame(2);
+    Fonts::ResetSearchPaths();
+    Log::LogMessageReceived().Remove(id);
+    EXPECT_EQ(errors, 1) << "one clear message, not one per frame";
+    EXPECT_EQ(BrightPixels(picture, 0, 40, kW, 120), 0) << "no text drawn";
+    EXPECT_TRUE(Near(At({0, -4}), kRed)) << "the rest of the picture is still drawn";
+}
+
+TEST_F(PictureTest, BloomBrightensAroundBrightShapesAndMotionBlurKeepsAGhost) {
+    Square("bright", {0, 0}, Color::White(), "Default", 0, 1);
+    Frame();
+    const float plain = At({0, 0.9f}).r;
+    render.Post().bloomIntensity = 1;
+    Frame();
+    EXPECT_GT(At({0, 0.9f}).r, plain + 0.05f) << "light spills beyond the edge";
+    EXPECT_LT(At({0, -4.5f}).r, 0.05f) << "far away stays dark";
+
+    render.Post().bloomIntensity = 0;
+    render.Post().motionBlur = true;
+    render.Post().frameBlending = 0.6f;
+    SceneObject* sq = engine.FindObject("bright");
+    Frame(5);
+    sq->SetPosition(Vec2{0, 3});
+    Frame();
+    EXPECT_GT(At({0, 0}).r, 0.3f) << "the old place still glows";
+    EXPECT_GT(At({0, 3}).r, 0.3f);
+    Frame(20);
+    EXPECT_LT(At({0, 0}).r, 0.05f) << "the ghost fades out";
+}
+
+TEST_F(PictureTest, CameraRendersIntoATargetTextureAndPixelsReadBack) {
+    TexturePtr target = device->CreateRenderTarget(32, 32, "preview");
+    ASSERT_TRUE(target);
+    SceneObject* o = engine.CreateObject("preview camera");
+    o->SetPosition(Vec3{20, 0, -10});
+    auto* cam = o->AddComponent<Camera>();
+    cam->SetOrthographicSize(2);
+    cam->SetBackgroundColor(kBlue);
+    cam->SetTargetTexture(target);
+    Square("far red", {20, 0}, kRed, "Default", 0, 1);
+    Frame();
+    Image px;
+    ASSERT_TRUE(device->ReadPixels(px, target.get()));
+    EXPECT_TRUE(Near(px.GetColor(16, 16), kRed));
+    EXPECT_TRUE(Near(px.GetColor(1, 1), kBlue));
+    EXPECT_TRUE(Near(At({0, 0}), Color::Black())) << "the main picture does not show it";
+    EXPECT_GE(render.LastFrame().culled, 1) << "the main camera culls the far square";
+}
+
+TEST_F(PictureTest, ScreenshotWritesTheLastFrameAsPng) {
+    Square("red", {0, 0}, kRed, "Default", 0, 3);
+    Frame();
+    std::string path = ::testing::TempDir() + "render_shot.png";
+    ASSERT_TRUE(device->SaveScreenshot(path));
+    SDL_Surface* s = IMG_Load(path.c_str());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->w, kW);
+    EXPECT_EQ(s->h, kH);
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    std::uint32_t centre = static_cast<std::uint32_t*>(argb->pixels)[(kH / 2) * (argb->pitch / 4) + kW / 2];
+    EXPECT_TRUE(Near(Image::FromArgb(centre), kRed));
+    SDL_FreeSurface(argb);
+    SDL_FreeSurface(s);
+    std::remove(path.c_str());
+    EXPECT_FALSE(device->SaveScreenshot("/nonexistent-dir/x.png"));
+}
+
+TEST_F(PictureTest, ViewportsDrawSideBySideAndTheWindowLetterboxes) {
+    camera->SetViewport({0, 0, 0.5f, 1});
+    SceneObject* o = engine.CreateObject("right camera");
+    o->SetPosition(Vec3{0, 0, -10});
+    auto* right = o->AddComponent<Camera>();
+    right->SetViewport({0.5f, 0, 0.5f, 1});
+    right->SetBackgroundColor(kBlue);
+    right->SetDepth(1);
+    Frame();
+    EXPECT_TRUE(Near(picture.GetColor(10, 80), Color::Black()));
+    EXPECT_TRUE(Near(picture.GetColor(80, 80), kBlue));
+
+    // A wide output keeps the 9:16 picture, centred.
+    device->Resize(400, 160);
+    EXPECT_EQ(device->ViewSize().w, kW);
+    EXPECT_EQ(device->ViewSize().h, kH);
+    EXPECT_FLOAT_EQ(device->ViewRect().x, (400 - kW) / 2.0f);
+}
+
+} // namespace
