@@ -1,10 +1,14 @@
 // Renders a scene without a window and saves the last frame as a PNG:
 //   render_preview [--scene Sandbox] [--frames 90] [--out preview.png] [--size 540x960]
+//                  [--bloom 0..1] [--hide Name,Name] [--window]
+// --hide removes objects by name (to see what each costs), --window draws
+// through a hidden window's accelerated renderer instead of the software one.
 // Prints how long painting the start-up art took and the mean cost of a frame.
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/HeadlessDevice.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/SdlWindowDevice.h"
 #include "engine/render/SpriteFactory.h"
 #include "scenes/SandboxScene.h"
 #include <chrono>
@@ -17,6 +21,7 @@ int main(int argc, char** argv) {
     int frames = 90, w = 540, h = 960;
     std::string hide;
     float bloom = -1;
+    bool window = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -26,6 +31,8 @@ int main(int argc, char** argv) {
             frames = std::atoi(next().c_str());
         else if (a == "--bloom")
             bloom = static_cast<float>(std::atof(next().c_str()));
+        else if (a == "--window")
+            window = true;
         else if (a == "--hide")
             hide = next();
         else if (a == "--out")
@@ -42,7 +49,17 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    auto device = td::HeadlessDevice::Create(w, h);
+    std::unique_ptr<td::RenderDevice> device;
+    if (window) {
+        td::WindowOptions o;
+        o.width = w;
+        o.height = h;
+        o.hidden = true;
+        o.vsync = false;
+        device = td::SdlWindowDevice::Create(o);
+    } else {
+        device = td::HeadlessDevice::Create(w, h);
+    }
     if (!device) return 1;
     double paintMs = td::SpriteFactory::Instance().BuildStartupSet();
     std::printf("start-up art: %d sprites in %.2f ms\n", td::SpriteFactory::StandardCount(), paintMs);

@@ -13,6 +13,7 @@ std::unique_ptr<SdlWindowDevice> SdlWindowDevice::Create(const WindowOptions& o)
     d->videoInit_ = true;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
     d->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   o.width > 0 ? o.width : 540, o.height > 0 ? o.height : 960, flags);
     if (!d->window_) {

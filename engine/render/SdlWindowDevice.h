@@ -17,6 +17,7 @@ struct WindowOptions {
     bool vsync = true;
     bool fullscreen = false;
     bool forceSoftware = false;
+    bool hidden = false; // tools that draw through the window's renderer without showing it
 };
 
 class SdlWindowDevice : public RenderDevice {

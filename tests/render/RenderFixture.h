@@ -1,13 +1,16 @@
 #pragma once
 // A headless picture of 90x160 pixels watched by a camera at the origin with
 // half-height 5 (so 16 pixels per world unit, y from -5 to 5, x from -2.8125 to
-// 2.8125), on a black background.
+// 2.8125), on a black background. With TD_RENDER_TEST_WINDOW=1 (under a display
+// or xvfb-run) the same checks run on the window's accelerated renderer.
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/HeadlessDevice.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/SdlWindowDevice.h"
 #include "engine/render/SpriteFactory.h"
 #include "engine/render/SpriteRenderer.h"
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -15,11 +18,24 @@ namespace td::test {
 
 struct RenderFixture : ::testing::Test {
     static constexpr int kW = 90, kH = 160;
-    std::unique_ptr<HeadlessDevice> device = HeadlessDevice::Create(kW, kH);
+    std::unique_ptr<RenderDevice> device = MakeDevice();
     Engine engine;
     RenderSystem render{&engine, device.get()};
     Camera* camera = nullptr;
     Image picture;
+
+    static std::unique_ptr<RenderDevice> MakeDevice() {
+        const char* w = std::getenv("TD_RENDER_TEST_WINDOW");
+        if (w && *w == '1') {
+            WindowOptions o;
+            o.width = kW;
+            o.height = kH;
+            o.hidden = true;
+            o.vsync = false;
+            return SdlWindowDevice::Create(o);
+        }
+        return HeadlessDevice::Create(kW, kH);
+    }
 
     void SetUp() override {
         ASSERT_TRUE(device);
@@ -39,7 +55,7 @@ struct RenderFixture : ::testing::Test {
     // The colour at a world point in the last frame.
     Color At(Vec2 world) const {
         Vec3 s = camera->WorldToScreenPoint(Vec3{world, 0});
-        return picture.GetColor(static_cast<int>(s.x), kH - 1 - static_cast<int>(s.y));
+        return picture.GetColor(static_cast<int>(s.x), picture.Height() - 1 - static_cast<int>(s.y));
     }
 
     // A white square sprite of `size` world units, tinted.

@@ -1,6 +1,7 @@
 #include "RenderFixture.h"
 #include "engine/core/Log.h"
 #include "engine/render/Fonts.h"
+#include "engine/render/Screen.h"
 #include "engine/render/TextRenderer.h"
 #include <SDL_image.h>
 #include <cstdio>
@@ -82,10 +83,11 @@ TEST_F(PictureTest, NegativeScaleMirrorsTheSprite) {
     EXPECT_TRUE(Near(At({1, -2.5f}), kRed));
 }
 
-int BrightPixels(const Image& img, int x0, int y0, int x1, int y1) {
+// Bright pixels in the rows y0..y1 given as shares of the picture's height.
+int BrightPixels(const Image& img, float y0, float y1) {
     int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
+    for (int y = static_cast<int>(y0 * img.Height()); y < static_cast<int>(y1 * img.Height()); ++y)
+        for (int x = 0; x < img.Width(); ++x)
             n += img.GetColor(x, y).r > 0.6f;
     return n;
 }
@@ -94,10 +96,11 @@ TEST_F(PictureTest, TextIsDrawnAndOnlyRasterisedWhenItChanges) {
     SceneObject* o = engine.CreateObject("text");
     auto* text = o->AddComponent<TextRenderer>("MMM", 1.5f);
     Frame();
-    int lit = BrightPixels(picture, 0, 0, kW, kH);
-    EXPECT_GT(lit, 150) << "glyphs cover part of the text box";
-    EXPECT_LT(lit, 3000) << "but not the whole picture";
-    EXPECT_EQ(BrightPixels(picture, 0, 0, kW, 40), 0) << "nothing far above the text";
+    const int area = picture.Width() * picture.Height();
+    int lit = BrightPixels(picture, 0, 1);
+    EXPECT_GT(lit, area / 100) << "glyphs cover part of the text box";
+    EXPECT_LT(lit, area / 5) << "but not the whole picture";
+    EXPECT_EQ(BrightPixels(picture, 0, 0.25f), 0) << "nothing far above the text";
     EXPECT_EQ(text->RasterCount(), 1);
 
     text->SetColor(Color{1, 1, 1, 0.5f});
@@ -106,7 +109,7 @@ TEST_F(PictureTest, TextIsDrawnAndOnlyRasterisedWhenItChanges) {
     text->SetText("<size=50%>M");
     Frame(2);
     EXPECT_EQ(text->RasterCount(), 2);
-    EXPECT_LT(BrightPixels(picture, 0, 0, kW, kH) + 20, lit) << "a smaller run covers less";
+    EXPECT_LT(BrightPixels(picture, 0, 1) * 2, lit) << "a run at half size covers about a quarter";
 }
 
 TEST_F(PictureTest, MissingFontsAreReportedAndTextIsSkipped) {
@@ -122,7 +125,7 @@ TEST_F(PictureTest, MissingFontsAreReportedAndTextIsSkipped) {
     Fonts::ResetSearchPaths();
     Log::LogMessageReceived().Remove(id);
     EXPECT_EQ(errors, 1) << "one clear message, not one per frame";
-    EXPECT_EQ(BrightPixels(picture, 0, 40, kW, 120), 0) << "no text drawn";
+    EXPECT_EQ(BrightPixels(picture, 0.25f, 0.75f), 0) << "no text drawn";
     EXPECT_TRUE(Near(At({0, -4}), kRed)) << "the rest of the picture is still drawn";
 }
 
@@ -174,10 +177,11 @@ TEST_F(PictureTest, ScreenshotWritesTheLastFrameAsPng) {
     ASSERT_TRUE(device->SaveScreenshot(path));
     SDL_Surface* s = IMG_Load(path.c_str());
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->w, kW);
-    EXPECT_EQ(s->h, kH);
+    EXPECT_EQ(s->w, device->ViewSize().w);
+    EXPECT_EQ(s->h, device->ViewSize().h);
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-    std::uint32_t centre = static_cast<std::uint32_t*>(argb->pixels)[(kH / 2) * (argb->pitch / 4) + kW / 2];
+    std::uint32_t centre =
+        static_cast<std::uint32_t*>(argb->pixels)[(s->h / 2) * (argb->pitch / 4) + s->w / 2];
     EXPECT_TRUE(Near(Image::FromArgb(centre), kRed));
     SDL_FreeSurface(argb);
     SDL_FreeSurface(s);
@@ -194,14 +198,18 @@ TEST_F(PictureTest, ViewportsDrawSideBySideAndTheWindowLetterboxes) {
     right->SetBackgroundColor(kBlue);
     right->SetDepth(1);
     Frame();
-    EXPECT_TRUE(Near(picture.GetColor(10, 80), Color::Black()));
-    EXPECT_TRUE(Near(picture.GetColor(80, 80), kBlue));
+    const int w = picture.Width(), h = picture.Height();
+    EXPECT_TRUE(Near(picture.GetColor(w / 8, h / 2), Color::Black()));
+    EXPECT_TRUE(Near(picture.GetColor(w * 7 / 8, h / 2), kBlue));
 
     // A wide output keeps the 9:16 picture, centred.
-    device->Resize(400, 160);
+    auto* headless = dynamic_cast<HeadlessDevice*>(device.get());
+    if (!headless) return;
+    headless->Resize(400, 160);
     EXPECT_EQ(device->ViewSize().w, kW);
     EXPECT_EQ(device->ViewSize().h, kH);
     EXPECT_FLOAT_EQ(device->ViewRect().x, (400 - kW) / 2.0f);
+    EXPECT_EQ(Screen::Width(), kW) << "the screen is the picture, not the output";
 }
 
 } // namespace
