@@ -40,6 +40,7 @@ const char* Usage() {
            "  --headless            no window: fixed 60 Hz clock, no sound\n"
            "  --frames N            run N frames, then exit\n"
            "  --screenshot FILE     save the last frame as PNG\n"
+           "  --screenshot-every N  with --screenshot: also save FILE-NNNNN.png every N frames\n"
            "  --autopilot           let the computer play\n"
            "  --autopilot-noise MS  human-like reaction jitter for the autopilot\n"
            "  --assets DIR          content folder (default: found next to the program)\n"
@@ -84,6 +85,13 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             }
             o.seed = static_cast<std::uint64_t>(n);
             o.seedSet = true;
+        } else if (a == "--screenshot-every") {
+            if (!value(v)) return false;
+            if (!ParseInt(v, 1, 1000000, n)) {
+                error = "--screenshot-every needs a whole number of frames, got \"" + std::string(v) + "\"";
+                return false;
+            }
+            o.screenshotEvery = static_cast<int>(n);
         } else if (a == "--autopilot-noise") {
             if (!value(v)) return false;
             if (!ParseInt(v, 0, 2000, n)) {

@@ -11,6 +11,7 @@ struct Options {
     bool prefsDump = false;
     std::string scene;
     std::string screenshot;
+    int screenshotEvery = 0; // also save FILE-NNNNN.png every this many frames
     int windowW = 540, windowH = 960;
     bool mute = false;
     bool autopilot = false;

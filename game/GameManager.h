@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+class Camera2DFollow;
 class Car;
 class CarSetup;
+class LevelChangerUIHandler;
+class Shake;
 class StandInEndScreen;
 namespace td {
 class TextRenderer;
@@ -53,6 +56,9 @@ public:
     std::vector<td::Color> pointerIndexColors;
     td::Color ropeColor{1, 1, 1, 1};
     td::PostEffects* ppp = nullptr;
+    Camera2DFollow* camera2DFollow = nullptr;
+    LevelChangerUIHandler* cameraZoom = nullptr;
+    Shake* shake = nullptr;
     td::TextRenderer* timerText = nullptr;
     td::TextRenderer* collectedText = nullptr;
     StandInEndScreen* endGamePanel = nullptr;

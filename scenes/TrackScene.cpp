@@ -174,11 +174,11 @@ void AddRoadPoolEntries(CorvidGames::ObjectPooler& pooler, const std::shared_ptr
 TrackScene BuildTrack(td::Engine& e, const TrackSetup& setup) {
     td::Engine::AwakeBatch batch(e);
     TrackScene out;
-    out.art = setup.withArt ? TrackArt::Paint(setup.roadLooks) : nullptr;
+    out.art = setup.art ? setup.art : setup.withArt ? TrackArt::Paint(setup.roadLooks) : nullptr;
 
     out.pooler = setup.pooler;
     if (!out.pooler) out.pooler = e.CreateObject("ObjectPooler")->AddComponent<CorvidGames::ObjectPooler>();
-    AddRoadPoolEntries(*out.pooler, out.art, setup.poolCount);
+    if (setup.addPoolEntries) AddRoadPoolEntries(*out.pooler, out.art, setup.poolCount);
 
     out.roads = e.CreateObject("Roads");
     out.highScoreLine = e.CreateObject("HighScoreLine", out.roads);

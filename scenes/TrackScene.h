@@ -30,6 +30,9 @@ struct TrackSetup {
     std::string roadLevelsPath;
     // The pool to add the road entries to; none makes one.
     CorvidGames::ObjectPooler* pooler = nullptr;
+    // A pool that outlives the scene already holds the road entries: give its art and skip them.
+    std::shared_ptr<const TrackArt> art;
+    bool addPoolEntries = true;
     // Without pictures the track is physics and logic only (tests, tools).
     bool withArt = true;
     int opponentSlots = 4;

@@ -1,0 +1,338 @@
+#include "game/GameManager.h"
+#include "car/Car.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/prefs/PrefsStore.h"
+#include "engine/render/PostEffects.h"
+#include "engine/render/TextRenderer.h"
+#include "framework/ObjectPooler.h"
+#include "game/Camera2DFollow.h"
+#include "game/LevelChangerUIHandler.h"
+#include "game/Shake.h"
+#include "market/CarSetup.h"
+#include "market/LoadingManager.h"
+#include "platform/Analytics.h"
+#include "platform/Haptics.h"
+#include "progress/CarUserDataManager.h"
+#include "services/CloudConfigManager.h"
+#include "track/RoadFactory.h"
+#include <algorithm>
+#include <string>
+
+using CorvidGames::Haptic::HapticFeedback;
+using CorvidGames::Haptic::iOSFeedbackType;
+using HalyardSDK::Analytics;
+
+double GameManager::levelStartTime = 0;
+
+td::Event<MissionsType, int>& MissionEvents::Reported() {
+    static td::Event<MissionsType, int> ev;
+    return ev;
+}
+
+namespace {
+td::Prefs& Store() {
+    return td::Prefs::Current();
+}
+CarUserDataManager* UserData() {
+    return CarUserDataManager::Instance();
+}
+float BestScore() {
+    auto* u = UserData();
+    return u ? u->HighScore() : 0.0f;
+}
+} // namespace
+
+void GameManager::Awake() {}
+
+void GameManager::Start() {
+    isStarted = isFinished = isGameOver = isContinueUsed = false;
+    if (auto* u = UserData()) u->SetPlayCounter(u->PlayCounter() + 1);
+    SetScore(0);
+    difficultyScoreCounter = 0;
+    UpdateFeverValues();
+    UpdateSelectedCar();
+    Analytics::DesignEvent(GAME_SCENE_SHOW, BestScore());
+    // Racing opponents appear only in racing levels, which come with level mode.
+    ShowAICar(false);
+}
+
+void GameManager::SetScore(int v) {
+    difficultyScoreCounter += v - score;
+    score = v;
+    globalDifficulty = td::math::InverseLerp(6.0f, 65.0f, static_cast<float>(difficultyScoreCounter));
+}
+
+void GameManager::StartGame() {
+    levelStartTime = td::Time::unscaledTime();
+    RoadFactory* factory = RoadFactory::Instance();
+    Analytics::ProgressionEvent(HalyardSDK::ProgressionStatus::Start,
+                                std::to_string(factory ? factory->currentRoadLevel : 0),
+                                static_cast<int>(BestScore()));
+    if (factory) factory->UpdateActivePin();
+    isStarted = true;
+}
+
+void GameManager::RestartGame() {
+    levelStartTime = td::Time::unscaledTime();
+    if (RoadFactory* factory = RoadFactory::Instance()) factory->CleanAllRoads();
+    if (LoadingManager* loader = LoadingManager::Instance()) loader->LoadScene("GameScene");
+}
+
+void GameManager::PerfectSuccess() {
+    MissionEvents::Report(MissionsType::TotalPerfects, 1);
+    if (!anyPerfectFailed) MissionEvents::Report(MissionsType::ConsecInitialPerfects, 1);
+    const int s = perfectStreak;
+    if (s > 2) {
+        HapticFeedback::Instance().Trigger(iOSFeedbackType::ImpactHeavy);
+    } else if (s == 1) {
+        FeverStart();
+        HapticFeedback::Instance().Trigger(iOSFeedbackType::Success);
+    }
+    ++perfectStreak;
+    MissionEvents::Report(MissionsType::MaxConsecPerfectCount, perfectStreak);
+    if (perfectStreak > Store().GetInt(HIGHEST_PERFECT, 0)) Store().SetInt(HIGHEST_PERFECT, perfectStreak);
+}
+
+void GameManager::PerfectFail() {
+    anyPerfectFailed = true;
+    perfectStreak = 0;
+    if (isFeverMode) FeverEnd();
+}
+
+void GameManager::FeverStart() {
+    MissionEvents::Report(MissionsType::TimesEnteredFever, 1);
+    isFeverMode = true;
+    td::Tween::Value(&Object(), feverDial, 1.0f, 0.5f)
+        .SetName("FeverStart")
+        .SetEase(td::Ease::OutCirc)
+        .SetOnUpdate([this](float v) { OnFeverDialChange(v); });
+    RoadFactory* factory = RoadFactory::Instance();
+    if (car && factory) car->UpdateCarTrailColor(factory->GetCurrentLevelColor());
+    if (car) car->SetPerfectCar();
+}
+
+void GameManager::FeverEnd() {
+    isFeverMode = false;
+    td::Tween::Value(&Object(), feverDial, 0.0f, 0.5f)
+        .SetName("FeverEnd")
+        .SetEase(td::Ease::OutCirc)
+        .SetOnUpdate([this](float v) { OnFeverDialChange(v); });
+    if (car) car->SetNormalCar();
+}
+
+namespace {
+// Bloom, trail colour and length and the road overlays follow the dial.
+void ApplyDial(GameManager& gm, float v) {
+    const GameSettings& s = gm.GetGameSettings();
+    RoadFactory* factory = RoadFactory::Instance();
+    if (gm.ppp) gm.ppp->bloomIntensity = td::math::Lerp(s.BloomMin, s.BloomMax, v);
+    if (gm.car) {
+        const td::Color level = factory ? factory->GetCurrentLevelColor() : td::Color::White();
+        const td::Color c = td::Color::Lerp(s.TireTrailMin, level, td::math::Clamp01(v));
+        gm.car->CurrentTrailColor = c;
+        gm.car->UpdateTireTrailColors(c);
+        gm.car->UpdateCarTrailLength(td::math::Lerp(s.CarTrailMin, s.CarTrailMax, v));
+    }
+    if (factory) factory->HandlePerfectRoads();
+}
+} // namespace
+
+void GameManager::OnFeverDialChange(float val) {
+    feverDial = val;
+    ApplyDial(*this, val);
+    if (RoadFactory* factory = RoadFactory::Instance()) factory->SetBackgroundColor();
+}
+
+void GameManager::UpdateFeverValues() {
+    ApplyDial(*this, feverDial);
+    RoadFactory* factory = RoadFactory::Instance();
+    if (car && factory) car->UpdateCarTrailColor(factory->GetCurrentLevelColor());
+}
+
+void GameManager::CompleteEndGame(bool isNewHighscore) {
+    for (Car* ai : aiCars)
+        if (ai) ai->StopAICar();
+    if (timerText) timerText->Object().SetActive(false);
+    if (isNewHighscore && score >= CloudConfigManager::GetUnLockLevelCloudConfig() && !IsLevelUnLock()) {
+        SetIsLevelUnLock(true);
+        SetIsShowLevelUnlock(true);
+    }
+    RoadFactory* factory = RoadFactory::Instance();
+    Analytics::ProgressionEvent(HalyardSDK::ProgressionStatus::Complete,
+                                std::to_string(factory ? factory->currentRoadLevel : 0), score);
+    float total = Store().GetFloat(KEY_ENDLESS_PLAY_TOTAL_TIME, 0) +
+                  static_cast<float>(td::Time::unscaledTime() - levelStartTime);
+    Store().SetFloat(KEY_ENDLESS_PLAY_TOTAL_TIME, total);
+    Analytics::DesignEvent(ENDLESS_PLAY_TOTAL_TIME, total);
+    Analytics::DesignEvent(GAME_RESULT, static_cast<float>(Store().GetInt(HIGHEST_PERFECT, 0)));
+    HapticFeedback::Instance().Trigger(iOSFeedbackType::Failure);
+    isFinished = true;
+    if (cameraZoom) cameraZoom->AnimateToZoom(10);
+    if (shake) shake->shakeDuration = 0.2f;
+    PerfectFail();
+
+    bool offered = false;
+    const int n = CloudConfigManager::GetContinueUsedCountCloudConfig();
+    if (n == 0) {
+        isContinueUsed = true;
+    } else if (!isContinueUsed && score >= Settings->MinimumScoreForContinue && CanShowReward()) {
+        offered = true;
+        ++continueUsedCount;
+        td::Log::Info("GameManager：CompleteEndGame： 云控次数： " + std::to_string(n) + " 已使用次数 " +
+                      std::to_string(continueUsedCount));
+        if (n >= 1 && continueUsedCount >= n) isContinueUsed = true;
+    }
+    EndRunShown.Invoke(score, static_cast<int>(BestScore()), isNewHighscore, offered);
+    Analytics::DesignEvent(RETRY_SHOW, static_cast<float>(score));
+    Store().SetInt(HIGHEST_PERFECT, 0);
+}
+
+bool GameManager::CanShowReward() {
+    // No rewarded-video service yet: nothing is ever ready.
+    Analytics::DesignEvent(std::string(AD_REWARD_SHOW_CONTINUE) + ":" + "no ads service");
+    return false;
+}
+
+void GameManager::EndGame() {
+    SetGameCount(GameCount() + 1);
+    isGameOver = true;
+}
+
+void GameManager::ResumeGame() {
+    if (car) car->ReviveCar();
+    if (cameraZoom) cameraZoom->AnimateToZoom(8.5f);
+}
+
+bool GameManager::IsLevelInterrupt() const {
+    return false;
+}
+
+void GameManager::UpdateCarTachometer(float speed) {
+    (void)speed;
+}
+
+void GameManager::UpdateSelectedCar() {
+    auto* u = UserData();
+    if (!u) return;
+    CarSetup* entry = nullptr;
+    for (int i = 0; i < u->carDetails.Count(); ++i)
+        if (auto* c = u->GetCar(i); c && c->Id == u->SelectedCarIndex()) entry = c;
+    if (!entry) {
+        td::Log::Error("GameManager: no car in the catalogue has the selected id " +
+                       std::to_string(u->SelectedCarIndex()));
+        return;
+    }
+    const std::size_t type = static_cast<std::size_t>(entry->Type);
+    Car* chosen = type < cars.size() ? cars[type] : nullptr;
+    if (!chosen && !cars.empty()) chosen = cars[0];
+    if (!chosen) return;
+    chosen->Object().SetActive(true);
+    for (Car* c : cars)
+        if (c && c != chosen && !c->isOtherPlayer) c->Object().SetActive(false);
+    car = chosen;
+    car->ChangeSelectedCar(*entry);
+    if (auto* pool = CorvidGames::ObjectPooler::Instance()) pool->replaceRoadSprite(u->SelectedRoadIndex());
+    if (camera2DFollow) {
+        camera2DFollow->target = &car->Object();
+        camera2DFollow->SetInitialPosition(car->Object().Position());
+    }
+}
+
+void GameManager::ShowAICar(bool isShow) {
+    for (std::size_t i = 0; i < aiCars.size(); ++i) {
+        Car* slot = aiCars[i];
+        if (!slot) continue;
+        auto* u = UserData();
+        if (u) {
+            int id = getRandomSetupId(static_cast<int>(i));
+            if (CarSetup* entry = u->GetCar(id)) slot->ChangeSelectedCar(*entry);
+        }
+        slot->Object().SetActive(isShow);
+    }
+}
+
+int GameManager::getRandomSetupId(int i) {
+    auto* u = UserData();
+    const int selected = u ? u->SelectedCarIndex() : -1;
+    auto draw = [&]() {
+        switch (i) {
+        case 0:
+            return td::Random::Range(0, 10);
+        case 1:
+            return td::Random::Range(10, 21);
+        case 2:
+            return td::Random::Range(21, 32);
+        case 3: {
+            int id = td::Random::Range(32, 41);
+            bool special = std::find(spicialCars.begin(), spicialCars.end(), id) != spicialCars.end();
+            CarSetup* c = u ? u->GetCar(id) : nullptr;
+            if (special && c && c->IsUnlocked()) id = td::Random::Range(32, 41);
+            return id;
+        }
+        default:
+            return td::Random::Range(0, 44);
+        }
+    };
+    int id = draw();
+    for (int guard = 0; id == selected && guard < 1000; ++guard)
+        id = draw();
+    return id;
+}
+
+void GameManager::IncreaseCurrency(int amount) {
+    if (auto* u = UserData()) u->SetCurrency(u->Currency() + amount);
+}
+
+int GameManager::GetCurrency() const {
+    auto* u = UserData();
+    return u ? u->Currency() : 0;
+}
+
+bool GameManager::CanAfford(int price) const {
+    return GetCurrency() >= price;
+}
+
+bool GameManager::SpendCurrency(int amount) {
+    auto* u = UserData();
+    if (!u || u->Currency() < amount) return false;
+    u->SetCurrency(u->Currency() - amount);
+    return true;
+}
+
+bool GameManager::IsLevelUnLock() const {
+    return Store().GetInt(LEVEL_UNLOCK_KEY, 0) == 1;
+}
+void GameManager::SetIsLevelUnLock(bool v) {
+    Store().SetInt(LEVEL_UNLOCK_KEY, v ? 1 : 0);
+}
+bool GameManager::IsShowLevelUnlock() const {
+    return Store().GetInt(LEVEL_NOTI_SHOW_KEY, 0) == 1;
+}
+void GameManager::SetIsShowLevelUnlock(bool v) {
+    Store().SetInt(LEVEL_NOTI_SHOW_KEY, v ? 1 : 0);
+}
+bool GameManager::IsLevelNotShow() const {
+    return Store().GetInt(LEVEL_SHOW_UNLOCK_KEY, 0) == 1;
+}
+void GameManager::SetIsLevelNotShow(bool v) {
+    Store().SetInt(LEVEL_SHOW_UNLOCK_KEY, v ? 1 : 0);
+}
+int GameManager::GameCount() const {
+    return Store().GetInt(GAME_COUNT_KEY, 0);
+}
+void GameManager::SetGameCount(int v) {
+    Store().SetInt(GAME_COUNT_KEY, v);
+}
+
+bool GameManager::CheckShowNativeReview() {
+    auto* loader = CarLoadingManager::Instance();
+    bool initial = loader && loader->IsInitialLoad;
+    if (GameCount() > Settings->PlayCountToShowReview && !initial) {
+        SetGameCount(0);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,233 @@
+#include "scenes/GameScenes.h"
+#include "car/Car.h"
+#include "car/StartLine.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/content/Json.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteFactory.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextRenderer.h"
+#include "framework/ObjectPooler.h"
+#include "game/Autopilot.h"
+#include "game/Camera2DFollow.h"
+#include "game/GameManager.h"
+#include "game/InputManager.h"
+#include "game/LevelChangerUIHandler.h"
+#include "game/Shake.h"
+#include "game/StandInEndScreen.h"
+#include "market/CatalogueLoader.h"
+#include "market/LoadingManager.h"
+#include "market/RoadAttrs.h"
+#include "progress/CarUserDataManager.h"
+#include "scenes/TrackScene.h"
+#include "track/RoadFactory.h"
+#include "track/TrackArt.h"
+#include "ui/SoundManager.h"
+#include "ui/StartMenu.h"
+#include <string>
+
+using td::Color;
+using td::SceneObject;
+using td::Vec3;
+
+bool GameContent::Load() {
+    errors.clear();
+    if (!settings.Load()) errors.push_back("data/settings.json: see the messages above");
+    CatalogueLoader::Load(cars, roads, errors);
+    return errors.empty();
+}
+
+namespace {
+
+GameOptions g_options;
+RunSummary g_summary;
+
+// Counts runs, drifts, perfect drifts and crashes for the summary line.
+class RunRecorder : public td::Component {
+public:
+    void Awake() override {
+        listener_ = MissionEvents::Reported().Add([](MissionsType type, int amount) {
+            if (type == MissionsType::TotalPerfects) g_summary.perfectDrifts += amount;
+            if (type == MissionsType::Crashes) {
+                g_summary.crashes += amount;
+                if (GameManager* gm = GameManager::Instance()) g_summary.lastScore = gm->Score();
+            }
+        });
+    }
+    void OnDestroy() override { MissionEvents::Reported().Remove(listener_); }
+    void Update() override {
+        GameManager* gm = GameManager::Instance();
+        if (!gm) return;
+        if (gm->IsStarted() && !started_) ++g_summary.runs;
+        started_ = gm->IsStarted();
+        const bool roped = gm->car && gm->car->HasActiveRopeConnection;
+        if (roped_ && !roped && !gm->IsFinished()) ++g_summary.drifts;
+        roped_ = roped;
+        if (auto* u = CarUserDataManager::Instance()) g_summary.bestScore = static_cast<int>(u->HighScore());
+    }
+
+private:
+    td::ListenerId listener_ = 0;
+    bool started_ = false;
+    bool roped_ = false;
+};
+
+std::shared_ptr<const TrackArt> g_art;
+
+std::vector<RoadLook> RoadLooks(const CarVaryGroup& roads) {
+    std::vector<RoadLook> looks;
+    for (const auto& r : roads)
+        if (auto* attrs = dynamic_cast<const RoadAttrs*>(r.get())) looks.push_back(attrs->Look);
+    return looks;
+}
+
+td::TextRenderer* AddText(td::Engine& e, SceneObject* parent, const char* name, std::string_view text,
+                          float size, Vec3 pos, Color color, td::FontFace face = td::FontFace::Title) {
+    SceneObject* o = e.CreateObject(name, parent);
+    o->SetLocalPosition(pos);
+    auto* t = o->AddComponent<td::TextRenderer>(text, size, face);
+    t->SetColor(color);
+    t->SetSortingLayer("Overlay");
+    t->SetShadow(Color{0, 0, 0, 0.45f}, td::Vec2{0.06f, -0.08f});
+    return t;
+}
+
+void BuildLoader(td::Engine& e) {
+    GameContent& content = *g_options.content;
+    auto* pool = e.CreateObject("ObjectPooler")->AddComponent<CorvidGames::ObjectPooler>();
+    g_art = TrackArt::Paint(RoadLooks(content.roads));
+    AddRoadPoolEntries(*pool, g_art, 20);
+    pool->ItemsToPool.push_back(CorvidGames::ObjPoolEntry::Of<SoundObject>(
+        [](SceneObject* parent) {
+            auto* o = td::Engine::Current().CreateObject("SoundObject", parent);
+            o->AddComponent<td::AudioSource>();
+            o->AddComponent<SoundObject>();
+            return o;
+        },
+        8, true));
+
+    auto* user = e.CreateObject("UserData")->AddComponent<CarUserDataManager>();
+    user->carDetails = content.cars;
+    user->roadDetails = content.roads;
+
+    auto* sound = e.CreateObject("SoundManager")->AddComponent<SoundManager>();
+    sound->LoadDefaultBank();
+
+    e.CreateObject("RunRecorder")->AddComponent<RunRecorder>();
+    if (g_options.autopilot)
+        e.CreateObject("Autopilot")->AddComponent<Autopilot>()->noiseMs = g_options.autopilotNoiseMs;
+
+    auto* loader = e.CreateObject("Loader")->AddComponent<CarLoadingManager>();
+    loader->InitialScene = "Menu";
+}
+
+void BuildContent(td::Engine& e) {
+    GameContent& content = *g_options.content;
+
+    // Camera: the rig follows, the camera inside it shakes.
+    SceneObject* rig = e.CreateObject("CameraRig");
+    rig->SetPosition(Vec3{0, 4.0f, -10});
+    auto* follow = rig->AddComponent<Camera2DFollow>();
+    follow->damping = 0.35f;
+    SceneObject* camObj = e.CreateObject("MainCamera", rig);
+    camObj->SetTag("MainCamera");
+    auto* cam = camObj->AddComponent<td::Camera>();
+    cam->SetOrthographicSize(8.5f);
+    auto* shake = camObj->AddComponent<Shake>();
+    auto* zoom = rig->AddComponent<LevelChangerUIHandler>();
+    zoom->currentCamera = cam;
+    zoom->postProcessing = g_options.post;
+
+    // A faint pattern and vignette over the background so motion reads.
+    SceneObject* vignette = e.CreateObject("Vignette", camObj);
+    vignette->SetLocalPosition(Vec3{0, 0, 5});
+    auto* vig = vignette->AddComponent<td::SpriteRenderer>(td::SpriteFactory::Instance().Get("vignette"),
+                                                           Color{0, 0, 0, 0.55f});
+    vig->SetDrawMode(td::DrawMode::Sliced);
+    vig->SetSize({14.0f, 24.0f});
+    vig->SetSortingLayer("Effects");
+
+    TrackSetup setup;
+    setup.pooler = CorvidGames::ObjectPooler::Instance();
+    setup.art = g_art;
+    setup.addPoolEntries = false;
+    TrackScene track = BuildTrack(e, setup);
+
+    e.CreateObject("InputManager")->AddComponent<InputManager>();
+
+    auto* gm = e.CreateObject("GameManager")->AddComponent<GameManager>();
+    gm->Settings = &content.settings;
+    gm->car = track.playerCar;
+    gm->cars.assign(kCarTypesCount, track.playerCar);
+    gm->aiCars = track.aiCars;
+    gm->ppp = g_options.post;
+    gm->camera2DFollow = follow;
+    gm->cameraZoom = zoom;
+    gm->shake = shake;
+    gm->pointerIndexColors = {Color::Hex(0xFFFFFF), Color::Hex(0xFFD43B), Color::Hex(0xFF8A3D),
+                              Color::Hex(0xFF4D6D)};
+    gm->ropeColor = Color::Hex(0xFFD43B);
+
+    // The start line across the third piece, just ahead of the car.
+    SceneObject* startObj = e.CreateObject("StartLine");
+    startObj->SetPosition(Vec3{0, 2.6f, 0});
+    auto* trigger = startObj->AddComponent<td::BoxCollider2D>(td::Vec2{3.2f, 0.3f}, true);
+    (void)trigger;
+    auto* startLine = startObj->AddComponent<StartLine>();
+    startLine->cameraFollow = follow;
+    SceneObject* stripe = e.CreateObject("Stripe", startObj);
+    auto* stripeSprite = stripe->AddComponent<td::SpriteRenderer>(td::SpriteFactory::Instance().Get("white"),
+                                                                  Color{1, 1, 1, 0.9f});
+    stripeSprite->SetDrawMode(td::DrawMode::Sliced);
+    stripeSprite->SetSize({3.0f, 0.18f});
+    stripeSprite->SetSortingLayer("Road");
+    stripeSprite->SetSortingOrder(5);
+    startLine->line = stripeSprite;
+    startLine->text = AddText(e, startObj, "Caption", "START", 0.8f, Vec3{0, 0.7f, 0}, Color{1, 1, 1, 0.95f});
+    startLine->text->SetSortingLayer("Road");
+    startLine->text->SetSortingOrder(6);
+    startLine->text->SetAutoSize(true);
+    startLine->text->SetSize({3.0f, 0.9f});
+
+    // The start screen, fixed to the camera.
+    SceneObject* menu = e.CreateObject("StartMenu", camObj);
+    menu->SetLocalPosition(Vec3{0, 0, 10});
+    auto* start = menu->AddComponent<StartMenu>();
+    auto* title = AddText(e, menu, "Title", "TETHER\nDRIFT", 1.9f, Vec3{0, 4.6f, 0}, Color::Hex(0xFFFFFF),
+                          td::FontFace::Heavy);
+    title->SetLineSpacing(0.85f);
+    auto* tagline = AddText(e, menu, "Tagline", "hold to swing  -  let go to drift", 0.42f, Vec3{0, 2.55f, 0},
+                            Color::Hex(0xFFD43B), td::FontFace::BodyBold);
+    auto* prompt = AddText(e, menu, "TapToStart", "TAP TO START", 0.75f, Vec3{0, -5.2f, 0}, Color::White());
+    prompt->Object().AddComponent<TapToStart>();
+    start->display = {title, tagline, prompt};
+
+    // The end of a run, until the game-over screen exists.
+    SceneObject* endObj = e.CreateObject("EndScreen", camObj);
+    endObj->SetLocalPosition(Vec3{0, 0, 10});
+    auto* end = endObj->AddComponent<StandInEndScreen>();
+    end->title = AddText(e, endObj, "Title", "CRASHED", 1.1f, Vec3{0, 4.2f, 0}, Color::Hex(0xFF6B6B),
+                         td::FontFace::Heavy);
+    end->scoreText =
+        AddText(e, endObj, "Score", "0", 3.2f, Vec3{0, 1.6f, 0}, Color::White(), td::FontFace::Heavy);
+    end->bestText = AddText(e, endObj, "Best", "BEST 0", 0.7f, Vec3{0, -0.6f, 0}, Color::Hex(0xFFD43B));
+    end->prompt = AddText(e, endObj, "Prompt", "TAP TO RETRY", 0.7f, Vec3{0, -5.2f, 0}, Color::White());
+    gm->endGamePanel = end;
+}
+
+} // namespace
+
+void RegisterGameScenes(td::Engine& engine, const GameOptions& options) {
+    g_options = options;
+    g_summary = {};
+    engine.RegisterScene(kLoaderScene, [&engine](td::Scene&) { BuildLoader(engine); });
+    engine.RegisterScene("Menu", [&engine](td::Scene&) { BuildContent(engine); });
+    engine.RegisterScene("GameScene", [&engine](td::Scene&) { BuildContent(engine); });
+}
+
+RunSummary CollectRunSummary() {
+    return g_summary;
+}

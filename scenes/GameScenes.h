@@ -1,0 +1,45 @@
+#pragma once
+// The game's own scenes: the loader scene (the managers that live for the whole
+// run of the app) and the two content scenes, "Menu" at launch and "GameScene"
+// on every restart, which both show the track behind the start screen.
+#include "game/GameSettings.h"
+#include "market/CarVaryGroup.h"
+#include <string>
+#include <vector>
+
+namespace td {
+class Engine;
+struct PostEffects;
+} // namespace td
+
+constexpr const char* kLoaderScene = "Loader";
+
+// Tuning and catalogues, loaded once at start-up.
+struct GameContent {
+    GameSettings settings;
+    CarVaryGroup cars;
+    CarVaryGroup roads;
+    std::vector<std::string> errors;
+    // False with every problem in errors (file, record, field).
+    bool Load();
+};
+
+struct GameOptions {
+    GameContent* content = nullptr;
+    td::PostEffects* post = nullptr;
+    bool autopilot = false;
+    int autopilotNoiseMs = 0;
+};
+
+void RegisterGameScenes(td::Engine& engine, const GameOptions& options);
+
+struct RunSummary {
+    int runs = 0;
+    int bestScore = 0;
+    int lastScore = 0;
+    int drifts = 0;
+    int perfectDrifts = 0;
+    int crashes = 0;
+};
+// What the run recorder of the loader scene has seen so far.
+RunSummary CollectRunSummary();

@@ -1,0 +1,92 @@
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/render/PostEffects.h"
+#include "game/Camera2DFollow.h"
+#include "game/LevelChangerUIHandler.h"
+#include "game/Shake.h"
+#include <gtest/gtest.h>
+
+using namespace td;
+
+TEST(CameraFollowTest, LookAheadJumpsOnSidewaysMovesAndDecaysWhenStill) {
+    Engine engine;
+    auto* target = engine.CreateObject("car");
+    auto* camObj = engine.CreateObject("cam");
+    auto* follow = camObj->AddComponent<Camera2DFollow>();
+    follow->target = target;
+    follow->SetInitialPosition(target->Position());
+    follow->StartFollowing();
+    engine.Tick(0.02f);
+    target->SetPosition(Vec3{-0.2f, 0, 0}); // more than 0.1 left in one step
+    engine.Tick(0.02f);
+    EXPECT_FLOAT_EQ(follow->LookAhead().x, -3.0f);
+    // Standing still, it returns at 0.5 units per second.
+    for (int i = 0; i < 50; ++i)
+        engine.Tick(0.02f);
+    EXPECT_NEAR(follow->LookAhead().x, -2.5f, 1e-3);
+    for (int i = 0; i < 300; ++i)
+        engine.Tick(0.02f);
+    EXPECT_FLOAT_EQ(follow->LookAhead().x, 0.0f);
+    // A vertical move gives no look-ahead; the camera just trails it.
+    target->SetPosition(Vec3{0, 5, 0});
+    engine.Tick(0.02f);
+    EXPECT_FLOAT_EQ(follow->LookAhead().x, 0.0f);
+    EXPECT_GT(camObj->Position().y, 0.0f);
+}
+
+TEST(ShakeTest, RunsOnRealTimeAndSettlesAtRest) {
+    Engine engine;
+    auto* cam = engine.CreateObject("cam");
+    cam->SetLocalPosition({1, 2, -10});
+    auto* shake = cam->AddComponent<Shake>();
+    engine.Tick(1.0f / 60);
+    Time::SetTimeScale(0); // a paused game still shakes for its real duration
+    shake->shakeDuration = 0.2f;
+    engine.Tick(0.1f);
+    EXPECT_NE(cam->LocalPosition(), (Vec3{1, 2, -10}));
+    EXPECT_LE(Vec3::Distance(cam->LocalPosition(), {1, 2, -10}), 0.1f + 1e-5f)
+        << "idle frames reset the amount to 0.1";
+    engine.Tick(0.1f);
+    engine.Tick(0.1f);
+    engine.Tick(0.1f);
+    EXPECT_EQ(cam->LocalPosition(), (Vec3{1, 2, -10}));
+    EXPECT_FLOAT_EQ(shake->shakeDuration, 0.0f);
+}
+
+TEST(ZoomTest, EndOfRunZoomIsReplacedByContinueZoomFromWhereItGot) {
+    Engine engine;
+    auto* camObj = engine.CreateObject("cam");
+    auto* cam = camObj->AddComponent<Camera>();
+    cam->SetOrthographicSize(8.5f);
+    PostEffects post;
+    auto* zoom = engine.CreateObject("zoom")->AddComponent<LevelChangerUIHandler>();
+    zoom->currentCamera = cam;
+    zoom->postProcessing = &post;
+    zoom->AnimateToZoom(10);
+    for (int i = 0; i < 30; ++i)
+        engine.Tick(1.0f / 60);
+    float reached = cam->OrthographicSize();
+    EXPECT_GT(reached, 8.5f);
+    EXPECT_LT(reached, 10.0f);
+    zoom->AnimateToZoom(8.5f);
+    engine.Tick(1.0f / 60);
+    EXPECT_LT(cam->OrthographicSize(), reached + 1e-4f) << "the earlier zoom stopped";
+    for (int i = 0; i < 150; ++i)
+        engine.Tick(1.0f / 60);
+    EXPECT_NEAR(cam->OrthographicSize(), 8.5f, 1e-4);
+
+    zoom->TransitionStart();
+    EXPECT_TRUE(post.motionBlur);
+    for (int i = 0; i < 70; ++i)
+        engine.Tick(1.0f / 60);
+    EXPECT_NEAR(cam->OrthographicSize(), 10.5f, 1e-4);
+    zoom->TransitionEnd();
+    for (int i = 0; i < 10; ++i)
+        engine.Tick(1.0f / 60);
+    EXPECT_TRUE(post.motionBlur) << "blur stays for a quarter second";
+    for (int i = 0; i < 70; ++i)
+        engine.Tick(1.0f / 60);
+    EXPECT_FALSE(post.motionBlur);
+    EXPECT_NEAR(cam->OrthographicSize(), 8.5f, 1e-4);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The start screen: waits for the first touch on the play area, fades away and
+// starts the run.
+#include "engine/core/Event.h"
+#include "framework/VexBehaviour.h"
+#include <vector>
+
+namespace td {
+class IColorable;
+}
+
+class StartMenu : public CorvidGames::VexBehaviour {
+public:
+    // What fades with the menu (its display group); each keeps its own colour, scaled by the group alpha.
+    std::vector<td::IColorable*> display;
+    // Raised when the menu starts closing (the menu buttons slide away).
+    td::Event<> Closing;
+    bool isAnimating = false;
+
+    void Hide();
+    void SetAlpha(float a);
+
+    void Start() override;
+    void Update() override;
+
+private:
+    std::vector<float> baseAlpha_;
+};
+
+// Pulses the tap-to-start prompt: its alpha swings to 0.3 and back for as long as it lives.
+class TapToStart : public CorvidGames::VexBehaviour {
+public:
+    void Start() override;
+};
