@@ -29,7 +29,7 @@ TEST(CameraFollowTest, LookAheadJumpsOnSidewaysMovesAndDecaysWhenStill) {
         engine.Tick(0.02f);
     EXPECT_FLOAT_EQ(follow->LookAhead().x, 0.0f);
     // A vertical move gives no look-ahead; the camera just trails it.
-    target->SetPosition(Vec3{0, 5, 0});
+    target->SetPosition(Vec3{-0.2f, 5, 0});
     engine.Tick(0.02f);
     EXPECT_FLOAT_EQ(follow->LookAhead().x, 0.0f);
     EXPECT_GT(camObj->Position().y, 0.0f);
