@@ -1,4 +1,5 @@
 #include "engine/render/Camera.h"
+#include "engine/core/Engine.h"
 #include "engine/render/Screen.h"
 #include <cmath>
 
@@ -43,8 +44,9 @@ void Camera::OnDisable() {
 
 Camera* Camera::Main() {
     Camera* first = nullptr;
+    const Engine* current = Engine::HasCurrent() ? &Engine::Current() : nullptr;
     for (Camera* c : Registry()) {
-        if (!c->IsActiveAndEnabled()) continue;
+        if (!c->IsActiveAndEnabled() || (current && &c->Object().GetEngine() != current)) continue;
         if (c->Object().CompareTag("MainCamera")) return c;
         if (!first) first = c;
     }

@@ -58,7 +58,8 @@ public:
     // World to target pixels with SDL's top-left origin: what the device draws with.
     Affine2D WorldToTargetPixels() const;
 
-    // The enabled camera tagged "MainCamera", else the first enabled camera; null without any.
+    // The current engine's enabled camera tagged "MainCamera", else its first enabled camera; null without
+    // any.
     static Camera* Main();
     // Every enabled camera of every engine.
     static const std::vector<Camera*>& Enabled();

@@ -461,6 +461,7 @@ void RenderDevice::DrawText(std::string_view text, const TextStyle& style, Vec2 
     if (!hit) {
         hit = oldest;
         hit->block.Set(text, style);
+        ++textMisses_;
     }
     hit->lastUsed = frames_;
     DrawText(hit->block, anchor, align, c, unitsPerPixel);

@@ -125,6 +125,8 @@ public:
     // cached by text and style, so repeating a text each frame costs no raster work.
     void DrawText(std::string_view text, const TextStyle& style, Vec2 anchor, TextAlign align, Color c,
                   float unitsPerPixel = 1);
+    // Immediate texts that were not in the cache and had to be laid out again.
+    int TextCacheMisses() const { return textMisses_; }
     // Draws a prepared text block (the UI toolkit keeps one per text element).
     void DrawText(TextTexture& block, Vec2 anchor, TextAlign align, Color c, float unitsPerPixel = 1);
     // Submits batched geometry now.
@@ -192,6 +194,7 @@ private:
         long long lastUsed = -1;
     };
     std::vector<CachedText> textCache_;
+    int textMisses_ = 0;
     Image readback_;
 };
 

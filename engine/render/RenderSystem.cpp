@@ -6,6 +6,16 @@
 
 namespace td {
 
+namespace {
+// World depth without building the placement matrix: depths simply add up.
+float WorldZ(const SceneObject& o) {
+    float z = 0;
+    for (const SceneObject* p = &o; p; p = p->Parent())
+        z += p->LocalPosition().z;
+    return z;
+}
+} // namespace
+
 RenderSystem::RenderSystem(Engine* engine, RenderDevice* device) : engine_(engine), device_(device) {
     items_.reserve(1024);
     cameras_.reserve(16);
@@ -68,7 +78,7 @@ void RenderSystem::Collect() {
         it.r = r;
         it.layer = r->SortingLayerId();
         it.order = r->SortingOrder();
-        it.z = r->Object().Position().z;
+        it.z = WorldZ(r->Object());
         it.seq = r->Sequence();
         int ol = r->Object().Layer();
         it.objLayerBit = ol >= 0 && ol < 32 ? 1u << ol : 0u;

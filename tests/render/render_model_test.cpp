@@ -226,6 +226,7 @@ TEST(SpriteMeshTest, PiecesForEachDrawMode) {
         Vec2 size;
         int pieces;
         float lastU1;
+        bool hollow = false;
     };
     const Case cases[] = {
         {DrawMode::Simple, false, {3, 3}, 1, 1},
@@ -233,9 +234,12 @@ TEST(SpriteMeshTest, PiecesForEachDrawMode) {
         {DrawMode::Sliced, false, {3, 2}, 1, 1},
         {DrawMode::Tiled, false, {1.0f, 0.4f}, 3, 0.5f}, // 2.5 tiles across, 1 up
         {DrawMode::Tiled, true, {0.6f, 0.4f}, 4 * 3, 1}, // borders 0.1; centre 0.4 x 0.2: two tiles by one
+        {DrawMode::Sliced, true, {3, 2}, 8, 1, true},    // a hollow sprite leaves its centre out
     };
     for (const Case& k : cases) {
-        SpritePtr s = k.border ? Sprite::MakeSliced(tex, 100, 10, 10, 10, 10) : Sprite::Make(tex, 100);
+        auto s = std::make_shared<Sprite>(k.border ? *Sprite::MakeSliced(tex, 100, 10, 10, 10, 10)
+                                                   : *Sprite::Make(tex, 100));
+        s->hollow = k.hollow;
         int n = 0;
         float lastU1 = 0, right = -1e9f, top = -1e9f;
         SpriteMesh::ForEachPiece(*s, SpriteMesh::LocalRect(*s, k.size), k.mode, false, false,

@@ -60,27 +60,34 @@ TEST_F(PictureTest, TintAndAlphaBlendOverWhatIsBelow) {
     EXPECT_TRUE(Near(At({0, -3}), Color::Black())) << "background colour of the camera";
 }
 
-TEST_F(PictureTest, NegativeScaleMirrorsTheSprite) {
-    // Left half red, right half blue.
+TEST_F(PictureTest, TurnsAndNegativeScaleOrientTheSprite) {
+    // Left half red, right half blue: where red ends up shows the orientation.
     Image img(16, 16);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
             img.SetColor(x, y, x < 8 ? kRed : kBlue);
     auto tex = Texture::FromImage(std::move(img), "halves");
     tex->SetLinearFilter(false);
-    SpritePtr sprite = Sprite::Make(tex, 4); // 4 x 4 units
-    SceneObject* plain = engine.CreateObject("plain");
-    plain->SetPosition(Vec2{0, 2.5f});
-    plain->AddComponent<SpriteRenderer>(sprite);
-    SceneObject* mirrored = engine.CreateObject("mirrored");
-    mirrored->SetPosition(Vec2{0, -2.5f});
-    mirrored->SetLocalScale({-1, 1, 1});
-    mirrored->AddComponent<SpriteRenderer>(sprite);
-    Frame();
-    EXPECT_TRUE(Near(At({-1, 2.5f}), kRed));
-    EXPECT_TRUE(Near(At({1, 2.5f}), kBlue));
-    EXPECT_TRUE(Near(At({-1, -2.5f}), kBlue)) << "mirrored: blue on the left";
-    EXPECT_TRUE(Near(At({1, -2.5f}), kRed));
+    SpritePtr sprite = Sprite::Make(tex, 8); // 2 x 2 units
+    struct Case {
+        float rotation;
+        float scaleX;
+        Vec2 redSide; // unit direction from the centre towards red
+    };
+    const Case cases[] = {
+        {0, 1, {-1, 0}}, {90, 1, {0, -1}}, {180, 1, {1, 0}},         {270, 1, {0, 1}},
+        {0, -1, {1, 0}}, {90, -1, {0, 1}}, {30, 1, {-0.87f, -0.5f}},
+    };
+    for (const Case& k : cases) {
+        SceneObject* o = engine.CreateObject("halves");
+        o->SetRotation(k.rotation);
+        o->SetLocalScale({k.scaleX, 1, 1});
+        o->AddComponent<SpriteRenderer>(sprite);
+        Frame();
+        EXPECT_TRUE(Near(At(k.redSide * 0.5f), kRed)) << "rotation " << k.rotation << " scale " << k.scaleX;
+        EXPECT_TRUE(Near(At(k.redSide * -0.5f), kBlue)) << "rotation " << k.rotation << " scale " << k.scaleX;
+        engine.DestroyImmediate(o);
+    }
 }
 
 // Bright pixels in the rows y0..y1 given as shares of the picture's height.
@@ -187,6 +194,29 @@ TEST_F(PictureTest, ScreenshotWritesTheLastFrameAsPng) {
     SDL_FreeSurface(s);
     std::remove(path.c_str());
     EXPECT_FALSE(device->SaveScreenshot("/nonexistent-dir/x.png"));
+}
+
+TEST_F(PictureTest, OverlaysDrawInScreenSpaceOverTheWorldAndCacheTheirTexts) {
+    Square("world", {0, 0}, kBlue, "Overlay", 100, 20);
+    render.Post().bloomIntensity = 1;
+    int calls = 0;
+    TextStyle style;
+    style.pixelSize = 20;
+    render.AddOverlay([&calls, style](RenderDevice& d) {
+        ++calls;
+        d.FillRect({0, 0, 10, 10}, kRed);
+        d.DrawText("88", style, {d.TargetSize().w * 0.5f, d.TargetSize().h * 0.75f}, {}, Color::White());
+    });
+    Frame(3);
+    EXPECT_EQ(calls, 3);
+    EXPECT_TRUE(Near(picture.GetColor(2, picture.Height() - 3), kRed)) << "screen origin is bottom-left";
+    EXPECT_TRUE(Near(picture.GetColor(picture.Width() - 3, 2), kBlue)) << "the world is below";
+    int lit = 0;
+    for (int y = 0; y < picture.Height() / 2; ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            lit += picture.GetColor(x, y).g > 0.8f;
+    EXPECT_GT(lit, 20) << "the text is drawn in the upper half";
+    EXPECT_EQ(device->TextCacheMisses(), 1) << "the same text each frame is laid out once";
 }
 
 TEST_F(PictureTest, ViewportsDrawSideBySideAndTheWindowLetterboxes) {
