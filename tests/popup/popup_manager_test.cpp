@@ -1,0 +1,166 @@
+// The popup framework's rules: one shared backdrop, delayed shows, closes that
+// come twice, come late, come with the game frozen, or come for popups the
+// manager never showed; the pop-in; pooled rows going home.
+#include "PopupFixture.h"
+#include "framework/ObjectPooler.h"
+#include "framework/PoolableObject.h"
+
+using namespace td;
+using namespace CorvidGames::Popup;
+
+using PopupManagerTest = PopupFixture;
+
+TEST_F(PopupManagerTest, TwoPopupsShareOneBackdropThatFadesInOnce) {
+    PopupBase* a = NewPopup("A");
+    PopupBase* b = NewPopup("B");
+    pm->Show(a, 0);
+    EXPECT_TRUE(DarkOn());
+    EXPECT_FLOAT_EQ(dark->GetColor().a, 0) << "the fade starts from clear";
+    Seconds(0.5f);
+    EXPECT_NEAR(dark->GetColor().a, 0.8f, 1e-4f);
+    pm->Show(b, 0);
+    Seconds(1.0f / 60);
+    EXPECT_NEAR(dark->GetColor().a, 0.8f, 1e-4f) << "a second popup does not restart the fade";
+    EXPECT_EQ(b->Object().SiblingIndex(), 1) << "the popup shown last is drawn on top";
+    ASSERT_EQ(pm->activePopups.size(), 2u);
+
+    a->Close(0);
+    EXPECT_TRUE(DarkOn());
+    EXPECT_EQ(pm->activePopups.size(), 1u);
+    b->Close(0);
+    EXPECT_FALSE(DarkOn()) << "removed at the moment the last popup closes";
+    EXPECT_TRUE(pm->activePopups.empty());
+    Seconds(0.1f);
+    EXPECT_EQ(engine.FindObject("A"), nullptr);
+    EXPECT_EQ(engine.FindObject("B"), nullptr);
+}
+
+TEST_F(PopupManagerTest, APopupWaitingToOpenCountsAsOpen) {
+    PopupBase* a = NewPopup("A");
+    PopupBase* late = NewPopup("Late");
+    pm->Show(a, 0);
+    pm->Show(late, 0.5f);
+    Seconds(0.2f);
+    EXPECT_FALSE(late->Object().ActiveSelf()) << "still waiting";
+    a->Close(0);
+    EXPECT_TRUE(DarkOn()) << "the waiting popup keeps the backdrop";
+    Seconds(0.4f);
+    EXPECT_TRUE(late->Object().ActiveSelf());
+    EXPECT_EQ(late->Object().Parent(), container);
+    late->Close(0);
+    EXPECT_FALSE(DarkOn());
+
+    // Closed during its wait: it never opens and nothing else changes.
+    PopupBase* b = NewPopup("B");
+    PopupBase* never = NewPopup("Never");
+    pm->Show(b, 0);
+    pm->Show(never, 0.3f);
+    never->Close(0);
+    Seconds(0.5f);
+    EXPECT_TRUE(DarkOn());
+    ASSERT_EQ(pm->activePopups.size(), 1u);
+    EXPECT_EQ(pm->activePopups[0], b);
+}
+
+TEST_F(PopupManagerTest, ClosingTwiceOrClosingAPopupNeverShownChangesNothingElse) {
+    PopupBase* a = NewPopup("A");
+    PopupBase* b = NewPopup("B");
+    PopupBase* stray = NewPopup("Stray");
+    int closes = 0;
+    a->OnClose.Add([&closes](PopupBase*) { ++closes; });
+    pm->Show(a, 0);
+    pm->Show(b, 0);
+    Seconds(0.3f);
+
+    stray->Close(0);
+    EXPECT_TRUE(DarkOn());
+    EXPECT_EQ(pm->activePopups.size(), 2u);
+
+    a->Close(0);
+    a->Close(0);
+    a->Close(0.2f);
+    EXPECT_EQ(closes, 1) << "listeners hear a close once";
+    EXPECT_TRUE(DarkOn());
+    ASSERT_EQ(pm->activePopups.size(), 1u);
+    EXPECT_EQ(pm->activePopups[0], b);
+    Seconds(0.3f);
+    EXPECT_TRUE(b->Object().ActiveSelf());
+}
+
+TEST_F(PopupManagerTest, DelayedCloseWaitsInGameTimeAndTheFrozenGameKeepsItOpen) {
+    PopupBase* a = NewPopup("A");
+    pm->Show(a, 0);
+    a->Close(0.5f);
+    Seconds(0.4f);
+    EXPECT_FALSE(a->IsClosed());
+    EXPECT_TRUE(a->Object().ActiveSelf());
+    Seconds(0.2f);
+    EXPECT_TRUE(a->IsClosed());
+    EXPECT_FALSE(DarkOn());
+
+    PopupBase* frozen = NewPopup("Frozen");
+    pm->Show(frozen, 0);
+    frozen->Close(0.5f);
+    Time::SetTimeScale(0);
+    Seconds(2);
+    EXPECT_FALSE(frozen->IsClosed()) << "no game time passes while the game is frozen";
+    Time::SetTimeScale(1);
+    Seconds(0.6f);
+    EXPECT_TRUE(frozen->IsClosed());
+}
+
+TEST_F(PopupManagerTest, ShowingParentsCentresAndPopsThePopupIn) {
+    PopupBase* a = NewPopup("A");
+    pm->Show(a, 0);
+    SceneObject& o = a->Object();
+    EXPECT_EQ(o.Parent(), container);
+    EXPECT_EQ(o.LocalPosition(), (Vec3{0, 0, 0}));
+    EXPECT_FLOAT_EQ(o.LocalScale().x, 0.001f);
+    float peak = 0;
+    for (int i = 0; i < 20; ++i) {
+        Seconds(1.0f / 60);
+        peak = std::max(peak, o.LocalScale().x);
+    }
+    EXPECT_GT(peak, 1.01f) << "easeOutBack overshoots";
+    EXPECT_FLOAT_EQ(o.LocalScale().x, 1);
+    EXPECT_FLOAT_EQ(o.LocalScale().z, 1);
+}
+
+namespace {
+class PooledRow : public CorvidGames::PoolableObject {
+public:
+    static inline int washes = 0;
+    void Init() override {}
+    void WashOut() override { ++washes; }
+};
+} // namespace
+
+TEST_F(PopupManagerTest, PooledRowsGoBackToThePoolWhenThePopupCloses) {
+    auto* pool = engine.CreateObject("Pool")->AddComponent<CorvidGames::ObjectPooler>();
+    pool->ItemsToPool.push_back(CorvidGames::ObjPoolEntry::Of<PooledRow>(
+        [](SceneObject* parent) {
+            SceneObject* o = Engine::Current().CreateObject("Row", parent);
+            o->AddComponent<PooledRow>();
+            return o;
+        },
+        3, false));
+    Seconds(1.0f / 60); // the pool fills before its first frame
+    PopupBase* a = NewPopup("A");
+    pm->Show(a, 0);
+    PooledRow* rows[3];
+    for (auto*& r : rows) {
+        r = pool->GetPooledObject<PooledRow>();
+        ASSERT_NE(r, nullptr);
+        r->Object().SetParent(&a->Object(), false);
+    }
+    PooledRow::washes = 0;
+    a->Close(0);
+    Seconds(0.1f);
+    EXPECT_EQ(engine.FindObject("A"), nullptr);
+    EXPECT_EQ(PooledRow::washes, 3);
+    for (PooledRow* r : rows) {
+        EXPECT_EQ(r->Object().Parent(), &pool->Object());
+        EXPECT_FALSE(r->Object().ActiveSelf());
+    }
+    EXPECT_NE(pool->GetPooledObject<PooledRow>(), nullptr) << "a returned row is handed out again";
+}
