@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
             }
         } else {
             std::fprintf(stderr,
-                         "usage: render_preview [--scene NAME] [--frames N] [--out FILE] [--size WxH]\n");
+                         "usage: render_preview [--scene NAME] [--frames N] [--out FILE] [--size WxH] "
+                         "[--bloom X] [--hide A,B] [--window]\n");
             return 2;
         }
     }

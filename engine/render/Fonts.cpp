@@ -113,13 +113,13 @@ void Resolve(State& s, int i) {
     }
     if (p.empty()) {
         if (!s.reportedNone) {
-            std::string where;
+            std::string where = s.knownPaths ? " the install folders" : "";
             for (const auto& d : s.dirs)
                 where += " " + d;
             Log::Error(
-                std::string("render: no usable font found (looked for ") + kFaces[i].label +
-                " under /usr/share/fonts and" + where +
-                "); install fonts-league-spartan, fonts-inter or fonts-dejavu-core. Text will not be drawn.");
+                "render: no usable font found: neither League Spartan, Inter nor DejaVu Sans in" + where +
+                ". Install fonts-league-spartan, fonts-inter or fonts-dejavu-core; until then text is not "
+                "drawn.");
             s.reportedNone = true;
         }
         return;

@@ -164,7 +164,16 @@ void RenderDevice::EnsureTarget(TexturePtr& t, int w, int h, const char* name) {
     w = std::max(1, w);
     h = std::max(1, h);
     if (t && t->Width() == w && t->Height() == h && t->device_ == this) return;
+    // A renderer without render targets draws straight to its output, without post effects.
+    if (noTargets_) {
+        t.reset();
+        return;
+    }
     t = CreateRenderTarget(w, h, name);
+    if (!t) {
+        noTargets_ = true;
+        Log::Warning("render: no render targets here; drawing straight to the output without post effects");
+    }
 }
 
 void RenderDevice::BeginFrame() {
@@ -526,7 +535,7 @@ void RenderDevice::Blit(Texture* src, Texture* dst, const Rect* dstRect, int ble
 }
 
 void RenderDevice::ApplyPostEffects(const PostEffects& fx) {
-    if (!renderer_ || !frame_) return;
+    if (!renderer_ || !frame_ || noTargets_) return;
     Flush();
     Texture* previous = target_;
     const Affine2D xf = xf_;

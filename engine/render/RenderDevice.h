@@ -177,6 +177,7 @@ private:
     long long frames_ = 0;
     bool accumValid_ = false;
     bool software_ = false;
+    bool noTargets_ = false;
     Event<IntSize> viewChanged_;
 
     TexturePtr frame_, half_, quarter_, bright_, blur8_, blur16_, accum_;

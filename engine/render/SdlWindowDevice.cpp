@@ -105,6 +105,11 @@ Rect SdlWindowDevice::ViewRectInWindow() const {
 
 void SdlWindowDevice::Present() {
     SDL_Renderer* r = NativeRenderer();
+    // Without render targets the frame was drawn straight into the window.
+    if (!FrameTexture()) {
+        SDL_RenderPresent(r);
+        return;
+    }
     SDL_SetRenderTarget(r, nullptr);
     SDL_RenderSetClipRect(r, nullptr);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
