@@ -272,6 +272,9 @@ void Car::FixedUpdate() {
     if (!rb) return;
     if (!m_transform) m_transform = &Object();
 
+    // Only the pin's joint turns the body; otherwise the heading is the frame step's alone, so no
+    // spin picked up while circling may outlast the hold.
+    if (!IsRotationStarted && rb->AngularVelocity() != 0.0f) rb->SetAngularVelocity(0);
     if (!isInTransition) {
         ControlWithRope();
     } else if (currentRoad) {

@@ -13,6 +13,7 @@
 #include "track/HalfTurnRoad.h"
 #include "track/WholeCircleRoad.h"
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 namespace {
@@ -158,7 +159,9 @@ void RoadFactory::PickARandomRoad() {
     if (!isInTransition && forceToSpawnStraightCount < 1) {
         // The one-in-three draw is made only where back turns may come at all.
         const bool draw = canAddBackTurn && currentRoadLevel >= 1 && td::Random::Range(0, 3) == 1;
-        std::vector<RoadTypes> candidates;
+        // Kept between picks so laying a piece allocates nothing (main thread only).
+        static std::vector<RoadTypes> candidates;
+        candidates.clear();
         CandidateTypes(draw, candidates);
         type =
             candidates[static_cast<std::size_t>(td::Random::Range(0, static_cast<int>(candidates.size())))];
@@ -349,13 +352,19 @@ RoadObject* RoadFactory::SpawnBackRoad(bool isLeft, bool isShowCoin, int positio
 }
 
 void RoadFactory::SetupRoad(RoadObject* road) {
+    // Parented first: re-parenting keeps the world placement by reading it back, which rounds.
+    if (roadsParent) road->Object().SetParent(roadsParent, false);
     if (lastRoad) {
         road->SetPosition(lastRoad->Position());
-        road->SetRotation(lastRoad->Rotation());
+        // Exits turn by right angles; without snapping, rounding creeps along the chain and a
+        // heading of -0.0005 reads as 359.9995, which the rotation window treats as a different side.
+        float rotation = lastRoad->Rotation();
+        const float right = std::round(rotation / 90.0f) * 90.0f;
+        if (std::fabs(rotation - right) < 0.01f) rotation = right;
+        road->SetRotation(rotation);
     } else {
         road->SetPosition(td::Vec3{0, -8.5f, 0});
     }
-    if (roadsParent) road->Object().SetParent(roadsParent, true);
     road->TransformSortLayer(isRoadHigh ? RoadObject::kUpperLayer : RoadObject::kLowerLayer);
     Subscribe(road);
     lastRoad = road->GetEndPoint();

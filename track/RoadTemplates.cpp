@@ -10,6 +10,7 @@
 #include "track/DirectRoad.h"
 #include "track/HalfTurnRoad.h"
 #include "track/WholeCircleRoad.h"
+#include <algorithm>
 #include <cmath>
 
 namespace RoadTemplates {
@@ -63,8 +64,11 @@ void WallLine(SceneObject* group, Vec2 a, Vec2 b, std::vector<SceneObject*>& lay
 // A chain of boxes along an arc (degrees about centre, either direction).
 void WallArc(SceneObject* group, Vec2 centre, float radius, float fromDeg, float toDeg,
              std::vector<SceneObject*>& layerList) {
-    const float length = std::fabs(toDeg - fromDeg) * td::kDeg2Rad * radius;
-    const int n = std::max(1, static_cast<int>(std::ceil(length / kWallSegment)));
+    const float sweep = std::fabs(toDeg - fromDeg);
+    const float length = sweep * td::kDeg2Rad * radius;
+    // Short enough along the arc, and no more than 10 degrees each so the chords hug tight rings.
+    const int n = std::max(
+        {1, static_cast<int>(std::ceil(length / kWallSegment)), static_cast<int>(std::ceil(sweep / 10))});
     for (int k = 0; k < n; ++k) {
         const float a0 = fromDeg + (toDeg - fromDeg) * k / n;
         const float a1 = fromDeg + (toDeg - fromDeg) * (k + 1) / n;
