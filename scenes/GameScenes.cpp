@@ -131,7 +131,9 @@ void BuildContent(td::Engine& e) {
     SceneObject* rig = e.CreateObject("CameraRig");
     rig->SetPosition(Vec3{0, 4.0f, -10});
     auto* follow = rig->AddComponent<Camera2DFollow>();
-    follow->damping = 0.35f;
+    // The view is under ten units wide: a short look-ahead and a quick catch-up keep the car in frame.
+    follow->damping = 0.25f;
+    follow->lookAheadFactor = 1.5f;
     SceneObject* camObj = e.CreateObject("MainCamera", rig);
     camObj->SetTag("MainCamera");
     auto* cam = camObj->AddComponent<td::Camera>();
