@@ -1,8 +1,9 @@
 #include "scenes/SceneRegistry.h"
 #include "engine/core/Engine.h"
+#include "scenes/SandboxScene.h"
 #include "scenes/UiSandboxScene.h"
 
 void RegisterAllScenes(td::Engine& engine) {
-    (void)engine;
+    RegisterSandboxScene(engine);
     RegisterUiSandboxScene(engine);
 }
