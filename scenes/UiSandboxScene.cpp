@@ -255,7 +255,7 @@ SandboxPopup* BuildPopup(SceneObject* parent) {
     UiButton* close = UiBuild::NewButton(&header->Object(), "Close", "", {96, 96}, Color{1, 1, 1, 0.2f});
     Place(close->GetRect(), {1, 1}, {0.5f, 0.5f}, {-92, -92}, {96, 96});
     Icon(&close->Object(), "X", "icon_close", Color::White(), {44, 44});
-    close->onClick.Add([popup] { popup->Close(0); });
+    close->onClick.Add([popup] { popup->CloseAnimated(); });
 
     // Body: one column.
     UiRect* body = UiBuild::NewStretched(o, "Body", 52, 52, 52, 236 + 34);
@@ -384,7 +384,7 @@ SandboxPopup* BuildPopup(SceneObject* parent) {
     UiButton* later =
         UiBuild::NewButton(&buttons->Object(), "Later", "LATER", {300, 116}, Color::Hex(0xE3E6F0), kInk, 46);
     later->Object().AddComponent<UiLayoutElement>()->flexibleWidth = 1;
-    later->onClick.Add([popup] { popup->Close(0); });
+    later->onClick.Add([popup] { popup->CloseAnimated(); });
     UiButton* play =
         UiBuild::NewButton(&buttons->Object(), "Play", "PLAY", {400, 116}, kGreen, Color::White(), 50);
     play->Object().AddComponent<UiLayoutElement>()->flexibleWidth = 1.4f;

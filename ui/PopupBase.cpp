@@ -1,6 +1,9 @@
 #include "ui/PopupBase.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Tween.h"
+#include "engine/ui/UiGroup.h"
 #include "framework/PoolableObject.h"
+#include "ui/PopupManager.h"
 #include <vector>
 
 namespace CorvidGames::Popup {
@@ -8,6 +11,20 @@ namespace CorvidGames::Popup {
 td::Routine PopupBase::CloseAfter(float delay) {
     co_await td::Wait(delay);
     Close(0);
+}
+
+void PopupBase::CloseAnimated(float duration) {
+    if (closed_ || closing_) return;
+    closing_ = true;
+    td::UiGroup* group = GetComponent<td::UiGroup>();
+    if (!group) group = Object().AddComponent<td::UiGroup>();
+    group->SetBlocksRaycasts(false);
+    if (PopupManager* pm = PopupManager::Instance()) pm->FadeBackdropWith(this, duration);
+    td::Tween::StopAll(&Object());
+    td::Tween::Scale(&Object(), {0.001f, 0.001f, 0.001f}, duration)
+        .SetEase(td::Ease::InBack)
+        .SetIgnoreTimeScale()
+        .SetOnComplete([this] { Close(0); });
 }
 
 void PopupBase::Close(float delay) {
@@ -23,7 +40,7 @@ void PopupBase::Close(float delay) {
     std::vector<PoolableObject*> pooled;
     Object().GetComponentsInChildren<PoolableObject>(pooled, false);
     for (PoolableObject* p : pooled)
-        if (&p->Object() != &Object() && p->Object().ActiveInHierarchy()) p->Deactivate();
+        if (&p->Object() != &Object()) p->Deactivate();
 
     Object().SetActive(false);
     td::Engine::Current().Destroy(&Object());

@@ -49,10 +49,35 @@ td::Routine PopupManager::Opening(PopupBase* popup, float delay) {
     td::Tween::StopAll(&obj);
     td::Tween::Scale(&obj, {1, 1, 1}, 0.25f).SetEase(td::Ease::OutBack);
 
-    if (bgType == PopupBackgroundType::WithDarkBG)
+    if (bgType == PopupBackgroundType::WithDarkBG) {
         ShowDarkBackground(0.25f);
-    else if (bgType == PopupBackgroundType::WithBlur)
+        ReviveBackdrop();
+    } else if (bgType == PopupBackgroundType::WithBlur)
         ShowBlur(0.25f);
+}
+
+void PopupManager::FadeBackdropWith(const PopupBase* closing, float duration) {
+    if (bgType != PopupBackgroundType::WithDarkBG || !darkBackground ||
+        !darkBackground->Object().ActiveSelf())
+        return;
+    for (const PopupBase* p : activePopups)
+        if (p != closing && !p->IsClosing()) return;
+    td::UiImage* bg = darkBackground;
+    td::Tween::StopAll(&Object());
+    td::Tween::Value(&Object(), bg->GetColor().a, 0.0f, duration)
+        .SetName("BackdropOut")
+        .SetEase(td::Ease::OutQuad)
+        .SetIgnoreTimeScale()
+        .SetOnUpdate([bg](float v) { bg->SetAlpha(v); });
+}
+
+void PopupManager::ReviveBackdrop() {
+    if (!darkBackground || !td::Tween::IsTweening(&Object(), "BackdropOut")) return;
+    td::Tween::StopByName(&Object(), "BackdropOut");
+    td::UiImage* bg = darkBackground;
+    td::Tween::Value(&Object(), bg->GetColor().a, 0.8f, 0.25f).SetOnUpdate([bg](float v) {
+        bg->SetAlpha(v);
+    });
 }
 
 void PopupManager::ShowDarkBackground(float duration) {

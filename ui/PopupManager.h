@@ -32,6 +32,9 @@ public:
     void ShowBlur(float duration);
 
     bool IsOpen(const PopupBase* popup) const;
+    // Called when a popup starts its closing animation: when it is the last one open,
+    // the dark backdrop fades out over the same time (a popup opened meanwhile brings it back).
+    void FadeBackdropWith(const PopupBase* closing, float duration);
 
 protected:
     // Declares its own creation handler: found through Instance only.
@@ -40,6 +43,7 @@ protected:
 private:
     td::Routine Opening(PopupBase* popup, float delay);
     void HideBackdrop();
+    void ReviveBackdrop();
 };
 
 } // namespace CorvidGames::Popup

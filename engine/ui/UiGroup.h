@@ -43,7 +43,8 @@ private:
 };
 
 // Clips the drawing and the pointer hits of its descendants to its rectangle
-// (the screen-aligned hull when turned). The object's own graphic is not clipped.
+// (the screen-aligned hull when turned). The object's own graphic is not clipped;
+// descendants lying wholly outside are not drawn at all.
 class UiMask : public Component {};
 
 } // namespace td

@@ -164,3 +164,33 @@ TEST_F(PopupManagerTest, PooledRowsGoBackToThePoolWhenThePopupCloses) {
     }
     EXPECT_NE(pool->GetPooledObject<PooledRow>(), nullptr) << "a returned row is handed out again";
 }
+
+TEST_F(PopupManagerTest, AnimatedCloseShrinksInRealTimeAndTheLastOneTakesTheBackdropAlong) {
+    PopupBase* a = NewPopup("A");
+    pm->Show(a, 0);
+    Seconds(0.5f);
+    Time::SetTimeScale(0); // a paused game still closes its popups
+    a->CloseAnimated(0.2f);
+    a->CloseAnimated(0.2f);
+    Seconds(0.1f);
+    EXPECT_FALSE(a->IsClosed());
+    EXPECT_TRUE(Tween::IsTweening(&a->Object())) << "shrinking on real time";
+    EXPECT_LT(dark->GetColor().a, 0.8f) << "the veil fades with the last popup";
+    Seconds(0.15f);
+    EXPECT_TRUE(a->IsClosed());
+    EXPECT_FALSE(DarkOn());
+    Time::SetTimeScale(1);
+
+    // A popup opened while the last one shrinks away brings the veil back.
+    PopupBase* b = NewPopup("B");
+    PopupBase* c = NewPopup("C");
+    pm->Show(b, 0);
+    Seconds(0.5f);
+    b->CloseAnimated(0.2f);
+    Seconds(0.1f);
+    pm->Show(c, 0);
+    Seconds(0.5f);
+    EXPECT_TRUE(b->IsClosed());
+    EXPECT_TRUE(DarkOn());
+    EXPECT_NEAR(dark->GetColor().a, 0.8f, 1e-3f);
+}
