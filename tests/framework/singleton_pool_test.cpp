@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefsStore.h"
+#include "engine/render/SpriteRenderer.h"
 #include "framework/MonoSingleton.h"
 #include "framework/ObjectPooler.h"
 #include <gtest/gtest.h>
@@ -165,4 +166,21 @@ TEST_F(PoolTest, RoadSkinAppliedAtFillOnlyWhenNotZeroButAlwaysOnGrowth) {
     prefs->SetInt("GameRoadIndex", 3);
     pool->replaceRoadSprite(3);
     EXPECT_EQ(first->calls, (std::vector<std::string>{"N:DirectRoad3", "P:DirectRoad3"}));
+}
+
+namespace {
+struct Cached : VexBehaviour {};
+} // namespace
+
+TEST(VexBehaviourTest, SiblingCacheRefillsAfterItsComponentGoes) {
+    Engine engine;
+    auto* o = engine.CreateObject("o");
+    auto* v = o->AddComponent<Cached>();
+    EXPECT_EQ(v->spriteRenderer(), nullptr);
+    auto* first = o->AddComponent<SpriteRenderer>();
+    EXPECT_EQ(v->spriteRenderer(), first) << "an empty cache looks again";
+    engine.DestroyImmediate(first);
+    auto* second = o->AddComponent<SpriteRenderer>();
+    EXPECT_EQ(v->spriteRenderer(), second) << "a destroyed sibling is not handed out";
+    EXPECT_EQ(v->rigidbody2D(), nullptr);
 }
