@@ -56,8 +56,8 @@ namespace {
 td::Color FeverTint() {
     RoadFactory* factory = RoadFactory::Instance();
     CorvidGames::ColorHSV hsv(factory ? factory->GetCurrentLevelColor() : td::Color::White());
-    hsv.s = std::min(hsv.s, 0.7f);
-    hsv.v = 1;
+    hsv.s = std::min(hsv.s, 0.6f);
+    hsv.v = 0.92f;
     return hsv.ToColor();
 }
 } // namespace

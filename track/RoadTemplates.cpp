@@ -325,8 +325,9 @@ SceneObject* BuildHalfTurnRoad(SceneObject* parent, const TrackArt* art) {
         ArcSurface(*road, root, pivot, 0, skin.small, skin.smallFever);
         ArcSurface(*road, root, pivot, -90, skin.small, skin.smallFever);
         ArcSurface(*road, root, pivot, -180, skin.small, skin.smallFever);
-        StraightSurface(*road, root, "EntryLeg", {0, 0}, 0, y0, skin, kRoadLayer);
-        StraightSurface(*road, root, "ExitLeg", {r, yc}, 90, r + yc, skin, kRoadLayer);
+        // The legs reach a little into the loop so no hairline shows where they meet it.
+        StraightSurface(*road, root, "EntryLeg", {0, 0}, 0, y0 + 0.03f, skin, kRoadLayer);
+        StraightSurface(*road, root, "ExitLeg", {r + 0.03f, yc}, 90, r + yc + 0.03f, skin, kRoadLayer);
         const float patch = kRoadWidth + 0.4f;
         StraightSurface(*road, road->EnterRoad, "Patch", {0, -patch / 2}, 0, patch, skin, kRoadLayer);
         StraightSurface(*road, road->ExitRoad, "Patch", {patch / 2, 0}, 90, patch, skin, kUpperLayer);

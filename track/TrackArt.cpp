@@ -101,9 +101,11 @@ td::Color Surface(const RoadLook& look, bool fever, float u, float v) {
         c = Mix(c, look.Edge, 0.14f * PatternMark(look.Pattern, u, v));
         c = Mix(c, look.Edge, line);
     } else {
-        // Light and bright: the pieces tint it in the colour level's colour.
-        const td::Color glow = Mix(td::Color::White(), look.Glow, 0.3f);
-        c = Mix(glow, td::Color::White(), 0.35f * Smooth(0.4f, kHalfWidth, au));
+        // Light, brightest along the middle, with a deeper band inside the bright edge lines; the
+        // pieces tint it in the colour level's colour.
+        const td::Color glow = Mix(td::Color::White(), look.Glow, 0.35f);
+        c = Mix(glow, td::Color::White(), 0.3f * (1 - Smooth(0.0f, 1.0f, au)));
+        c = Mix(c, Mix(glow, td::Color::Black(), 0.45f), 0.6f * Smooth(0.7f, lineInner, au));
         c = Mix(c, Mix(glow, td::Color::Black(), 0.3f), 0.2f * PatternMark(look.Pattern, u, v));
         c = Mix(c, td::Color::White(), line);
     }
@@ -127,7 +129,7 @@ td::SpritePtr Cached(const std::string& key) {
 td::SpritePtr PaintStraight(const RoadLook& look, bool fever) {
     const std::string key = LookKey("straight", look, fever);
     if (td::SpritePtr s = Cached(key)) return s;
-    Canvas cv(2 * kHalfWidth, 1.0f, -kHalfWidth, 0.0f);
+    Canvas cv(2 * kHalfWidth, TrackArt::kStraightTile, -kHalfWidth, 0.0f);
     cv.Each([&](int i, int j, td::Vec2 p) { cv.Blend(i, j, Surface(look, fever, p.x, p.y)); });
     return cv.Sprite({0.5f, 0.0f}, key);
 }

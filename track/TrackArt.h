@@ -11,7 +11,8 @@
 #include <vector>
 
 struct RoadSkinArt {
-    // A 1-unit length of straight road from its pivot (the middle of its start) along +y, tiled.
+    // A length of straight road from its pivot (the middle of its start) along +y, tiled; a
+    // whole straight in one tile, as tile joins can show as hairlines.
     td::SpritePtr straight, straightFever;
     // Quarter rings around their pivot (the sprite's pivot), covering 90 to 180 degrees.
     td::SpritePtr quarter, quarterFever; // centre-line radius 4.575
@@ -21,6 +22,7 @@ struct RoadSkinArt {
 class TrackArt {
 public:
     static constexpr float kPixelsPerUnit = 48;
+    static constexpr float kStraightTile = 4.5f;
 
     // One skin per look, in catalogue order; an empty list paints the default look as skin 0.
     static std::shared_ptr<const TrackArt> Paint(const std::vector<RoadLook>& looks);
