@@ -27,7 +27,13 @@ bool UiLayoutGroup::TakesPart(const SceneObject& child) {
 
 Vec2 UiLayoutGroup::PreferredSizeOf(const SceneObject& child) {
     const UiRect* r = child.GetComponent<UiRect>();
-    Vec2 s = r ? r->SizeDelta() : Vec2{};
+    Vec2 s;
+    if (r) {
+        // A child still stretched by its own anchors (before its first arrangement) offers its current size.
+        const Vec2 sd = r->SizeDelta(), cur = r->Size();
+        s.x = std::max(0.0f, r->AnchorMin().x != r->AnchorMax().x ? cur.x : sd.x);
+        s.y = std::max(0.0f, r->AnchorMin().y != r->AnchorMax().y ? cur.y : sd.y);
+    }
     if (const UiLayoutGroup* g = ActiveGroup(child)) {
         const Vec2 c = g->ContentSize();
         if (g->Vertical() ? g->fitCross : g->fitMain) s.x = c.x;
@@ -113,7 +119,8 @@ void UiLayout::Run(SceneObject& obj, const Rect& parentRect) {
     Rect own;
     if (r) {
         r->Apply(parentRect);
-        UiLayoutGroup* g = ActiveGroup(obj);
+        UiLayoutGroup* g = r->Parts().layout;
+        if (g && !g->Enabled()) g = nullptr;
         if (g && (g->fitMain || g->fitCross)) {
             const Vec2 content = g->ContentSize();
             Vec2 size = r->Size();

@@ -1,5 +1,9 @@
 #include "engine/ui/UiRect.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UiGraphic.h"
+#include "engine/ui/UiGroup.h"
+#include "engine/ui/UiLayout.h"
+#include "engine/ui/UiSelectable.h"
 
 namespace td {
 
@@ -143,6 +147,27 @@ Canvas* UiRect::RootCanvas() const {
     for (const SceneObject* p = &Object(); p; p = p->Parent())
         if (auto* c = p->GetComponent<Canvas>(); c && c->IsRoot()) return c;
     return nullptr;
+}
+
+const UiParts& UiRect::Parts() const {
+    const auto& comps = Object().Components();
+    auto gone = [](const Component* c) { return c && c->IsDestroyed(); };
+    if (partsCount_ != comps.size() || gone(parts_.canvas) || gone(parts_.graphic) || gone(parts_.group) ||
+        gone(parts_.mask) || gone(parts_.selectable) || gone(parts_.layout)) {
+        parts_ = UiParts{};
+        for (const auto& c : comps) {
+            if (c->IsDestroyed()) continue;
+            Component* p = c.get();
+            if (!parts_.canvas) parts_.canvas = dynamic_cast<Canvas*>(p);
+            if (!parts_.graphic) parts_.graphic = dynamic_cast<UiGraphic*>(p);
+            if (!parts_.group) parts_.group = dynamic_cast<UiGroup*>(p);
+            if (!parts_.mask) parts_.mask = dynamic_cast<UiMask*>(p);
+            if (!parts_.selectable) parts_.selectable = dynamic_cast<UiSelectable*>(p);
+            if (!parts_.layout) parts_.layout = dynamic_cast<UiLayoutGroup*>(p);
+        }
+        partsCount_ = comps.size();
+    }
+    return parts_;
 }
 
 UiRect* UiRect::Of(SceneObject* obj) {

@@ -14,6 +14,21 @@
 namespace td {
 
 class Canvas;
+class UiGraphic;
+class UiGroup;
+class UiMask;
+class UiSelectable;
+class UiLayoutGroup;
+
+// The UI components of one object, looked up once and again only when its components change.
+struct UiParts {
+    Canvas* canvas = nullptr;
+    UiGraphic* graphic = nullptr;
+    UiGroup* group = nullptr;
+    UiMask* mask = nullptr;
+    UiSelectable* selectable = nullptr;
+    UiLayoutGroup* layout = nullptr;
+};
 
 class UiRect : public Component, public ISizable {
 public:
@@ -72,6 +87,9 @@ public:
     // Computes the rectangle from the parent's; called by the layout pass.
     void Apply(const Rect& parentRect);
 
+    // The sibling UI components (cached; the layout, drawing and hit tests read them every frame).
+    const UiParts& Parts() const;
+
     // The object's rectangle, added when missing.
     static UiRect* Of(SceneObject* obj);
 
@@ -90,6 +108,9 @@ private:
     mutable Vec2 written_{};
     const SceneObject* lastParent_ = nullptr;
     bool applied_ = false;
+
+    mutable UiParts parts_;
+    mutable std::size_t partsCount_ = static_cast<std::size_t>(-1);
 };
 
 } // namespace td

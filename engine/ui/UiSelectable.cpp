@@ -31,13 +31,18 @@ void UiSelectable::OnPointerUp(const PointerEvent&) {
     held_ = false;
 }
 
-void UiSelectable::OnDisable() {
-    held_ = false;
+void UiSelectable::OnEnable() {
+    // Shown again (a pooled row, a reopened panel): no fade from whatever it looked like before.
     ApplyLookNow();
 }
 
+void UiSelectable::OnDisable() {
+    held_ = false;
+}
+
 void UiSelectable::ApplyLookNow() {
-    const bool on = IsInteractable();
+    // Not IsInteractable(): this also runs while the control is becoming active.
+    const bool on = interactable_ && UiGroup::Resolve(Object()).interactable;
     tint_ = !on ? look_.disabled : held_ ? look_.pressed : selected_ ? look_.selected : look_.normal;
     visualScale_ = on && held_ ? look_.pressedScale : 1;
     visualOffset_ = on && held_ ? look_.pressedOffset : Vec2{};

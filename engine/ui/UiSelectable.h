@@ -55,6 +55,7 @@ public:
     void OnSelect() override { selected_ = true; }
     void OnDeselect() override { selected_ = false; }
 
+    void OnEnable() override;
     void OnDisable() override;
     void LateUpdate() override;
 

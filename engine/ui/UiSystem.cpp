@@ -118,12 +118,14 @@ void UiSystem::AfterLateUpdate() {
 
 void UiSystem::DrawNode(SceneObject& o, const Affine2D& parent, bool root, float alpha, UiDrawContext& ctx) {
     if (!o.ActiveSelf()) return;
-    const Canvas* canvas = root ? o.GetComponent<Canvas>() : nullptr;
+    UiRect* rect = o.GetComponent<UiRect>();
+    UiParts none;
+    const UiParts& parts = rect ? rect->Parts() : none;
+    const Canvas* canvas = root ? (rect ? parts.canvas : o.GetComponent<Canvas>()) : nullptr;
     Affine2D m = canvas ? canvas->CanvasToScreen() : parent * NodeMatrix(o);
-    if (const UiGroup* g = o.GetComponent<UiGroup>(); g && g->Enabled())
+    if (const UiGroup* g = parts.group; g && g->Enabled())
         alpha = g->IgnoreParentGroups() ? g->Alpha() : alpha * g->Alpha();
     if (alpha <= 0.001f) return;
-    UiRect* rect = o.GetComponent<UiRect>();
     if (ctx.clipped && rect && !canvas) {
         // Rows scrolled out of a list's window are not submitted at all (the margin keeps their shadows).
         const Rect r = rect->LocalRect();
@@ -141,14 +143,14 @@ void UiSystem::DrawNode(SceneObject& o, const Affine2D& parent, bool root, float
         if (x1 + kMargin < k.x || x0 - kMargin > k.x + k.w || y1 + kMargin < k.y || y0 - kMargin > k.y + k.h)
             return;
     }
-    if (const UiSelectable* s = o.GetComponent<UiSelectable>();
-        s && rect && (s->VisualScale() != 1 || s->VisualOffset() != Vec2{})) {
+    if (const UiSelectable* s = parts.selectable;
+        s && (s->VisualScale() != 1 || s->VisualOffset() != Vec2{})) {
         const Rect r = rect->LocalRect();
         const Vec2 c{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
         const float k = s->VisualScale();
         m = m * Affine2D::TRS(c + s->VisualOffset(), 0, {k, k}) * Affine2D::TRS(-c, 0, {1, 1});
     }
-    if (UiGraphic* g = o.GetComponent<UiGraphic>(); g && g->IsActiveAndEnabled()) {
+    if (UiGraphic* g = parts.graphic; g && g->IsActiveAndEnabled()) {
         ctx.toScreen = m;
         ctx.alpha = alpha;
         ctx.device.SetTransform(ctx.screenToTarget * m);
@@ -156,15 +158,15 @@ void UiSystem::DrawNode(SceneObject& o, const Affine2D& parent, bool root, float
         g->Draw(ctx);
     }
     if (o.ChildCount() == 0) return;
-    const UiMask* mask = rect ? o.GetComponent<UiMask>() : nullptr;
+    const bool masked = parts.mask && parts.mask->Enabled();
     UiDrawContext::ClipState prev{};
-    if (mask && mask->Enabled()) {
+    if (masked) {
         ctx.toScreen = m;
         prev = ctx.PushClip(rect->LocalRect());
     }
     for (std::size_t i = 0; i < o.ChildCount(); ++i)
         DrawNode(*o.Child(i), m, false, alpha, ctx);
-    if (mask && mask->Enabled()) ctx.PopClip(prev);
+    if (masked) ctx.PopClip(prev);
 }
 
 void UiSystem::Draw(RenderDevice& device) {
@@ -188,25 +190,23 @@ void UiSystem::Draw(RenderDevice& device) {
 UiGraphic* UiSystem::HitNode(SceneObject& o, const Affine2D& parent, bool root, Vec2 screen,
                              bool blocks) const {
     if (!o.ActiveSelf()) return nullptr;
-    const Canvas* canvas = root ? o.GetComponent<Canvas>() : nullptr;
+    const UiRect* rect = o.GetComponent<UiRect>();
+    UiParts none;
+    const UiParts& parts = rect ? rect->Parts() : none;
+    const Canvas* canvas = root ? (rect ? parts.canvas : o.GetComponent<Canvas>()) : nullptr;
     const Affine2D m = canvas ? canvas->CanvasToScreen() : parent * NodeMatrix(o);
-    if (const UiGroup* g = o.GetComponent<UiGroup>(); g && g->Enabled())
+    if (const UiGroup* g = parts.group; g && g->Enabled())
         blocks = g->IgnoreParentGroups() ? g->BlocksRaycasts() : blocks && g->BlocksRaycasts();
+    UiGraphic* g = parts.graphic;
+    const bool wantsOwn = blocks && g && g->RaycastTarget() && g->IsActiveAndEnabled();
+    const bool masked = parts.mask && parts.mask->Enabled() && o.ChildCount() > 0;
     const bool invertible = std::fabs(m.Det()) > 1e-12f;
     Vec2 local{};
-    if (invertible) local = m.Inverse().Apply(screen);
-    bool childrenReachable = o.ChildCount() > 0;
-    if (childrenReachable)
-        if (const UiMask* mask = o.GetComponent<UiMask>(); mask && mask->Enabled()) {
-            const UiRect* r = o.GetComponent<UiRect>();
-            childrenReachable = invertible && r && r->LocalRect().Contains(local);
-        }
-    if (childrenReachable)
+    if ((wantsOwn || masked) && invertible) local = m.Inverse().Apply(screen);
+    if (o.ChildCount() > 0 && (!masked || (invertible && rect->LocalRect().Contains(local))))
         for (std::size_t i = o.ChildCount(); i-- > 0;)
             if (UiGraphic* hit = HitNode(*o.Child(i), m, false, screen, blocks)) return hit;
-    if (!blocks || !invertible) return nullptr;
-    UiGraphic* g = o.GetComponent<UiGraphic>();
-    if (g && g->RaycastTarget() && g->IsActiveAndEnabled() && g->HitTest(local)) return g;
+    if (wantsOwn && invertible && g->HitTest(local)) return g;
     return nullptr;
 }
 
