@@ -1,10 +1,10 @@
 // The program: reads the command line, opens the store, picks the backends and
 // runs the frame loop (a window with a real clock, or headless at a fixed 60 Hz).
-#include "app/AllocCounter.h"
 #include "app/Options.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SoundBank.h"
 #include "engine/content/Assets.h"
+#include "engine/core/AllocationCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
             dt = std::chrono::duration<float>(now - last).count();
             last = now;
         }
-        const long long allocsBefore = AllocationCount();
+        const long long allocsBefore = td::AllocationCount();
         auto t0 = std::chrono::steady_clock::now();
         engine.Tick(dt);
         auto t1 = std::chrono::steady_clock::now();
@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
             device->SaveScreenshot(path + suffix);
         }
         if (stats.frames > warmup) {
-            stats.allocsAfterWarmup += AllocationCount() - allocsBefore;
+            stats.allocsAfterWarmup += td::AllocationCount() - allocsBefore;
             ++stats.warmFrames;
         }
     }

@@ -1,10 +1,10 @@
 // Audio costs: synthesizing the whole sound bank at start-up, and a frame of
 // the audio system with sources starting and ending (allocations per frame).
-#include "bench/AllocCounter.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/NullAudioDevice.h"
 #include "engine/audio/SoundBank.h"
+#include "engine/core/AllocationCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include <benchmark/benchmark.h>
@@ -58,9 +58,9 @@ void BM_AudioFrame(benchmark::State& state) {
         frame();
     long long allocs = 0;
     for (auto _ : state) {
-        const long long before = bench::Allocations();
+        const long long before = td::AllocationCount();
         frame();
-        allocs += bench::Allocations() - before;
+        allocs += td::AllocationCount() - before;
     }
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocs) / static_cast<double>(state.iterations());

@@ -1,6 +1,6 @@
 // Engine core costs: tween updates, routine resumption, pool churn, and heap
 // allocations per frame once play has settled.
-#include "bench/AllocCounter.h"
+#include "engine/core/AllocationCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/prefs/PrefsStore.h"
 #include "framework/ObjectPooler.h"
@@ -60,9 +60,9 @@ void BM_TweenStart(benchmark::State& state) {
     engine.Tweens().StopEverything();
     long long before = 0, allocs = 0;
     for (auto _ : state) {
-        before = bench::Allocations();
+        before = td::AllocationCount();
         auto h = Tween::Scale(o, Vec3{2, 2, 2}, 0.3f).SetEase(Ease::OutBack).SetOnComplete([o] { (void)o; });
-        allocs += bench::Allocations() - before;
+        allocs += td::AllocationCount() - before;
         h.Stop();
         engine.Tweens().Step(0, 0, false); // recycle the record
     }
@@ -110,9 +110,9 @@ void BM_SteadyFrame(benchmark::State& state) {
     long long allocs = 0;
     int k = 0;
     for (auto _ : state) {
-        long long before = bench::Allocations();
+        long long before = td::AllocationCount();
         frame(k++);
-        allocs += bench::Allocations() - before;
+        allocs += td::AllocationCount() - before;
     }
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocs) / static_cast<double>(state.iterations());

@@ -1,8 +1,8 @@
 // Whole-game frame cost: the endless mode driven by the autopilot, every system
 // but drawing (the picture's cost depends on the device: see render_bench), and
 // heap allocations per frame once play has settled.
-#include "bench/AllocCounter.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/AllocationCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
@@ -43,9 +43,9 @@ void BM_EndlessFrame(benchmark::State& state) {
         engine.Tick(1.0f / 60);
     long long allocs = 0;
     for (auto _ : state) {
-        long long before = bench::Allocations();
+        long long before = td::AllocationCount();
         engine.Tick(1.0f / 60);
-        allocs += bench::Allocations() - before;
+        allocs += td::AllocationCount() - before;
     }
     RunSummary s = CollectRunSummary();
     state.counters["allocs_per_frame"] =

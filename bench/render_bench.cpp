@@ -1,7 +1,7 @@
 // Rendering costs: one headless frame of the sandbox at 540x960 and the heap
 // allocations it makes once it has settled (goal: none), the start-up art, and
 // re-rasterising a text that changes every frame.
-#include "bench/AllocCounter.h"
+#include "engine/core/AllocationCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/HeadlessDevice.h"
@@ -32,9 +32,9 @@ void BM_SandboxFrame(benchmark::State& state) {
         engine.Tick(1.0f / 60.0f);
     long long allocs = 0;
     for (auto _ : state) {
-        long long before = bench::Allocations();
+        long long before = td::AllocationCount();
         engine.Tick(1.0f / 60.0f);
-        allocs += bench::Allocations() - before;
+        allocs += td::AllocationCount() - before;
     }
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocs) / static_cast<double>(state.iterations());

@@ -1,6 +1,6 @@
-// Counts heap allocations for the run summary: the steady state of play must
-// not allocate. A relaxed atomic add is all it costs.
-#include "app/AllocCounter.h"
+// A relaxed atomic add per allocation is all the counting costs.
+#include "engine/core/AllocationCounter.h"
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -10,7 +10,7 @@ namespace {
 std::atomic<long long> g_allocs{0};
 }
 
-long long AllocationCount() {
+long long td::AllocationCount() {
     return g_allocs.load(std::memory_order_relaxed);
 }
 

@@ -1,5 +1,12 @@
 #pragma once
-#include <atomic>
+// Counts heap allocations, so that benchmarks and the run summary can show that
+// steady play allocates nothing. The counting replacements of the global
+// allocation functions live beside AllocationCount(): a program that calls it
+// links them in, and one that does not keeps the standard ones.
 
-// Heap allocations made by the program so far.
+namespace td {
+
+// Heap allocations made through operator new so far.
 long long AllocationCount();
+
+} // namespace td

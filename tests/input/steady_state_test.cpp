@@ -1,5 +1,6 @@
 // Counts heap allocations in this test binary to check that a frame of input
 // and animation, once warmed up, allocates nothing.
+#include "engine/core/AllocationCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Animator.h"
 #include "engine/input/Input.h"
@@ -7,22 +8,6 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <new>
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 using namespace td;
 
@@ -58,9 +43,9 @@ TEST(SteadyState, InputAndAnimatorFramesAllocateNothing) {
     };
     for (int i = 0; i < 50; ++i)
         frame(i);
-    const long before = g_allocations.load();
+    const long before = td::AllocationCount();
     for (int i = 50; i < 250; ++i)
         frame(i);
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(td::AllocationCount() - before, 0);
     EXPECT_GT(peaks, 0) << "the scenario did animate";
 }
