@@ -159,12 +159,9 @@ void RoadFactory::PickARandomRoad() {
     if (!isInTransition && forceToSpawnStraightCount < 1) {
         // The one-in-three draw is made only where back turns may come at all.
         const bool draw = canAddBackTurn && currentRoadLevel >= 1 && td::Random::Range(0, 3) == 1;
-        // Kept between picks so laying a piece allocates nothing (main thread only).
-        static std::vector<RoadTypes> candidates;
-        candidates.clear();
-        CandidateTypes(draw, candidates);
+        CandidateTypes(draw, candidates_);
         type =
-            candidates[static_cast<std::size_t>(td::Random::Range(0, static_cast<int>(candidates.size())))];
+            candidates_[static_cast<std::size_t>(td::Random::Range(0, static_cast<int>(candidates_.size())))];
     }
     SpawnWithType(type, false, false, 0, -1);
 }

@@ -164,4 +164,6 @@ private:
     int straightCount = 0;
     bool canAddBackTurn = false;
     bool isRoadHigh = false;
+    // Kept between picks so laying a piece in play allocates nothing.
+    std::vector<RoadTypes> candidates_;
 };
