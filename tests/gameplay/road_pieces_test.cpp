@@ -204,11 +204,14 @@ TEST_F(PaintedPiecesTest, LeftTurnReadsItsNumberUnmirroredAtAFifthOfTheTextColou
     EXPECT_EQ(turn->GetRoadStyle(), RoadTypes::LeftHalfTurn);
     EXPECT_FLOAT_EQ(turn->Object().LocalScale().x, -1);
     turn->SetPointTarget(7, td::Color::Hex(0xABCDEF));
-    ASSERT_NE(turn->RoadIndexText, nullptr);
-    EXPECT_EQ(turn->RoadIndexText->Text(), "7");
     EXPECT_EQ(turn->indexPoint->Index, 7);
-    EXPECT_FLOAT_EQ(turn->RoadIndexText->GetColor().a, 0.3f);
-    td::SceneObject& text = turn->RoadIndexText->Object();
+    td::SceneObject* number = turn->Object().Find("IndexNumber");
+    ASSERT_NE(number, nullptr);
+    auto* label = number->GetComponent<td::TextRenderer>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->Text(), "7");
+    EXPECT_FLOAT_EQ(label->GetColor().a, 0.3f);
+    td::SceneObject& text = *number;
     EXPECT_GT(text.LossyScale().x, 0) << "the mirroring is cancelled";
     EXPECT_NEAR(td::math::DeltaAngle(text.Rotation(), 0), 0, 1e-3f);
 }
