@@ -1,14 +1,14 @@
 // Renders a scene with its UI without a window and saves the last frame as a PNG:
 //   ui_preview [--scene UiSandbox] [--frames 45] [--out ui.png] [--size 540x960]
-//              [--tap X,Y@FRAME]... [--drag X,Y:X,Y@FRAME]... [--type TEXT@FRAME]...
+//              [--fill] [--tap X,Y@FRAME]... [--drag X,Y:X,Y@FRAME]... [--type TEXT@FRAME]...
 // Points are pixels of the picture (origin top-left, as an image viewer shows
 // them). A tap presses at FRAME and releases two frames later; a drag moves
-// over twelve frames and lets go. Prints the mean cost of a frame.
+// over twelve frames and lets go. --fill lets the picture take the whole output
+// instead of the 9:16 view, to see other screen shapes. Prints the mean cost of a frame.
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/render/HeadlessDevice.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/render/Screen.h"
 #include "engine/render/SpriteFactory.h"
 #include "engine/ui/UiSystem.h"
 #include "scenes/SceneRegistry.h"
@@ -40,6 +40,7 @@ bool ParseAt(const std::string& s, std::string& body, int& frame) {
 int main(int argc, char** argv) {
     std::string scene = "UiSandbox", out = "ui.png";
     int frames = 45, w = 540, h = 960;
+    bool fill = false;
     std::vector<Action> actions;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "ui_preview: --size wants WxH\n");
                 return 2;
             }
+        } else if (a == "--fill") {
+            fill = true;
         } else if (a == "--tap" && ParseAt(next(), body, frame)) {
             Action act{Action::Tap, frame, {}, {}, {}};
             if (std::sscanf(body.c_str(), "%f,%f", &act.a.x, &act.a.y) != 2) return 2;
@@ -69,31 +72,34 @@ int main(int argc, char** argv) {
         } else if (a == "--type" && ParseAt(next(), body, frame)) {
             actions.push_back(Action{Action::Type, frame, {}, {}, body});
         } else {
-            std::fprintf(stderr, "usage: ui_preview [--scene NAME] [--frames N] [--out FILE] [--size WxH]\n"
-                                 "                  [--tap X,Y@F] [--drag X,Y:X,Y@F] [--type TEXT@F]\n");
+            std::fprintf(stderr,
+                         "usage: ui_preview [--scene NAME] [--frames N] [--out FILE] [--size WxH] [--fill]\n"
+                         "                  [--tap X,Y@F] [--drag X,Y:X,Y@F] [--type TEXT@F]\n");
             return 2;
         }
     }
     auto device = td::HeadlessDevice::Create(w, h);
     if (!device) return 1;
+    if (fill) device->SetAspect(0);
     td::SpriteFactory::Instance().BuildStartupSet();
 
     td::Engine engine;
     td::InputSystem input;
     engine.AddSystem(&input);
-    input.SetViewport(td::Rect{0, 0, static_cast<float>(w), static_cast<float>(h)},
-                      td::Vec2{static_cast<float>(w), static_cast<float>(h)});
+    // The picture is the 9:16 game view inside the output; points are pixels of that picture.
+    const td::IntSize view = device->ViewSize();
+    input.SetViewport(device->ViewRectInWindow(), device->WindowSize(),
+                      td::Vec2{static_cast<float>(view.w), static_cast<float>(view.h)});
     td::UiSystem ui(engine);
     ui.SetInput(&input);
     ui.SetTextInputHook([](bool) {});
     td::RenderSystem render(&engine, device.get());
     ui.AttachTo(render);
-    td::Screen::SetSize(w, h);
 
     RegisterAllScenes(engine);
     if (!engine.LoadSceneAdditive(scene)) return 2;
 
-    auto toScreen = [h](td::Vec2 p) { return td::Vec2{p.x, static_cast<float>(h) - p.y}; };
+    auto toScreen = [&view](td::Vec2 p) { return td::Vec2{p.x, static_cast<float>(view.h) - p.y}; };
     auto t0 = std::chrono::steady_clock::now();
     for (int f = 0; f < frames; ++f) {
         for (const Action& act : actions) {
