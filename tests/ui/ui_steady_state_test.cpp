@@ -1,7 +1,7 @@
-// Counts heap allocations in this test binary: once warmed up, a frame of UI
-// (layout, drawing, hit tests, drags, clicks, a blinking caret, a fading
-// group) allocates nothing.
+// Once warmed up, a frame of UI (layout, drawing, hit tests, drags, clicks, a
+// blinking caret, a fading group) allocates nothing.
 #include "UiFixture.h"
+#include "engine/core/AllocationCounter.h"
 #include "engine/render/HeadlessDevice.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
@@ -9,52 +9,6 @@
 #include "engine/ui/UiGroup.h"
 #include "engine/ui/UiInputField.h"
 #include "engine/ui/UiLayout.h"
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long> g_allocations{0};
-void* Counted(std::size_t n) {
-    ++g_allocations;
-    return std::malloc(n ? n : 1);
-}
-} // namespace
-
-// Every replaceable form is defined here, so none is taken from elsewhere.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    if (void* p = Counted(n)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    if (void* p = Counted(n)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    return Counted(n);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    return Counted(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
 
 using namespace td;
 
@@ -109,10 +63,11 @@ TEST_F(UiSteadyState, FramesAllocateNothingOnceWarmedUp) {
     };
     for (int i = 0; i < 80; ++i)
         frame(i);
-    const long before = g_allocations.load();
+    const long long before = AllocationCount();
     for (int i = 80; i < 240; ++i)
         frame(i);
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_GT(before, 0) << "the counter is live (building the scene allocated)";
+    EXPECT_EQ(AllocationCount() - before, 0);
     EXPECT_GT(clicks, 0) << "the scenario did click rows";
     EXPECT_TRUE(field->IsFocused());
     EXPECT_LT(group->Alpha(), 1.01f);
