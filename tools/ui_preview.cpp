@@ -122,7 +122,11 @@ int main(int argc, char** argv) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     std::printf("%d frames, %.2f ms per frame (%s), %d canvases\n", frames, frames ? ms / frames : 0.0,
                 device->BackendName(), ui.LastDrawnCanvases());
-    if (!device->SaveScreenshot(out)) return 1;
+    if (!device->SaveScreenshot(out)) {
+        ui.Detach();
+        return 1;
+    }
     std::printf("saved %s\n", out.c_str());
+    ui.Detach(); // the render system goes first
     return 0;
 }

@@ -46,6 +46,7 @@ public:
     void SetInput(InputSystem* input);
     InputSystem* Input() const { return input_; }
     // Draws the canvases as an overlay of the render system (after the post effects).
+    // The render system must outlive the attachment: Detach first if it goes earlier.
     void AttachTo(RenderSystem& render, int overlayOrder = 100);
     void Detach();
 

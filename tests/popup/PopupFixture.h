@@ -61,6 +61,8 @@ protected:
     }
 
     bool DarkOn() const { return dark->Object().ActiveSelf(); }
+    // A closed popup is destroyed at the end of its frame, so tests ask for it by name.
+    bool Alive(const char* name) const { return engine.FindObject(name) != nullptr; }
 
 private:
     td::SceneObject* MakeHolder() {

@@ -28,6 +28,8 @@ protected:
         o->SetLocalScale({5, 20, 1});
         (void)s;
     }
+    // The render system goes before the UI system does.
+    void TearDown() override { ui.Detach(); }
 };
 
 TEST_F(BlurBackdropTest, TheStillIsHalfSizeBlurredAndTheCamerasRestOffWhileItShows) {

@@ -92,10 +92,10 @@ TEST_F(PopupManagerTest, DelayedCloseWaitsInGameTimeAndTheFrozenGameKeepsItOpen)
     pm->Show(a, 0);
     a->Close(0.5f);
     Seconds(0.4f);
-    EXPECT_FALSE(a->IsClosed());
+    EXPECT_TRUE(Alive("A"));
     EXPECT_TRUE(a->Object().ActiveSelf());
     Seconds(0.2f);
-    EXPECT_TRUE(a->IsClosed());
+    EXPECT_FALSE(Alive("A"));
     EXPECT_FALSE(DarkOn());
 
     PopupBase* frozen = NewPopup("Frozen");
@@ -103,10 +103,10 @@ TEST_F(PopupManagerTest, DelayedCloseWaitsInGameTimeAndTheFrozenGameKeepsItOpen)
     frozen->Close(0.5f);
     Time::SetTimeScale(0);
     Seconds(2);
-    EXPECT_FALSE(frozen->IsClosed()) << "no game time passes while the game is frozen";
+    EXPECT_TRUE(Alive("Frozen")) << "no game time passes while the game is frozen";
     Time::SetTimeScale(1);
     Seconds(0.6f);
-    EXPECT_TRUE(frozen->IsClosed());
+    EXPECT_FALSE(Alive("Frozen"));
 }
 
 TEST_F(PopupManagerTest, ShowingParentsCentresAndPopsThePopupIn) {
@@ -173,11 +173,11 @@ TEST_F(PopupManagerTest, AnimatedCloseShrinksInRealTimeAndTheLastOneTakesTheBack
     a->CloseAnimated(0.2f);
     a->CloseAnimated(0.2f);
     Seconds(0.1f);
-    EXPECT_FALSE(a->IsClosed());
+    EXPECT_TRUE(Alive("A"));
     EXPECT_TRUE(Tween::IsTweening(&a->Object())) << "shrinking on real time";
     EXPECT_LT(dark->GetColor().a, 0.8f) << "the veil fades with the last popup";
     Seconds(0.15f);
-    EXPECT_TRUE(a->IsClosed());
+    EXPECT_FALSE(Alive("A"));
     EXPECT_FALSE(DarkOn());
     Time::SetTimeScale(1);
 
@@ -190,7 +190,7 @@ TEST_F(PopupManagerTest, AnimatedCloseShrinksInRealTimeAndTheLastOneTakesTheBack
     Seconds(0.1f);
     pm->Show(c, 0);
     Seconds(0.5f);
-    EXPECT_TRUE(b->IsClosed());
+    EXPECT_FALSE(Alive("B"));
     EXPECT_TRUE(DarkOn());
     EXPECT_NEAR(dark->GetColor().a, 0.8f, 1e-3f);
 }

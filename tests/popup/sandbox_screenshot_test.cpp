@@ -66,4 +66,5 @@ TEST(UiSandbox, ScreenshotShowsThePopupWithItsTexts) {
     // The top bar's coin pill stays above the backdrop.
     EXPECT_GT(count(70, 25, 130, 60, white, 0.1f), 200);
     EXPECT_TRUE(device->SaveScreenshot(::testing::TempDir() + "ui_sandbox.png"));
+    ui.Detach(); // the render system goes first
 }

@@ -19,6 +19,8 @@ protected:
         Screen::SetSize(540, 960);
         ui.AttachTo(render);
     }
+    // The render system goes before the UI system does.
+    void TearDown() override { ui.Detach(); }
     // Draws a frame and reads it back; pixel (x, y) is in screen pixels from the bottom-left.
     void Snap() {
         Frame();

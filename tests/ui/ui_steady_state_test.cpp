@@ -72,4 +72,5 @@ TEST_F(UiSteadyState, FramesAllocateNothingOnceWarmedUp) {
     EXPECT_TRUE(field->IsFocused());
     EXPECT_LT(group->Alpha(), 1.01f);
     EXPECT_EQ(ui.LastDrawnCanvases(), 1);
+    ui.Detach(); // the render system goes first
 }
