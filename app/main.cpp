@@ -100,6 +100,8 @@ int main(int argc, char** argv) {
     if (!device) device = td::HeadlessDevice::Create(opt.windowW, opt.windowH);
     td::RenderSystem render(&engine, device.get());
     td::UiSystem ui(engine);
+    ui.SetInput(&input);
+    ui.AttachTo(render);
     WireViewport(input, *device);
     device->ViewChanged().Add([&](td::IntSize) { WireViewport(input, *device); });
 
