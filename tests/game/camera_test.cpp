@@ -2,6 +2,7 @@
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/PostEffects.h"
+#include "engine/render/TextRenderer.h"
 #include "game/Camera2DFollow.h"
 #include "game/LevelChangerUIHandler.h"
 #include "game/Shake.h"
@@ -89,4 +90,40 @@ TEST(ZoomTest, EndOfRunZoomIsReplacedByContinueZoomFromWhereItGot) {
         engine.Tick(1.0f / 60);
     EXPECT_FALSE(post.motionBlur);
     EXPECT_NEAR(cam->OrthographicSize(), 8.5f, 1e-4);
+}
+
+#include "engine/input/Input.h"
+#include "game/TapToRestart.h"
+#include "ui/StartMenu.h"
+
+TEST(StartScreensTest, TapToStartPulsesOnlyTheAlphaAndTapToRestartAnswersT) {
+    Engine engine;
+    InputSystem input;
+    engine.AddSystem(&input);
+    auto* prompt = engine.CreateObject("prompt");
+    auto* text = prompt->AddComponent<TextRenderer>("TAP TO START", 1.0f);
+    text->SetColor(Color{1, 0.5f, 0.25f, 1});
+    prompt->AddComponent<TapToStart>();
+    for (int i = 0; i < 60; ++i)
+        engine.Tick(1.0f / 60); // one second of the two-second swing
+    Color c = text->GetColor();
+    EXPECT_FLOAT_EQ(c.r, 1);
+    EXPECT_FLOAT_EQ(c.g, 0.5f);
+    EXPECT_FLOAT_EQ(c.b, 0.25f);
+    EXPECT_LT(c.a, 1.0f);
+    EXPECT_GT(c.a, 0.3f);
+
+    auto* slide = engine.CreateObject("restart");
+    auto* shown = engine.CreateObject("text");
+    shown->SetActive(false);
+    auto* restart = slide->AddComponent<TapToRestart>();
+    restart->restartText = shown;
+    engine.Tick(1.0f / 60);
+    input.InjectKey(Key::T, true);
+    engine.Tick(1.0f / 60);
+    EXPECT_TRUE(shown->ActiveSelf());
+    EXPECT_TRUE(Tween::IsTweening(slide, "Appear"));
+    for (int i = 0; i < 20; ++i)
+        engine.Tick(1.0f / 60);
+    EXPECT_TRUE(Tween::IsTweening(slide, "Show")) << "the slide goes on once it has appeared";
 }
