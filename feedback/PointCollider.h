@@ -1,14 +1,20 @@
 #pragma once
-// The index point of a turning piece: the number the car's score becomes when it
-// drives through the zone, and whether the zone also swaps the car between the
-// lower and upper drawing/collision layers (the loop of a back turn).
+// The index point of a turning piece: the zone across the road whose number
+// the car's score becomes when it drives through, and whether the zone also
+// swaps the car between the lower and upper drawing/collision layers (the loop
+// of a back turn).
 //
-// Only what the car reads lives here for now; the lit number text and its
-// colours come with the index-point feedback.
+// The zone lights its own number when the player's car enters it; the car
+// takes the score and the layer switch.
 #include "framework/VexBehaviour.h"
+
+class PointIndexText;
 
 class PointCollider : public CorvidGames::VexBehaviour {
 public:
     int Index = 0;
     bool IsSortChanger = false;
+    PointIndexText* PointIndex = nullptr;
+
+    void OnTriggerEnter2D(td::Collider2D& other) override;
 };

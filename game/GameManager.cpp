@@ -7,6 +7,8 @@
 #include "engine/prefs/PrefsStore.h"
 #include "engine/render/PostEffects.h"
 #include "engine/render/TextRenderer.h"
+#include "feedback/EncourageCounter.h"
+#include "feedback/PerfectText.h"
 #include "framework/ObjectPooler.h"
 #include "game/Camera2DFollow.h"
 #include "game/LevelChangerUIHandler.h"
@@ -92,14 +94,21 @@ void GameManager::PerfectSuccess() {
         HapticFeedback::Instance().Trigger(iOSFeedbackType::Success);
     }
     ++perfectStreak;
+    if (perfectText) perfectText->ShowRoutine();
+    if (encourageCounter) encourageCounter->LightCounter();
     MissionEvents::Report(MissionsType::MaxConsecPerfectCount, perfectStreak);
     if (perfectStreak > Store().GetInt(HIGHEST_PERFECT, 0)) Store().SetInt(HIGHEST_PERFECT, perfectStreak);
 }
 
 void GameManager::PerfectFail() {
+    const int s = perfectStreak;
     anyPerfectFailed = true;
     perfectStreak = 0;
     if (isFeverMode) FeverEnd();
+    if (s != 0) {
+        if (perfectText) perfectText->ShowRoutine();
+        if (encourageCounter) encourageCounter->LostCounter();
+    }
 }
 
 void GameManager::FeverStart() {
@@ -173,6 +182,7 @@ void GameManager::CompleteEndGame(bool isNewHighscore) {
     if (cameraZoom) cameraZoom->AnimateToZoom(10);
     if (shake) shake->shakeDuration = 0.2f;
     PerfectFail();
+    if (perfectText) perfectText->Object().SetActive(false);
 
     bool offered = false;
     const int n = CloudConfigManager::GetContinueUsedCountCloudConfig();
@@ -204,6 +214,10 @@ void GameManager::EndGame() {
 void GameManager::ResumeGame() {
     if (car) car->ReviveCar();
     if (cameraZoom) cameraZoom->AnimateToZoom(8.5f);
+}
+
+void GameManager::EnablePerfectText() {
+    if (perfectText) perfectText->Object().SetActive(true);
 }
 
 bool GameManager::IsLevelInterrupt() const {

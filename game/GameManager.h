@@ -14,7 +14,9 @@
 class Camera2DFollow;
 class Car;
 class CarSetup;
+class EncourageCounter;
 class LevelChangerUIHandler;
+class PerfectText;
 class Shake;
 class StandInEndScreen;
 namespace td {
@@ -62,6 +64,8 @@ public:
     td::TextRenderer* timerText = nullptr;
     td::TextRenderer* collectedText = nullptr;
     StandInEndScreen* endGamePanel = nullptr;
+    PerfectText* perfectText = nullptr;
+    EncourageCounter* encourageCounter = nullptr;
 
     const GameSettings& GetGameSettings() const { return *Settings; }
 
@@ -93,6 +97,8 @@ public:
     void CompleteEndGame(bool isNewHighscore);
     void EndGame();
     void ResumeGame();
+    // Shows the word again after a continue (the end of the run hid it).
+    void EnablePerfectText();
     bool IsLevelInterrupt() const;
     void UpdateCarTachometer(float speed);
     void UpdateSelectedCar();

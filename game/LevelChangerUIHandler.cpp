@@ -2,6 +2,7 @@
 #include "engine/core/Tween.h"
 #include "engine/render/Camera.h"
 #include "engine/render/PostEffects.h"
+#include "feedback/ThrowCommentHandler.h"
 #include "game/GameManager.h"
 
 namespace {
@@ -19,7 +20,7 @@ void LevelChangerUIHandler::TransitionStart() {
         .SetEase(td::Ease::OutSine)
         .SetOnUpdate([this](float v) { OnCameraSizeUpdate(v); });
     if (postProcessing) postProcessing->motionBlur = true;
-    LevelUpShown.Invoke();
+    if (throwCommentHandler) throwCommentHandler->CommentThrow(ThrowComment::Perfect, {});
     if (GameManager* gm = GameManager::Instance()) gm->UpdateFeverValues();
 }
 
@@ -31,7 +32,7 @@ void LevelChangerUIHandler::TransitionEnd() {
     td::Tween::Value(&Object(), blending, 0.0f, 0.25f).SetEase(td::Ease::OutSine).SetOnComplete([this] {
         if (postProcessing) postProcessing->motionBlur = false;
     });
-    LevelUpHidden.Invoke();
+    if (throwCommentHandler) throwCommentHandler->InActiveLevelUp();
 }
 
 void LevelChangerUIHandler::AnimateToZoom(float size) {

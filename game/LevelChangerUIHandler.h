@@ -1,21 +1,20 @@
 #pragma once
 // Zooms the game camera for road-level transitions, the end of a run and a
 // continue, and switches the motion blur around transitions.
-#include "engine/core/Event.h"
 #include "framework/VexBehaviour.h"
 
 namespace td {
 class Camera;
 struct PostEffects;
 } // namespace td
+class ThrowCommentHandler;
 
 class LevelChangerUIHandler : public CorvidGames::VexBehaviour {
 public:
     td::PostEffects* postProcessing = nullptr;
     td::Camera* currentCamera = nullptr;
     // The level-up comment (shown at a transition start, hidden at its end).
-    td::Event<> LevelUpShown;
-    td::Event<> LevelUpHidden;
+    ThrowCommentHandler* throwCommentHandler = nullptr;
 
     void TransitionStart();
     void TransitionEnd();

@@ -22,6 +22,7 @@
 #include "market/LoadingManager.h"
 #include "market/RoadAttrs.h"
 #include "progress/CarUserDataManager.h"
+#include "scenes/FeedbackHud.h"
 #include "scenes/TrackScene.h"
 #include "track/RoadFactory.h"
 #include "track/TrackArt.h"
@@ -169,8 +170,15 @@ void BuildContent(td::Engine& e) {
     gm->camera2DFollow = follow;
     gm->cameraZoom = zoom;
     gm->shake = shake;
-    gm->pointerIndexColors = {Color::Hex(0xFFFFFF), Color::Hex(0xFFD43B), Color::Hex(0xFF8A3D),
-                              Color::Hex(0xFF4D6D)};
+    // By streak: 10 and more, 2 to 4, 5 to 9 in fever; no fever; the streak just lost.
+    gm->pointerIndexColors = {Color::Hex(0xFF4FD8), Color::Hex(0xFFE14D), Color::Hex(0xFF9A3D),
+                              Color::Hex(0xFFFFFF), Color::Hex(0xFF5C5C)};
+    FeedbackHud hud = BuildFeedbackHud(e, camObj, cam, shake);
+    gm->perfectText = hud.perfectText;
+    gm->encourageCounter = hud.encourageCounter;
+    zoom->throwCommentHandler = hud.throwCommentHandler;
+    track.factory->levelUIHandler = zoom;
+    DressHighScoreLine(e, track.highScoreLine);
     gm->ropeColor = Color::Hex(0xFFD43B);
 
     // The start line across the third piece, just ahead of the car.

@@ -2,6 +2,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "feedback/PointCollider.h"
+#include "feedback/PointIndexText.h"
 #include "track/RoadRender.h"
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,7 @@ constexpr float kDegToRad = 0.017453292f;
 }
 
 void CurvedRoad::WashOut() {
-    roadrender::StopTextTweens(RoadIndexText);
+    if (RoadIndexText) RoadIndexText->Reset();
     RoadObject::WashOut();
 }
 
@@ -26,7 +27,9 @@ void CurvedRoad::SetFlick(bool isLeft) {
 
 void CurvedRoad::SetPointTarget(int index, td::Color textColor) {
     if (indexPoint) indexPoint->Index = index;
-    roadrender::ShowIndexNumber(RoadIndexText, index, textColor.WithAlpha(0.3f), Object().LocalScale());
+    if (!RoadIndexText) return;
+    RoadIndexText->SetIndex(index);
+    roadrender::ShowIndexNumber(RoadIndexText->text, index, textColor.WithAlpha(0.3f), Object().LocalScale());
 }
 
 td::Vec3 CurvedRoad::ArcPoint(float radius, float degrees) {
@@ -64,5 +67,5 @@ void CurvedRoad::DisplayHighScoreWire(td::SceneObject& line) {
 
 void CurvedRoad::TransformSortLayer(const std::string& sortingLayer) {
     RoadObject::TransformSortLayer(sortingLayer);
-    roadrender::SetTextSortingLayer(RoadIndexText, sortingLayer);
+    if (RoadIndexText) RoadIndexText->ChangeSortingLayer(sortingLayer);
 }

@@ -2,18 +2,16 @@
 // A quarter turn: entry at the origin heading +y, pivot (and pin) at
 // (4.575, 0), exit at (4.575, 4.575) heading +x; mirrored for a left turn. Its
 // index point carries the score number shown on the turn.
+#include "feedback/PointIndexText.h"
 #include "track/RoadObject.h"
 
-namespace td {
-class TextRenderer;
-}
 class PointCollider;
 
 class CurvedRoad : public RoadObject {
 public:
     static constexpr float kRadius = 4.575f;
 
-    td::TextRenderer* RoadIndexText = nullptr;
+    PointIndexText* RoadIndexText = nullptr;
     PointCollider* indexPoint = nullptr;
 
     void WashOut() override;

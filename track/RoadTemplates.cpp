@@ -6,6 +6,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextRenderer.h"
 #include "feedback/PointCollider.h"
+#include "feedback/PointIndexText.h"
 #include "track/CurvedRoad.h"
 #include "track/DirectRoad.h"
 #include "track/HalfTurnRoad.h"
@@ -123,7 +124,8 @@ void IndexPoint(CurvedRoad& road, Vec2 pivot, float radius, float deg, bool sort
     text->SetSortingLayer(kRoadLayer);
     text->SetSortingOrder(kNumberOrder);
     text->SetColor(td::Color::White().WithAlpha(0.3f));
-    road.RoadIndexText = text;
+    road.RoadIndexText = PointIndexText::AddTo(*text);
+    road.indexPoint->PointIndex = road.RoadIndexText;
 }
 
 // ---- pins ----

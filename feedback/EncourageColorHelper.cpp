@@ -1,0 +1,33 @@
+#include "feedback/EncourageColorHelper.h"
+#include "engine/core/Log.h"
+#include "game/GameManager.h"
+
+int EncourageColorHelper::IndexColorPosition(bool isFeverMode, int perfectStreak) {
+    if (!isFeverMode || perfectStreak <= 1) return kNormal;
+    if (perfectStreak >= 10) return kStreakHigh;
+    if (perfectStreak >= 5) return kStreakMid;
+    return kStreakLow;
+}
+
+td::Color EncourageColorHelper::GetIndexTextColor() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return ColorAt(kNormal);
+    return ColorAt(IndexColorPosition(gm->IsFeverMode(), gm->PerfectStreak()));
+}
+
+td::Color EncourageColorHelper::GetLostTextColor() {
+    return ColorAt(kLost);
+}
+
+td::Color EncourageColorHelper::ColorAt(int position) {
+    GameManager* gm = GameManager::Instance();
+    if (gm && position < static_cast<int>(gm->PointerIndexColors().size()))
+        return gm->PointerIndexColors()[static_cast<std::size_t>(position)];
+    static bool logged = false;
+    if (!logged) {
+        logged = true;
+        td::Log::Warning("EncourageColorHelper: the game manager has no index colour " +
+                         std::to_string(position) + "; using white");
+    }
+    return td::Color::White();
+}

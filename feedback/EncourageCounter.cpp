@@ -1,0 +1,71 @@
+#include "feedback/EncourageCounter.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Tween.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/render/TextRenderer.h"
+#include "feedback/EncourageColorHelper.h"
+#include "game/GameManager.h"
+#include "ui/SoundManager.h"
+#include <cstdio>
+
+td::TextRenderer* EncourageCounter::Text() {
+    if (!CounterText) CounterText = GetComponent<td::TextRenderer>();
+    return CounterText;
+}
+
+void EncourageCounter::Start() {
+    if (started_) return;
+    started_ = true;
+    originalPosY_ = Object().LocalPosition().y;
+}
+
+void EncourageCounter::LightCounter() {
+    GameManager* gm = GameManager::Instance();
+    td::TextRenderer* text = Text();
+    if (!gm || !text) return;
+    // Called before the first frame, the resting height is still the one to keep.
+    Start();
+    const int s = gm->PerfectStreak();
+    const td::Color c = EncourageColorHelper::GetIndexTextColor();
+    // A smaller "x" before the number; formatted in place, as this runs on every perfect drift.
+    const int n = std::snprintf(label_, sizeof label_, "<size=80%%>x<size=100%%>%d", s);
+    text->SetText(std::string_view(label_, n > 0 ? static_cast<std::size_t>(n) : 0));
+
+    td::SceneObject& o = Object();
+    td::Tween::StopAll(&o);
+    if (&text->Object() != &o) td::Tween::StopAll(&text->Object());
+    // An interrupted rotation shake would otherwise leave the counter tilted.
+    text->Object().SetLocalRotation(0);
+    o.SetLocalScale(td::Vec3{0, 0, 0});
+    text->SetColor(c.WithAlpha(1));
+    td::Tween::Scale(&o, td::Vec3{1, 1, 1} * ScaleSize, 0.25f).SetEase(td::Ease::OutBack);
+
+    const td::Vec3 rest{o.LocalPosition().x, originalPosY_, o.LocalPosition().z};
+    o.SetLocalPosition(rest + td::Vec3{0, DropHeight, 0});
+    td::Tween::MoveLocal(&o, rest, 0.15f).SetEase(td::Ease::OutQuad).SetOnComplete([this] {
+        OnMoveComplete();
+    });
+
+    for (td::ParticleEmitter* burst : {counterParticle, cycleParticle}) {
+        if (!burst) continue;
+        burst->SetStartColor(c);
+        burst->Play();
+    }
+
+    SoundManager::PlaySound(AudioTypes::NumberHit);
+    if (s == 2) SoundManager::PlaySound(AudioTypes::Accelerator1);
+    if (s == 7) SoundManager::PlaySound(AudioTypes::Accelerator2);
+}
+
+void EncourageCounter::OnMoveComplete() {
+    GameManager* gm = GameManager::Instance();
+    td::TextRenderer* text = Text();
+    if (!gm || !text || gm->PerfectStreak() < 5) return;
+    td::Tween::RotateShake(&text->Object(), 15, 0.5f).SetEase(td::Ease::Linear);
+}
+
+void EncourageCounter::LostCounter() {
+    td::Tween::Value(&Object(), 0.0f, 1.0f, 0.75f).SetEase(td::Ease::InCirc).SetOnUpdate([this](float v) {
+        if (td::TextRenderer* text = Text()) text->SetColor(text->GetColor().WithAlpha(1 - v));
+    });
+}

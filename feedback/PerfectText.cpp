@@ -1,0 +1,40 @@
+#include "feedback/PerfectText.h"
+#include "engine/core/Tween.h"
+#include "engine/render/TextRenderer.h"
+#include "feedback/EncourageColorHelper.h"
+#include "game/GameManager.h"
+
+std::string_view PerfectText::GetEncourageText(int perfectStreak) {
+    if (perfectStreak == 0) return "MISS";
+    if (perfectStreak <= 1) return "AMAZING!";
+    if (perfectStreak <= 4) return "AWESOME!";
+    if (perfectStreak <= 9) return "PERFECT!";
+    return "INCREDIBLE!";
+}
+
+void PerfectText::ShowRoutine() {
+    GameManager* gm = GameManager::Instance();
+    td::TextRenderer* text = Text();
+    if (!gm || !text) return;
+    const int s = gm->PerfectStreak();
+    const td::Color c =
+        s != 0 ? EncourageColorHelper::GetIndexTextColor() : EncourageColorHelper::GetLostTextColor();
+    text->SetText(GetEncourageText(s));
+
+    td::Tween::StopAll(&Object());
+    Object().SetLocalScale(td::Vec3{0, 0, 0});
+    text->SetColor(c.WithAlpha(1));
+    td::Tween::Scale(&Object(), td::Vec3{1, 1, 1} * ScaleSize, 0.25f)
+        .SetEase(td::Ease::OutBack)
+        .SetOnComplete([this] { OnScaleComplete(); });
+}
+
+void PerfectText::OnScaleComplete() {
+    td::Tween::Value(&Object(), 0.0f, 1.0f, 0.75f).SetEase(td::Ease::InCirc).SetOnUpdate([this](float v) {
+        OnFadeUpdate(v);
+    });
+}
+
+void PerfectText::OnFadeUpdate(float v) {
+    if (td::TextRenderer* text = Text()) text->SetColor(text->GetColor().WithAlpha(1 - v));
+}

@@ -1,0 +1,68 @@
+#include "feedback/RunScoreDisplay.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Tween.h"
+#include "engine/render/TextRenderer.h"
+#include "feedback/ScoreText.h"
+#include "game/GameManager.h"
+#include "progress/CarUserDataManager.h"
+#include <cstdio>
+
+namespace {
+void SetAlpha(td::TextRenderer* t, float a) {
+    if (t) t->SetColor(t->GetColor().WithAlpha(a));
+}
+td::TextRenderer* TextOf(ScoreText* s) {
+    return s ? s->Object().GetComponent<td::TextRenderer>() : nullptr;
+}
+} // namespace
+
+void RunScoreDisplay::Start() {
+    if (auto* user = CarUserDataManager::Instance()) best_ = static_cast<int>(user->HighScore());
+    SetAlpha(TextOf(score), 0);
+    SetAlpha(bestText, 0);
+    if (bestText) {
+        std::snprintf(buf_, sizeof buf_, "BEST %d", best_);
+        bestText->SetText(buf_);
+    }
+}
+
+void RunScoreDisplay::Update() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm || !score) return;
+    const bool running = gm->IsStarted() && !gm->IsFinished();
+    if (running != visible_) Fade(running);
+    if (gm->Score() != shown_) ShowScore(gm->Score());
+}
+
+void RunScoreDisplay::Fade(bool in) {
+    visible_ = in;
+    for (td::TextRenderer* t : {TextOf(score), bestText}) {
+        if (!t) continue;
+        td::Tween::StopByName(&t->Object(), "Fade");
+        const bool hiddenBest = t == bestText && best_ <= 0;
+        td::Tween::Alpha(&t->Object(), in && !hiddenBest ? 1.0f : 0.0f, kFadeTime)
+            .SetName("Fade")
+            .SetEase(in ? td::Ease::OutSine : td::Ease::InSine)
+            .SetIgnoreTimeScale();
+    }
+}
+
+void RunScoreDisplay::ShowScore(int value) {
+    const bool first = shown_ < 0;
+    shown_ = value;
+    std::snprintf(buf_, sizeof buf_, "%d", value);
+    score->SetText(buf_);
+    if (!first && value > 0) {
+        td::SceneObject& o = score->Object();
+        td::Tween::StopByName(&o, "Pop");
+        o.SetLocalScale(td::Vec3{kPop, kPop, 1});
+        td::Tween::Scale(&o, td::Vec3{1, 1, 1}, 0.25f).SetName("Pop").SetEase(td::Ease::OutQuad);
+    }
+    if (!beaten_ && best_ > 0 && value > best_ && bestText) {
+        beaten_ = true;
+        bestText->SetText("NEW BEST!");
+        td::SceneObject& b = bestText->Object();
+        b.SetLocalScale(td::Vec3{0.4f, 0.4f, 1});
+        td::Tween::Scale(&b, td::Vec3{1, 1, 1}, 0.35f).SetName("Pop").SetEase(td::Ease::OutBack);
+    }
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The score at the top of the screen during a run: it fades in when the run
+// starts, pops on every new number, notes the best score under it (and when it
+// is beaten), and fades away when the run ends so the end screen has the stage.
+#include "engine/core/Component.h"
+
+namespace td {
+class TextRenderer;
+}
+class ScoreText;
+
+class RunScoreDisplay : public td::Component {
+public:
+    ScoreText* score = nullptr;
+    td::TextRenderer* bestText = nullptr;
+
+    static constexpr float kFadeTime = 0.3f;
+    static constexpr float kPop = 1.3f;
+
+    void Start() override;
+    void Update() override;
+
+private:
+    void Fade(bool in);
+    void ShowScore(int value);
+
+    int shown_ = -1;
+    int best_ = 0;
+    bool visible_ = false;
+    bool beaten_ = false;
+    char buf_[24] = {};
+};

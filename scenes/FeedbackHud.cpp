@@ -1,0 +1,215 @@
+#include "scenes/FeedbackHud.h"
+#include "engine/core/Engine.h"
+#include "engine/input/Animator.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/render/SpriteFactory.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextRenderer.h"
+#include "feedback/EncourageCounter.h"
+#include "feedback/HighScoreLine.h"
+#include "feedback/HudScale.h"
+#include "feedback/PerfectText.h"
+#include "feedback/RunScoreDisplay.h"
+#include "feedback/ScoreText.h"
+#include "feedback/ThrowCommentHandler.h"
+
+using td::Color;
+using td::SceneObject;
+using td::Vec2;
+using td::Vec3;
+
+namespace {
+
+constexpr const char* kLayer = "Overlay";
+// Camera-local heights at the reference zoom (the view is 17 units tall).
+constexpr float kScoreY = 6.9f;
+constexpr float kBestY = 5.75f;
+constexpr float kWordY = 4.3f;
+constexpr float kCounterY = 3.0f;
+constexpr float kBannerY = -3.6f;
+
+const Color kShadow{0.02f, 0.0f, 0.08f, 0.5f};
+
+td::TextRenderer* Text(td::Engine& e, SceneObject* parent, const char* name, const char* text, float size,
+                       Vec3 pos, td::FontFace face, int order) {
+    SceneObject* o = e.CreateObject(name, parent);
+    o->SetLocalPosition(pos);
+    auto* t = o->AddComponent<td::TextRenderer>(text, size, face);
+    t->SetSortingLayer(kLayer);
+    t->SetSortingOrder(order);
+    t->SetShadow(kShadow, Vec2{0.05f, -0.09f} * (size / 1.0f));
+    return t;
+}
+
+// A one-shot burst that follows the overlay rather than staying behind in the world.
+td::ParticleEmitter* Burst(td::Engine& e, SceneObject* parent, const char* name, Vec3 pos, int capacity) {
+    SceneObject* o = e.CreateObject(name, parent);
+    o->SetLocalPosition(pos);
+    auto* p = o->AddComponent<td::ParticleEmitter>(capacity);
+    p->playOnEnable = false;
+    p->looping = false;
+    p->worldSpace = false;
+    p->rateOverTime = 0;
+    p->SetSortingLayer(kLayer);
+    return p;
+}
+
+void BuildScore(td::Engine& e, SceneObject* root, FeedbackHud& out) {
+    auto* number = Text(e, root, "Score", "0", 1.7f, Vec3{0, kScoreY, 0}, td::FontFace::Heavy, 10);
+    out.scoreText = number->Object().AddComponent<ScoreText>();
+    auto* best = Text(e, root, "Best", "BEST 0", 0.42f, Vec3{0, kBestY, 0}, td::FontFace::Title, 10);
+    best->SetColor(Color::Hex(0xFFD43B));
+    auto* display = root->AddComponent<RunScoreDisplay>();
+    display->score = out.scoreText;
+    display->bestText = best;
+}
+
+void BuildWordAndCounter(td::Engine& e, SceneObject* root, FeedbackHud& out) {
+    auto* word = Text(e, root, "PerfectText", "", 1.15f, Vec3{0, kWordY, 0}, td::FontFace::Heavy, 20);
+    word->Object().SetLocalScale(Vec3{0, 0, 0});
+    out.perfectText = word->Object().AddComponent<PerfectText>();
+
+    // The bursts sit at the counter's resting place, behind it.
+    auto* ring = Burst(e, root, "CycleBurst", Vec3{0, kCounterY, 0}, 32);
+    ring->duration = 0.5f;
+    ring->bursts = {td::ParticleBurst{0, 24, 1, 0.1f}};
+    ring->shape = td::EmitterShape::Circle;
+    ring->radius = 0.35f;
+    ring->fromEdge = true;
+    ring->startSpeed = td::FloatRange{3.2f, 3.6f};
+    ring->startLifetime = td::FloatRange{0.3f, 0.38f};
+    ring->startSize = td::FloatRange{0.16f, 0.2f};
+    ring->drag = 2.5f;
+    ring->sizeOverLifeEnd = 0.3f;
+    ring->sprite = td::SpriteFactory::Instance().Get("particle");
+    ring->blend = td::BlendMode::Additive;
+    ring->SetSortingOrder(15);
+
+    auto* sparks = Burst(e, root, "CounterBurst", Vec3{0, kCounterY, 0}, 24);
+    sparks->duration = 0.7f;
+    sparks->bursts = {td::ParticleBurst{0, 12, 1, 0.1f}};
+    sparks->radius = 0.2f;
+    sparks->startSpeed = td::FloatRange{1.5f, 4.5f};
+    sparks->startLifetime = td::FloatRange{0.35f, 0.65f};
+    sparks->startSize = td::FloatRange{0.25f, 0.45f};
+    sparks->startRotation = td::FloatRange{0, 90};
+    sparks->angularVelocity = td::FloatRange{-180, 180};
+    sparks->drag = 3.0f;
+    sparks->gravity = Vec2{0, -3.0f};
+    sparks->sprite = td::SpriteFactory::Instance().Get("spark");
+    sparks->blend = td::BlendMode::Additive;
+    sparks->SetSortingOrder(16);
+
+    auto* counterText = Text(e, root, "Counter", "", 0.6f, Vec3{0, kCounterY, 0}, td::FontFace::Heavy, 20);
+    counterText->SetColor(Color::White().WithAlpha(0));
+    counterText->Object().SetLocalScale(Vec3{0, 0, 0});
+    auto* counter = counterText->Object().AddComponent<EncourageCounter>();
+    counter->CounterText = counterText;
+    counter->cycleParticle = ring;
+    counter->counterParticle = sparks;
+    counter->DropHeight = 1.1f;
+    out.encourageCounter = counter;
+}
+
+void BuildBanner(td::Engine& e, SceneObject* root, Shake* shake, FeedbackHud& out) {
+    SceneObject* bannerObj = e.CreateObject("LevelUp", root);
+    bannerObj->SetLocalPosition(Vec3{0, kBannerY, 0});
+    auto* handler = bannerObj->AddComponent<ThrowCommentHandler>();
+    handler->shake = shake;
+
+    // A ring that keeps rippling out from behind the word while it lands.
+    SceneObject* ringObj = e.CreateObject("Circle", bannerObj);
+    auto* ring = ringObj->AddComponent<td::SpriteRenderer>(td::SpriteFactory::Instance().Get("ring"),
+                                                           Color::Hex(0xFFD43B, 0.8f));
+    ring->SetSortingLayer(kLayer);
+    ring->SetSortingOrder(28);
+    ring->SetBlendMode(td::BlendMode::Additive);
+    auto* anim = ringObj->AddComponent<td::Animator>();
+    td::AnimationClip ripple;
+    ripple.Key(td::AnimProperty::Scale, 0, 1.0f)
+        .Key(td::AnimProperty::Scale, 0.9f, 7.5f, td::Ease::OutCubic)
+        .Key(td::AnimProperty::Alpha, 0, 0.9f)
+        .Key(td::AnimProperty::Alpha, 0.9f, 0, td::Ease::InQuad)
+        .SetLoop();
+    anim->AddState("Ripple", std::move(ripple));
+    anim->SetUnscaledTime();
+    ringObj->SetActive(false);
+    handler->circleAnim = anim;
+
+    SceneObject* sparkObj = e.CreateObject("LevelParticle", bannerObj);
+    auto* sparks = sparkObj->AddComponent<td::ParticleEmitter>(96);
+    sparks->playOnEnable = false;
+    sparks->worldSpace = false;
+    sparks->looping = true;
+    sparks->duration = 1;
+    sparks->rateOverTime = 45;
+    sparks->bursts = {td::ParticleBurst{0, 30, 1, 0.1f}};
+    sparks->shape = td::EmitterShape::Circle;
+    sparks->radius = 1.2f;
+    sparks->startSpeed = td::FloatRange{2.0f, 6.0f};
+    sparks->startLifetime = td::FloatRange{0.5f, 0.9f};
+    sparks->startSize = td::FloatRange{0.25f, 0.5f};
+    sparks->angularVelocity = td::FloatRange{-200, 200};
+    sparks->drag = 1.5f;
+    sparks->startColorA = Color::Hex(0xFFD43B);
+    sparks->startColorB = Color::White();
+    sparks->sprite = td::SpriteFactory::Instance().Get("spark");
+    sparks->blend = td::BlendMode::Additive;
+    sparks->SetSortingLayer(kLayer);
+    sparks->SetSortingOrder(29);
+    sparks->SetAutoAdvance(true, true);
+    sparkObj->SetActive(false);
+    handler->levelParticle = sparks;
+
+    auto* word = Text(e, bannerObj, "Word", "LEVEL UP!", 1.6f, Vec3{0, 0, 0}, td::FontFace::Heavy, 30);
+    word->SetColor(Color::Hex(0xFFFFFF));
+    word->SetAutoSize(true);
+    word->SetSize(Vec2{8.4f, 1.7f});
+    word->Object().SetActive(false);
+    handler->perfectText = word;
+
+    auto* great = Text(e, bannerObj, "Great", "GREAT!", 1.3f, Vec3{0, -1.6f, 0}, td::FontFace::Heavy, 30);
+    great->SetColor(Color::Hex(0xFF8A3D));
+    great->Object().SetActive(false);
+    handler->greatText = great;
+    auto* good = Text(e, bannerObj, "Good", "GOOD!", 1.1f, Vec3{0, -3.0f, 0}, td::FontFace::Heavy, 30);
+    good->SetColor(Color::Hex(0x7CF29C));
+    good->Object().SetActive(false);
+    handler->goodText = good;
+    out.throwCommentHandler = handler;
+}
+
+} // namespace
+
+FeedbackHud BuildFeedbackHud(td::Engine& e, SceneObject* camObj, td::Camera* camera, Shake* shake) {
+    FeedbackHud out;
+    out.root = e.CreateObject("FeedbackHud", camObj);
+    // In front of the world, behind the start and end screens.
+    out.root->SetLocalPosition(Vec3{0, 0, 9});
+    out.root->AddComponent<HudScale>()->view = camera;
+    BuildScore(e, out.root, out);
+    BuildWordAndCounter(e, out.root, out);
+    BuildBanner(e, out.root, shake, out);
+    return out;
+}
+
+void DressHighScoreLine(td::Engine& e, SceneObject* line) {
+    if (!line) return;
+    auto* marker = line->AddComponent<HighScoreLine>();
+    auto* anim = line->AddComponent<td::Animator>();
+    td::AnimationClip pulse;
+    pulse.Key(td::AnimProperty::Alpha, 0, 0.95f)
+        .Key(td::AnimProperty::Alpha, 0.6f, 0.45f, td::Ease::InOutSine)
+        .Key(td::AnimProperty::Alpha, 1.2f, 0.95f, td::Ease::InOutSine)
+        .SetLoop();
+    anim->AddState("Pulse", std::move(pulse));
+    marker->anim = anim;
+
+    SceneObject* tagObj = e.CreateObject("Tag", line);
+    tagObj->SetLocalPosition(Vec3{0, 0.32f, 0});
+    auto* tag = tagObj->AddComponent<td::TextRenderer>("BEST", 0.38f, td::FontFace::Heavy);
+    tag->SetColor(Color::Hex(0xFFD43B));
+    tag->SetSortingLayer("Road");
+    tag->SetSortingOrder(6);
+    tag->SetShadow(kShadow, Vec2{0.03f, -0.04f});
+}
