@@ -2,6 +2,7 @@
 #include "car/CarArt.h"
 #include "car/Pin.h"
 #include "car/Rope.h"
+#include "car/WheelTrail.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
@@ -514,7 +515,8 @@ void Car::ChangeSortingLayerOfCar(const std::string& sortingLayer) {
         if (e) e->SetSortingLayer(sortingLayer);
     if (carTrail) carTrail->SetSortingLayer(sortingLayer);
     if (rope) rope->ChangeSortingLayer(sortingLayer);
-    // The live tyre marks follow once they exist (trail effects).
+    for (WheelTrail* t : {leftActiveTrail, rightActiveTrail})
+        if (t) t->ChangeSortingLayer(sortingLayer);
 }
 
 void Car::UpdateCarTrailColor(td::Color color) {
@@ -557,15 +559,39 @@ void Car::StartDriftTrails() {
 }
 
 void Car::SpawnTrails() {
-    // The pooled tyre marks themselves come with the trail effects.
-    hasDriftTrails_ = true;
+    // Without a pair of marks there is no drift to screech about; the next frame asks again.
+    WheelTrail* left = WheelTrail::Take();
+    if (!left) return;
+    WheelTrail* right = WheelTrail::Take();
+    if (!right) {
+        left->Deactivate();
+        return;
+    }
+    td::SpriteRenderer* picture = CarRenderer();
+    const std::string layer = picture ? std::string(picture->SortingLayerName()) : sortingLayer_;
+    auto place = [&](WheelTrail* t, td::SceneObject* wheel) {
+        t->Object().SetPosition(wheel ? wheel->Position() : Object().Position());
+        t->Object().SetParent(&Object(), true);
+        t->ChangeTrailColor(CurrentTrailColor);
+        t->ChangeSortingLayer(layer);
+    };
+    place(left, leftWheelPosition);
+    place(right, rightWeelPosition);
+    leftActiveTrail = left;
+    rightActiveTrail = right;
     if (!isOtherPlayer) SoundManager::PlayTireScreech(0.2f);
 }
 
 void Car::RemoveTrails() {
+    for (WheelTrail* t : {leftActiveTrail, rightActiveTrail}) {
+        if (!t) continue;
+        // Left where they were drawn. Moved out first so that the fade also starts for a car
+        // that is switched off.
+        t->Object().SetParent(Object().Parent(), true);
+        t->Fadeout();
+    }
     leftActiveTrail = nullptr;
     rightActiveTrail = nullptr;
-    hasDriftTrails_ = false;
     if (!isOtherPlayer) SoundManager::StopTireScreech(0.1f);
 }
 
@@ -576,5 +602,7 @@ void Car::FinalizeDriftTrails() {
 }
 
 void Car::UpdateTireTrailColors(td::Color color) {
-    (void)color; // recolours the live tyre marks once they exist
+    if (!HasDriftTrails()) return;
+    for (WheelTrail* t : {leftActiveTrail, rightActiveTrail})
+        if (t) t->ChangeTrailColor(color);
 }

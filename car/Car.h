@@ -127,7 +127,7 @@ public:
     void ChangeRopeColor();
     void UpdateShadow();
 
-    // ---- tyre trails (the trail objects come with the trail effects) ----
+    // ---- tyre trails: pooled marks that stay on the road after the hold ----
     void StartDriftTrails();
     void SpawnTrails();
     void RemoveTrails();
@@ -139,7 +139,7 @@ public:
     td::RigidBody2D* Body() const;
     // The car's own picture, on the car's object.
     td::SpriteRenderer* CarRenderer() const;
-    bool HasDriftTrails() const { return hasDriftTrails_; }
+    bool HasDriftTrails() const { return leftActiveTrail != nullptr; }
 
 private:
     bool HoldsThisFrame() const;
@@ -155,6 +155,4 @@ private:
     std::string sortingLayer_ = kLowerLayer;
     mutable td::RigidBody2D* body_ = nullptr;
     mutable td::SpriteRenderer* renderer_ = nullptr;
-    // The tyre marks of the current drift are out (the pooled marks come with the trail effects).
-    bool hasDriftTrails_ = false;
 };

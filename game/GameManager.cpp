@@ -1,5 +1,6 @@
 #include "game/GameManager.h"
 #include "car/Car.h"
+#include "car/CarTachometer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -225,7 +226,15 @@ bool GameManager::IsLevelInterrupt() const {
 }
 
 void GameManager::UpdateCarTachometer(float speed) {
-    (void)speed;
+    if (carTachometer) carTachometer->UpdateRotation(speed);
+}
+
+void GameManager::ShowCarTachometer() {
+    if (carTachometer) carTachometer->ShowCarTachometer();
+}
+
+void GameManager::HideCarTachometer() {
+    if (carTachometer) carTachometer->HideCarTachometer();
 }
 
 void GameManager::UpdateSelectedCar() {

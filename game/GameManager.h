@@ -14,6 +14,7 @@
 class Camera2DFollow;
 class Car;
 class CarSetup;
+class CarTachometer;
 class EncourageCounter;
 class LevelChangerUIHandler;
 class PerfectText;
@@ -62,6 +63,7 @@ public:
     LevelChangerUIHandler* cameraZoom = nullptr;
     Shake* shake = nullptr;
     td::TextRenderer* timerText = nullptr;
+    CarTachometer* carTachometer = nullptr;
     td::TextRenderer* collectedText = nullptr;
     StandInEndScreen* endGamePanel = nullptr;
     PerfectText* perfectText = nullptr;
@@ -101,6 +103,8 @@ public:
     void EnablePerfectText();
     bool IsLevelInterrupt() const;
     void UpdateCarTachometer(float speed);
+    void ShowCarTachometer();
+    void HideCarTachometer();
     void UpdateSelectedCar();
     void ShowAICar(bool isShow);
     int getRandomSetupId(int i);

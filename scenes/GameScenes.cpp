@@ -22,6 +22,7 @@
 #include "market/LoadingManager.h"
 #include "market/RoadAttrs.h"
 #include "progress/CarUserDataManager.h"
+#include "scenes/CarEffects.h"
 #include "scenes/FeedbackHud.h"
 #include "scenes/TrackScene.h"
 #include "track/RoadFactory.h"
@@ -101,6 +102,7 @@ void BuildLoader(td::Engine& e) {
     auto* pool = e.CreateObject("ObjectPooler")->AddComponent<CorvidGames::ObjectPooler>();
     g_art = TrackArt::Paint(RoadLooks(content.roads));
     AddRoadPoolEntries(*pool, g_art, 20);
+    AddWheelTrailPoolEntry(*pool);
     pool->ItemsToPool.push_back(CorvidGames::ObjPoolEntry::Of<SoundObject>(
         [](SceneObject* parent) {
             auto* o = td::Engine::Current().CreateObject("SoundObject", parent);
@@ -158,6 +160,7 @@ void BuildContent(td::Engine& e) {
     setup.art = g_art;
     setup.addPoolEntries = false;
     TrackScene track = BuildTrack(e, setup);
+    track.factory->speedParticle = BuildSpeedLines(e, camObj);
 
     e.CreateObject("InputManager")->AddComponent<InputManager>();
 
@@ -226,6 +229,8 @@ void BuildContent(td::Engine& e) {
     end->bestText = AddText(e, endObj, "Best", "BEST 0", 0.7f, Vec3{0, -0.6f, 0}, Color::Hex(0xFFD43B));
     end->prompt = AddText(e, endObj, "Prompt", "TAP TO RETRY", 0.7f, Vec3{0, -5.2f, 0}, Color::White());
     gm->endGamePanel = end;
+    // Shown by a level only; endless runs keep it invisible.
+    gm->carTachometer = BuildCarTachometer(e);
 }
 
 } // namespace

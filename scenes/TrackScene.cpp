@@ -1,5 +1,6 @@
 #include "scenes/TrackScene.h"
 #include "car/Car.h"
+#include "car/ParticleSystemUnscaledTime.h"
 #include "car/Rope.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -12,6 +13,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TrailRenderer.h"
 #include "framework/ObjectPooler.h"
+#include "scenes/CarEffects.h"
 #include "track/CurvedRoad.h"
 #include "track/DirectRoad.h"
 #include "track/HalfTurnRoad.h"
@@ -64,6 +66,9 @@ void CarEffects(td::Engine& e, Car& car) {
     car.perfectSmokeParticle->sizeOverLifeEnd = 2.0f;
     car.perfectSmokeParticle->blend = td::BlendMode::Additive;
     car.perfectSmokeParticle->SetStartColor(td::Color{1.0f, 0.85f, 0.45f, 0.6f});
+    // Tyre smoke keeps curling while the tutorial holds the game still.
+    for (td::ParticleEmitter* smoke : {car.smokeParticle, car.perfectSmokeParticle})
+        smoke->Object().AddComponent<ParticleSystemUnscaledTime>();
 
     // The burst of a colour-level transition.
     car.perfectParticle = Emitter(e, o, "TransitionBurst", {0, 0}, false);
@@ -89,7 +94,8 @@ void CarEffects(td::Engine& e, Car& car) {
     car.burningSmokeParticle->sizeOverLifeEnd = 2.5f;
     car.burningSmokeParticle->SetStartColor(td::Color{0.12f, 0.12f, 0.14f, 0.7f});
 
-    car.burningParticle = Emitter(e, o, "CrashFire", {0, 0.2f}, false);
+    // The fire hangs under the smoke, so playing the smoke with its children lights both.
+    car.burningParticle = Emitter(e, &car.burningSmokeParticle->Object(), "CrashFire", {0, 0}, false);
     car.burningParticle->SetRateOverTime(22);
     car.burningParticle->startLifetime = {0.25f, 0.5f};
     car.burningParticle->startSpeed = {0.4f, 1.2f};
@@ -153,6 +159,9 @@ Car* BuildCar(td::Engine& e, const char* name, bool opponent, int carId, const T
     car->carTrail->SetTime(0.3f);
     car->carTrail->SetWidths(0.3f, 0);
     car->carTrail->SetColors(td::Color{1, 1, 1, 0.5f}, td::Color{1, 1, 1, 0});
+    // A light streak: it brightens whatever it crosses in the level's colour.
+    car->carTrail->SetBlendMode(td::BlendMode::Additive);
+    car->carTrail->SetTexture(td::SpriteFactory::Instance().Get("trail")->texture);
     car->carTrail->SetSortingLayer(kCarLayer);
     car->carTrail->SetSortingOrder(kCarOrder - 6);
     return car;
@@ -178,7 +187,10 @@ TrackScene BuildTrack(td::Engine& e, const TrackSetup& setup) {
 
     out.pooler = setup.pooler;
     if (!out.pooler) out.pooler = e.CreateObject("ObjectPooler")->AddComponent<CorvidGames::ObjectPooler>();
-    if (setup.addPoolEntries) AddRoadPoolEntries(*out.pooler, out.art, setup.poolCount);
+    if (setup.addPoolEntries) {
+        AddRoadPoolEntries(*out.pooler, out.art, setup.poolCount);
+        AddWheelTrailPoolEntry(*out.pooler);
+    }
 
     out.roads = e.CreateObject("Roads");
     out.highScoreLine = e.CreateObject("HighScoreLine", out.roads);

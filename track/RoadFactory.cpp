@@ -1,6 +1,7 @@
 #include "track/RoadFactory.h"
 #include "car/Car.h"
 #include "car/Pin.h"
+#include "car/SpeedParticle.h"
 #include "engine/content/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -409,12 +410,13 @@ int RoadFactory::IndexOf(const RoadObject* road) const {
 }
 
 void RoadFactory::CarEntered(RoadObject* road, Car* car) {
-    // The speed lines along the run come with the car effects.
     if (road->IsLevelChangerBegin) {
+        if (speedParticle) speedParticle->StartEmitting(road);
         if (car) car->TransitionStart(road);
         if (levelUIHandler) levelUIHandler->TransitionStart();
     } else if (road->IsLevelChangerMid) {
         ++currentColorLevel;
+        if (speedParticle) speedParticle->StopEmitting();
         if (car) car->TransitionMid();
         camBackground.Invoke(GetCurrentLevelColor(), kLevelFadeSeconds);
     } else if (road->IsLevelChangerEnd) {
