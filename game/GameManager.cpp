@@ -19,6 +19,7 @@
 #include "platform/Analytics.h"
 #include "platform/Haptics.h"
 #include "progress/CarUserDataManager.h"
+#include "progress/Currency.h"
 #include "services/CloudConfigManager.h"
 #include "track/RoadFactory.h"
 #include <algorithm>
@@ -306,7 +307,13 @@ int GameManager::getRandomSetupId(int i) {
 }
 
 void GameManager::IncreaseCurrency(int amount) {
-    if (auto* u = UserData()) u->SetCurrency(u->Currency() + amount);
+    const int balance = VexUserDataManager::BalanceAfterAdding(GetCurrency(), amount);
+    if (CurrencyPanel) {
+        CurrencyPanel->SetValuePermanent(balance);
+    } else if (auto* u = UserData()) {
+        // A scene without a counter still keeps the coins.
+        u->SetCurrency(balance);
+    }
 }
 
 int GameManager::GetCurrency() const {
@@ -321,8 +328,16 @@ bool GameManager::CanAfford(int price) const {
 bool GameManager::SpendCurrency(int amount) {
     auto* u = UserData();
     if (!u || u->Currency() < amount) return false;
-    u->SetCurrency(u->Currency() - amount);
+    const int balance = VexUserDataManager::BalanceAfterAdding(u->Currency(), -amount);
+    if (CurrencyPanel)
+        CurrencyPanel->SetValuePermanent(balance);
+    else
+        u->SetCurrency(balance);
     return true;
+}
+
+void GameManager::UpdateCollected(int count) {
+    if (collectedText) collectedText->SetText(std::to_string(count));
 }
 
 bool GameManager::IsLevelUnLock() const {

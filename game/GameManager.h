@@ -24,6 +24,9 @@ namespace td {
 class TextRenderer;
 class PostEffects;
 } // namespace td
+namespace CorvidGames::Economy {
+class Currency;
+}
 
 // Mission events of a run; the missions manager listens.
 struct MissionEvents {
@@ -66,6 +69,8 @@ public:
     CarTachometer* carTachometer = nullptr;
     td::TextRenderer* collectedText = nullptr;
     StandInEndScreen* endGamePanel = nullptr;
+    // The coin counter of this scene; every balance change goes through it.
+    CorvidGames::Economy::Currency* CurrencyPanel = nullptr;
     PerfectText* perfectText = nullptr;
     EncourageCounter* encourageCounter = nullptr;
 
@@ -115,6 +120,8 @@ public:
     int GetCurrency() const;
     bool CanAfford(int price) const;
     bool SpendCurrency(int amount);
+    // The collecting level's coin count.
+    void UpdateCollected(int count);
 
     bool IsLevelUnLock() const;
     void SetIsLevelUnLock(bool v);

@@ -10,6 +10,7 @@
 #include "engine/render/SpriteFactory.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextRenderer.h"
+#include "feedback/CoinTemplates.h"
 #include "framework/ObjectPooler.h"
 #include "game/Autopilot.h"
 #include "game/Camera2DFollow.h"
@@ -23,6 +24,7 @@
 #include "market/RoadAttrs.h"
 #include "progress/CarUserDataManager.h"
 #include "scenes/CarEffects.h"
+#include "scenes/CoinHud.h"
 #include "scenes/FeedbackHud.h"
 #include "scenes/TrackScene.h"
 #include "track/RoadFactory.h"
@@ -103,6 +105,7 @@ void BuildLoader(td::Engine& e) {
     g_art = TrackArt::Paint(RoadLooks(content.roads));
     AddRoadPoolEntries(*pool, g_art, 20);
     AddWheelTrailPoolEntry(*pool);
+    CoinTemplates::AddCoinPoolEntries(*pool);
     pool->ItemsToPool.push_back(CorvidGames::ObjPoolEntry::Of<SoundObject>(
         [](SceneObject* parent) {
             auto* o = td::Engine::Current().CreateObject("SoundObject", parent);
@@ -183,6 +186,7 @@ void BuildContent(td::Engine& e) {
     track.factory->levelUIHandler = zoom;
     DressHighScoreLine(e, track.highScoreLine);
     gm->ropeColor = Color::Hex(0xFFD43B);
+    gm->CurrencyPanel = BuildCoinHud(e, cam).currency;
 
     // The start line across the third piece, just ahead of the car.
     SceneObject* startObj = e.CreateObject("StartLine");
