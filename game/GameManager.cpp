@@ -1,4 +1,3 @@
-#include "game/GameManager.h"
 #include "car/Car.h"
 #include "car/CarTachometer.h"
 #include "engine/core/Engine.h"
@@ -12,6 +11,7 @@
 #include "feedback/PerfectText.h"
 #include "framework/ObjectPooler.h"
 #include "game/Camera2DFollow.h"
+#include "game/GameManager.h"
 #include "game/LevelChangerUIHandler.h"
 #include "game/Shake.h"
 #include "market/CarSetup.h"
@@ -19,9 +19,10 @@
 #include "platform/Analytics.h"
 #include "platform/Haptics.h"
 #include "progress/CarUserDataManager.h"
-#include "progress/Currency.h"
 #include "services/CloudConfigManager.h"
 #include "track/RoadFactory.h"
+#include "ui/BackgroundHandler.h"
+#include "ui/SoundManager.h"
 #include <algorithm>
 #include <string>
 
@@ -52,6 +53,10 @@ float BestScore() {
 void GameManager::Awake() {}
 
 void GameManager::Start() {
+    BackgroundHandler::SetFeverDialSource([] {
+        GameManager* gm = GameManager::Instance();
+        return gm ? gm->FeverDial() : 0.0f;
+    });
     isStarted = isFinished = isGameOver = isContinueUsed = false;
     if (auto* u = UserData()) u->SetPlayCounter(u->PlayCounter() + 1);
     SetScore(0);
@@ -77,6 +82,7 @@ void GameManager::StartGame() {
                                 static_cast<int>(BestScore()));
     if (factory) factory->UpdateActivePin();
     isStarted = true;
+    SoundManager::PlaySound(AudioTypes::EngineStart);
 }
 
 void GameManager::RestartGame() {
@@ -307,13 +313,7 @@ int GameManager::getRandomSetupId(int i) {
 }
 
 void GameManager::IncreaseCurrency(int amount) {
-    const int balance = VexUserDataManager::BalanceAfterAdding(GetCurrency(), amount);
-    if (CurrencyPanel) {
-        CurrencyPanel->SetValuePermanent(balance);
-    } else if (auto* u = UserData()) {
-        // A scene without a counter still keeps the coins.
-        u->SetCurrency(balance);
-    }
+    if (auto* u = UserData()) u->SetCurrency(u->Currency() + amount);
 }
 
 int GameManager::GetCurrency() const {
@@ -328,16 +328,8 @@ bool GameManager::CanAfford(int price) const {
 bool GameManager::SpendCurrency(int amount) {
     auto* u = UserData();
     if (!u || u->Currency() < amount) return false;
-    const int balance = VexUserDataManager::BalanceAfterAdding(u->Currency(), -amount);
-    if (CurrencyPanel)
-        CurrencyPanel->SetValuePermanent(balance);
-    else
-        u->SetCurrency(balance);
+    u->SetCurrency(u->Currency() - amount);
     return true;
-}
-
-void GameManager::UpdateCollected(int count) {
-    if (collectedText) collectedText->SetText(std::to_string(count));
 }
 
 bool GameManager::IsLevelUnLock() const {
