@@ -1,3 +1,4 @@
+#include "game/GameManager.h"
 #include "car/Car.h"
 #include "car/CarTachometer.h"
 #include "engine/core/Engine.h"
@@ -11,7 +12,6 @@
 #include "feedback/PerfectText.h"
 #include "framework/ObjectPooler.h"
 #include "game/Camera2DFollow.h"
-#include "game/GameManager.h"
 #include "game/LevelChangerUIHandler.h"
 #include "game/Shake.h"
 #include "market/CarSetup.h"
@@ -19,6 +19,7 @@
 #include "platform/Analytics.h"
 #include "platform/Haptics.h"
 #include "progress/CarUserDataManager.h"
+#include "progress/Currency.h"
 #include "services/CloudConfigManager.h"
 #include "track/RoadFactory.h"
 #include "ui/BackgroundHandler.h"
@@ -313,7 +314,13 @@ int GameManager::getRandomSetupId(int i) {
 }
 
 void GameManager::IncreaseCurrency(int amount) {
-    if (auto* u = UserData()) u->SetCurrency(u->Currency() + amount);
+    const int balance = VexUserDataManager::BalanceAfterAdding(GetCurrency(), amount);
+    if (CurrencyPanel) {
+        CurrencyPanel->SetValuePermanent(balance);
+    } else if (auto* u = UserData()) {
+        // A scene without a counter still keeps the coins.
+        u->SetCurrency(balance);
+    }
 }
 
 int GameManager::GetCurrency() const {
@@ -328,8 +335,16 @@ bool GameManager::CanAfford(int price) const {
 bool GameManager::SpendCurrency(int amount) {
     auto* u = UserData();
     if (!u || u->Currency() < amount) return false;
-    u->SetCurrency(u->Currency() - amount);
+    const int balance = VexUserDataManager::BalanceAfterAdding(u->Currency(), -amount);
+    if (CurrencyPanel)
+        CurrencyPanel->SetValuePermanent(balance);
+    else
+        u->SetCurrency(balance);
     return true;
+}
+
+void GameManager::UpdateCollected(int count) {
+    if (collectedText) collectedText->SetText(std::to_string(count));
 }
 
 bool GameManager::IsLevelUnLock() const {

@@ -1,3 +1,4 @@
+#include "scenes/GameScenes.h"
 #include "car/Car.h"
 #include "car/StartLine.h"
 #include "engine/audio/AudioSource.h"
@@ -9,6 +10,7 @@
 #include "engine/render/SpriteFactory.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextRenderer.h"
+#include "feedback/CoinTemplates.h"
 #include "framework/ObjectPooler.h"
 #include "game/Autopilot.h"
 #include "game/Camera2DFollow.h"
@@ -22,8 +24,8 @@
 #include "market/RoadAttrs.h"
 #include "progress/CarUserDataManager.h"
 #include "scenes/CarEffects.h"
+#include "scenes/CoinHud.h"
 #include "scenes/FeedbackHud.h"
-#include "scenes/GameScenes.h"
 #include "scenes/TrackScene.h"
 #include "track/RoadFactory.h"
 #include "track/TrackArt.h"
@@ -104,6 +106,7 @@ void BuildLoader(td::Engine& e) {
     g_art = TrackArt::Paint(RoadLooks(content.roads));
     AddRoadPoolEntries(*pool, g_art, 20);
     AddWheelTrailPoolEntry(*pool);
+    CoinTemplates::AddCoinPoolEntries(*pool);
     pool->ItemsToPool.push_back(CorvidGames::ObjPoolEntry::Of<SoundObject>(
         [](SceneObject* parent) {
             auto* o = td::Engine::Current().CreateObject("SoundObject", parent);
@@ -161,10 +164,10 @@ void BuildContent(td::Engine& e) {
     setup.art = g_art;
     setup.addPoolEntries = false;
     TrackScene track = BuildTrack(e, setup);
+    track.factory->speedParticle = BuildSpeedLines(e, camObj);
     auto* background = camObj->AddComponent<BackgroundHandler>();
     track.factory->camBackground.Set(
         [background](Color c, float fade) { background->ChangeBackgroundColor(c, fade > 0); });
-    track.factory->speedParticle = BuildSpeedLines(e, camObj);
 
     e.CreateObject("InputManager")->AddComponent<InputManager>();
 
@@ -187,6 +190,7 @@ void BuildContent(td::Engine& e) {
     track.factory->levelUIHandler = zoom;
     DressHighScoreLine(e, track.highScoreLine);
     gm->ropeColor = Color::Hex(0xFFD43B);
+    gm->CurrencyPanel = BuildCoinHud(e, cam).currency;
 
     // The start line across the third piece, just ahead of the car.
     SceneObject* startObj = e.CreateObject("StartLine");
