@@ -1,6 +1,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include <algorithm>
 #include <cmath>
 
 namespace td {
@@ -19,6 +20,19 @@ Affine2D Affine2D::Inverse() const {
     r.tx = -(r.a * tx + r.c * ty);
     r.ty = -(r.b * tx + r.d * ty);
     return r;
+}
+
+Rect Affine2D::Bounds(Rect r) const {
+    const Vec2 c[4] = {Apply({r.x, r.y}), Apply({r.x + r.w, r.y}), Apply({r.x + r.w, r.y + r.h}),
+                       Apply({r.x, r.y + r.h})};
+    float x0 = c[0].x, x1 = x0, y0 = c[0].y, y1 = y0;
+    for (const Vec2& p : c) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
 }
 
 SceneObject::~SceneObject() = default;

@@ -24,6 +24,8 @@ struct Affine2D {
                 b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
     Affine2D Inverse() const;
+    // The axis-aligned hull of a rectangle after the map.
+    Rect Bounds(Rect r) const;
     static Affine2D TRS(Vec2 t, float degrees, Vec2 s);
 };
 

@@ -233,15 +233,8 @@ void RenderDevice::Clear(Color c) {
 void RenderDevice::SetClip(Rect r) {
     if (!renderer_) return;
     Flush();
-    Vec2 c[4] = {xf_.Apply({r.x, r.y}), xf_.Apply({r.x + r.w, r.y}), xf_.Apply({r.x + r.w, r.y + r.h}),
-                 xf_.Apply({r.x, r.y + r.h})};
-    float x0 = c[0].x, x1 = x0, y0 = c[0].y, y1 = y0;
-    for (const Vec2& p : c) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
+    const Rect b = xf_.Bounds(r);
+    const float x0 = b.x, y0 = b.y, x1 = b.x + b.w, y1 = b.y + b.h;
     SDL_Rect rect{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)), 0, 0};
     rect.w = std::max(0, static_cast<int>(std::ceil(x1)) - rect.x);
     rect.h = std::max(0, static_cast<int>(std::ceil(y1)) - rect.y);

@@ -20,24 +20,11 @@ Rect SpriteRenderer::LocalBounds() const {
     return SpriteMesh::LocalRect(*sprite_, GetSize());
 }
 
-namespace {
-Rect Hull(const Affine2D& m, Rect r) {
-    Vec2 c[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.w, r.y}), m.Apply({r.x + r.w, r.y + r.h}),
-                 m.Apply({r.x, r.y + r.h})};
-    float x0 = c[0].x, x1 = x0, y0 = c[0].y, y1 = y0;
-    for (const Vec2& p : c) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-} // namespace
+namespace {} // namespace
 
 bool SpriteRenderer::WorldBounds(Rect& out) const {
     if (!sprite_) return false;
-    out = Hull(Object().LocalToWorld(), LocalBounds());
+    out = Object().LocalToWorld().Bounds(LocalBounds());
     return true;
 }
 

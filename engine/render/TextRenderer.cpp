@@ -12,20 +12,10 @@ constexpr float kMaxRasterPx = 300;
 
 bool TextRenderer::WorldBounds(Rect& out) const {
     if (!laidOut_) return false;
-    Affine2D m = Object().LocalToWorld();
-    Rect r = local_;
-    Vec2 c[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.w, r.y}), m.Apply({r.x + r.w, r.y + r.h}),
-                 m.Apply({r.x, r.y + r.h})};
-    float x0 = c[0].x, x1 = x0, y0 = c[0].y, y1 = y0;
-    for (const Vec2& p : c) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
+    const Rect b = Object().LocalToWorld().Bounds(local_);
     // The shadow and a scale tween may reach a little further.
     const float pad = size_ * 0.25f;
-    out = {x0 - pad, y0 - pad, x1 - x0 + 2 * pad, y1 - y0 + 2 * pad};
+    out = {b.x - pad, b.y - pad, b.w + 2 * pad, b.h + 2 * pad};
     return true;
 }
 
