@@ -20,6 +20,7 @@
 #include "game/Shake.h"
 #include "game/StandInEndScreen.h"
 #include "market/CatalogueLoader.h"
+#include "market/CataloguePreviews.h"
 #include "market/LoadingManager.h"
 #include "market/RoadAttrs.h"
 #include "progress/CarUserDataManager.h"
@@ -104,6 +105,7 @@ void BuildLoader(td::Engine& e) {
     GameContent& content = *g_options.content;
     auto* pool = e.CreateObject("ObjectPooler")->AddComponent<CorvidGames::ObjectPooler>();
     g_art = TrackArt::Paint(RoadLooks(content.roads));
+    PaintCataloguePreviews(content.cars, content.roads);
     AddRoadPoolEntries(*pool, g_art, 20);
     AddWheelTrailPoolEntry(*pool);
     CoinTemplates::AddCoinPoolEntries(*pool);
