@@ -74,10 +74,10 @@ SpeedParticle* BuildSpeedLines(td::Engine& e, SceneObject* camObj) {
     p->radius = 7.5f;
     p->startSpeed = {-34.0f, -24.0f};
     p->startLifetime = {0.7f, 1.0f};
-    p->startSize = {0.035f, 0.07f};
-    p->stretch = 0.07f;
-    p->startColorA = Color{1, 1, 1, 0.55f};
-    p->startColorB = Color{0.8f, 0.9f, 1.0f, 0.35f};
+    p->startSize = {0.06f, 0.13f};
+    p->stretch = 0.11f;
+    p->startColorA = Color{1, 1, 1, 0.8f};
+    p->startColorB = Color{0.75f, 0.9f, 1.0f, 0.5f};
     p->colorOverLifeStart = Color::White();
     p->colorOverLifeEnd = Color::White().WithAlpha(0.2f);
     p->blend = td::BlendMode::Additive;

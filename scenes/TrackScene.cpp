@@ -52,11 +52,15 @@ void CarEffects(td::Engine& e, Car& car) {
     // Tyre smoke: the car sets the rates while it drifts.
     car.smokeParticle = Emitter(e, o, "Smoke", {0, -0.45f}, true);
     car.smokeParticle->SetRateOverTime(0);
-    car.smokeParticle->startLifetime = {0.6f, 1.0f};
+    // Few puffs a second: each one is large and lives long enough to overlap the next.
+    car.smokeParticle->startLifetime = {0.9f, 1.5f};
     car.smokeParticle->startSpeed = {0.2f, 0.6f};
-    car.smokeParticle->startSize = {0.35f, 0.6f};
-    car.smokeParticle->sizeOverLifeEnd = 2.2f;
-    car.smokeParticle->SetStartColor(td::Color{0.85f, 0.86f, 0.9f, 0.45f});
+    car.smokeParticle->startSize = {0.4f, 0.65f};
+    car.smokeParticle->sizeOverLifeEnd = 2.8f;
+    car.smokeParticle->drag = 0.8f;
+    car.smokeParticle->angularVelocity = {-60.0f, 60.0f};
+    car.smokeParticle->sprite = td::SpriteFactory::Instance().Get("circle_soft");
+    car.smokeParticle->SetStartColor(td::Color{0.85f, 0.86f, 0.9f, 0.32f});
 
     car.perfectSmokeParticle = Emitter(e, o, "PerfectSmoke", {0, -0.45f}, true);
     car.perfectSmokeParticle->SetRateOverTime(0);
@@ -87,22 +91,53 @@ void CarEffects(td::Engine& e, Car& car) {
     car.dustParticle->SetStartColor(td::Color{0.7f, 0.7f, 0.75f, 0.25f});
 
     car.burningSmokeParticle = Emitter(e, o, "CrashSmoke", {0, 0.2f}, false);
-    car.burningSmokeParticle->SetRateOverTime(14);
-    car.burningSmokeParticle->startLifetime = {0.8f, 1.4f};
+    car.burningSmokeParticle->SetRateOverTime(16);
+    car.burningSmokeParticle->startLifetime = {1.4f, 2.2f};
     car.burningSmokeParticle->startSpeed = {0.3f, 0.9f};
-    car.burningSmokeParticle->startSize = {0.4f, 0.7f};
-    car.burningSmokeParticle->sizeOverLifeEnd = 2.5f;
-    car.burningSmokeParticle->SetStartColor(td::Color{0.12f, 0.12f, 0.14f, 0.7f});
+    car.burningSmokeParticle->startSize = {0.5f, 0.8f};
+    car.burningSmokeParticle->sizeOverLifeEnd = 3.0f;
+    car.burningSmokeParticle->startColorA = td::Color{0.2f, 0.2f, 0.23f, 0.6f};
+    car.burningSmokeParticle->startColorB = td::Color{0.5f, 0.49f, 0.53f, 0.45f};
+    car.burningSmokeParticle->sprite = td::SpriteFactory::Instance().Get("circle_soft");
+    car.burningSmokeParticle->angularVelocity = {-40.0f, 40.0f};
+    // Crash smoke and fire rise over the wreck rather than hiding under it.
+    car.burningSmokeParticle->SetSortingOrder(kCarOrder + 2);
+    car.burningSmokeParticle->gravity = {0.2f, 1.2f};
+    car.burningSmokeParticle->drag = 0.8f;
 
     // The fire hangs under the smoke, so playing the smoke with its children lights both.
     car.burningParticle = Emitter(e, &car.burningSmokeParticle->Object(), "CrashFire", {0, 0}, false);
-    car.burningParticle->SetRateOverTime(22);
+    car.burningParticle->SetRateOverTime(30);
     car.burningParticle->startLifetime = {0.25f, 0.5f};
     car.burningParticle->startSpeed = {0.4f, 1.2f};
     car.burningParticle->startSize = {0.2f, 0.35f};
     car.burningParticle->blend = td::BlendMode::Additive;
     car.burningParticle->startColorA = td::Color{1.0f, 0.55f, 0.1f, 0.9f};
     car.burningParticle->startColorB = td::Color{1.0f, 0.85f, 0.3f, 0.9f};
+    car.burningParticle->SetSortingOrder(kCarOrder + 3);
+    car.burningParticle->startLifetime = {0.35f, 0.7f};
+    car.burningParticle->startSize = {0.3f, 0.55f};
+    car.burningParticle->sizeOverLifeEnd = 0.35f;
+    car.burningParticle->radius = 0.15f;
+    car.burningParticle->gravity = {0.1f, 0.9f};
+    car.burningParticle->colorOverLifeEnd = td::Color{1.0f, 0.25f, 0.1f, 0};
+
+    // One shower of sparks at the impact, lit with the smoke.
+    td::ParticleEmitter* sparks =
+        Emitter(e, &car.burningSmokeParticle->Object(), "CrashSparks", {0, 0}, false);
+    sparks->SetSortingOrder(kCarOrder + 4);
+    sparks->looping = false;
+    sparks->duration = 0.6f;
+    sparks->SetRateOverTime(0);
+    sparks->bursts = {td::ParticleBurst{0, 28, 1, 0.1f}};
+    sparks->startSpeed = {2.5f, 5.5f};
+    sparks->startLifetime = {0.25f, 0.55f};
+    sparks->startSize = {0.05f, 0.1f};
+    sparks->stretch = 0.05f;
+    sparks->drag = 2.5f;
+    sparks->blend = td::BlendMode::Additive;
+    sparks->startColorA = td::Color{1.0f, 0.9f, 0.5f, 1};
+    sparks->startColorB = td::Color{1.0f, 0.6f, 0.2f, 1};
 }
 
 } // namespace
