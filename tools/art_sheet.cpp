@@ -1,6 +1,7 @@
 // Lays every catalogue picture out on one sheet and saves it as a PNG, to judge
 // at a glance that the cars look distinct and their fever pictures stand out:
 //   art_sheet [--out art_sheet.png]
+// It also prints how long painting the catalogue pictures took.
 // Each car shows its normal and its fever picture with its id, shape and key
 // below; the road skins' market previews follow with their index and key.
 #include "engine/core/Engine.h"
@@ -15,6 +16,7 @@
 #include "market/CataloguePreviews.h"
 #include "market/RoadAttrs.h"
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -62,7 +64,14 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", m.c_str());
         return CatalogueLoader::BadDataExitCode;
     }
-    PaintCataloguePreviews(cars, roads);
+    // Timed apart, to see which half of the start-up painting costs what.
+    auto timed = [](const CarVaryGroup& c, const CarVaryGroup& r) {
+        const auto t0 = std::chrono::steady_clock::now();
+        PaintCataloguePreviews(c, r);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    };
+    const double carMs = timed(cars, {}), roadMs = timed({}, roads);
+    std::printf("catalogue pictures painted: cars %.1f ms, road previews %.1f ms\n", carMs, roadMs);
 
     const int carRows = (cars.Count() + kCarColumns - 1) / kCarColumns;
     const int roadColumns = roads.Count() > 0 ? roads.Count() : 1;

@@ -53,7 +53,7 @@ void PaintPattern(td::Painter& p, const RoadLook& look) {
             }
         } else {
             // Plain asphalt keeps a faint dashed centre line.
-            p.Fill(Shape::Arc(kCentre, kRadius, 2.5f, d - kStep * 0.22f, d + kStep * 0.22f), mark);
+            p.Fill(Shape::Segment(At(d - kStep * 0.22f, 0), At(d + kStep * 0.22f, 0), 1.25f), mark);
         }
     }
     if (pattern == "bricks")
