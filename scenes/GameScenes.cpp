@@ -20,7 +20,6 @@
 #include "game/Shake.h"
 #include "game/StandInEndScreen.h"
 #include "market/CatalogueLoader.h"
-#include "market/CataloguePreviews.h"
 #include "market/LoadingManager.h"
 #include "market/RoadAttrs.h"
 #include "progress/CarUserDataManager.h"
@@ -105,7 +104,8 @@ void BuildLoader(td::Engine& e) {
     GameContent& content = *g_options.content;
     auto* pool = e.CreateObject("ObjectPooler")->AddComponent<CorvidGames::ObjectPooler>();
     g_art = TrackArt::Paint(RoadLooks(content.roads));
-    PaintCataloguePreviews(content.cars, content.roads);
+    // Catalogue pictures (PaintCataloguePreviews) are painted by the screens that show them;
+    // the road only needs the cars it puts on the track, which paint themselves.
     AddRoadPoolEntries(*pool, g_art, 20);
     AddWheelTrailPoolEntry(*pool);
     CoinTemplates::AddCoinPoolEntries(*pool);
