@@ -56,9 +56,10 @@ void GameSettings::Read(td::JsonReader& r) {
     r.RejectUnknownFields();
 }
 
-bool GameSettings::Load(const std::string& path) {
+bool GameSettings::Load(const std::string& path, std::vector<std::string>* errors) {
     td::ContentFile file = td::ContentFile::Load(path.empty() ? td::AssetPath("data/settings.json") : path);
     td::JsonReader root = file.Root();
     Read(root);
+    if (errors) errors->insert(errors->end(), file.Errors().begin(), file.Errors().end());
     return file.Ok();
 }

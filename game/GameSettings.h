@@ -58,6 +58,7 @@ struct GameSettings {
     // Reads the record; fields the data leaves out keep their defaults. Problems are
     // reported through the reader (file, record, field).
     void Read(td::JsonReader& r);
-    // Loads assets/data/settings.json (or the given file); false with the problems logged.
-    bool Load(const std::string& path = {});
+    // Loads assets/data/settings.json (or the given file); false with the problems logged
+    // and, when asked, appended to errors.
+    bool Load(const std::string& path = {}, std::vector<std::string>* errors = nullptr);
 };

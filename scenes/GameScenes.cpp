@@ -40,7 +40,7 @@ using td::Vec3;
 
 bool GameContent::Load() {
     errors.clear();
-    if (!settings.Load()) errors.push_back("data/settings.json: see the messages above");
+    settings.Load({}, &errors);
     CatalogueLoader::Load(cars, roads, errors);
     return errors.empty();
 }

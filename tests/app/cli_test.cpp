@@ -77,5 +77,23 @@ TEST(CommandLineTest, HeadlessRunExitsCleanlyAndDumpListsKeysSorted) {
         prev = key;
         ++lines;
     }
+    EXPECT_GT(lines, 0u) << "a run stores at least the first-launch flag and the selections";
+    EXPECT_NE(dump.out.find("IsNewUser\tint\t1"), std::string::npos) << dump.out;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLineTest, BrokenGameDataNamesFileRecordAndFieldAndExitsTwo) {
+    std::string dir = TempDir("assets");
+    std::filesystem::copy(std::string(TD_SOURCE_ASSETS), dir, std::filesystem::copy_options::recursive);
+    {
+        std::FILE* f = std::fopen((dir + "/data/settings.json").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("{ \"BloomMax\": \"lots\" }", f);
+        std::fclose(f);
+    }
+    ProcResult r = Exec("--headless --frames 2 --assets " + dir + " --data-dir " + dir + "/save");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.out.find("settings.json: field \"BloomMax\": expected number, got string"), std::string::npos)
+        << r.out;
     std::filesystem::remove_all(dir);
 }
