@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/PrefsStore.h"
@@ -20,6 +21,7 @@
 #include "framework/TypeKey.h"
 #include "game/GameManager.h"
 #include "game/GameSettings.h"
+#include "game/InputManager.h"
 #include "scenes/CarEffects.h"
 #include "scenes/TrackScene.h"
 #include "track/RoadFactory.h"
@@ -171,6 +173,45 @@ TEST_F(TrailsTest, AReleaseLeavesTheMarksWhereTheyWereDrawnToFadeAndStopsTheSmok
     // Back in the pool with its authored alphas.
     EXPECT_FLOAT_EQ(left->trail->StartColor().a, left->initStartAlpha);
     EXPECT_FLOAT_EQ(left->trail->EndColor().a, left->initEndAlpha);
+}
+
+// Driven through the car's own frame step: a hold that circles the first curve draws marks and
+// smoke; letting go leaves the marks and stops the smoke.
+struct DrivenTrailsTest : TrailsTest {
+    td::InputSystem input;
+    void SetUp() override {
+        engine.AddSystem(&input);
+        TrailsTest::SetUp();
+        engine.CreateObject("InputManager")->AddComponent<InputManager>();
+        Tick();
+        gm->StartGame();
+    }
+    void TearDown() override {
+        engine.RemoveSystem(&input);
+        TrailsTest::TearDown();
+    }
+};
+
+TEST_F(DrivenTrailsTest, AHoldThatCirclesDrawsMarksAndTheReleaseLeavesThem) {
+    Car& car = CarRef();
+    input.InjectTouchBegin(1, {360, 640});
+    for (int i = 0; i < 60 * 6 && !car.IsRotationStarted; ++i)
+        Tick();
+    ASSERT_TRUE(car.IsRotationStarted);
+    Tick(30);
+    ASSERT_TRUE(car.HasDriftTrails());
+    WheelTrail* left = car.leftActiveTrail;
+    EXPECT_GT(left->trail->PointCount(), 5);
+    EXPECT_GT(car.smokeParticle->RateOverTime() + car.perfectSmokeParticle->RateOverTime(), 0);
+
+    input.InjectTouchEnd(1, {360, 640});
+    Tick(4); // the lift reaches the input manager, then the car
+    ASSERT_FALSE(gm->IsFinished());
+    EXPECT_FALSE(car.HasDriftTrails());
+    EXPECT_TRUE(left->IsFading());
+    EXPECT_NE(left->Object().Parent(), &car.Object());
+    EXPECT_EQ(car.smokeParticle->RateOverTime(), 0);
+    EXPECT_EQ(car.perfectSmokeParticle->RateOverTime(), 0);
 }
 
 TEST_F(TrailsTest, ACrashLeavesTheMarksAndLightsTheSmokeAndFire) {
