@@ -1,7 +1,7 @@
 #pragma once
 // The pictures of a catalogue car, by its sprite names. A name already in the
 // sprite factory is used as it is; otherwise the car is painted from its look
-// (a rounded body seen from above with windscreen, lights and accent) and
+// (seen from above, its outline and extras set by the look's shape) and
 // cached under that name.
 #include "engine/render/Sprite.h"
 
