@@ -203,11 +203,11 @@ td::SpritePtr PaintOrGet(const std::string& key, const CarSetup& car, bool perfe
     td::SpriteFactory& f = td::SpriteFactory::Instance();
     if (key.empty()) return nullptr;
     if (f.Has(key)) return f.Get(key);
-    td::SpriteSpec spec;
-    spec.w = kW;
-    spec.h = kH;
-    spec.pixelsPerUnit = 100;
-    return f.GetOrPaint(key, spec, [&](td::Painter& p) { PaintCar(p, car.Look, perfect); });
+    td::SpriteLayout layout;
+    layout.w = kW;
+    layout.h = kH;
+    layout.pixelsPerUnit = 100;
+    return f.GetOrPaint(key, layout, [&](td::Painter& p) { PaintCar(p, car.Look, perfect); });
 }
 
 } // namespace

@@ -22,12 +22,12 @@ const Vec2 kPin{0.2f, 0.4f};
 
 SpritePtr RoadStraight() {
     // One unit of road per tile: asphalt, light edge lines, a faint centre dash.
-    SpriteSpec spec;
-    spec.w = 192;
-    spec.h = 64;
-    spec.pixelsPerUnit = 64;
-    spec.bleed = Color::Hex(0x17152a);
-    return SpriteFactory::Instance().GetOrPaint("sandbox_road", spec, [](Painter& p) {
+    SpriteLayout layout;
+    layout.w = 192;
+    layout.h = 64;
+    layout.pixelsPerUnit = 64;
+    layout.bleed = Color::Hex(0x17152a);
+    return SpriteFactory::Instance().GetOrPaint("sandbox_road", layout, [](Painter& p) {
         const float w = 192, h = 64;
         p.Fill(Shape::RoundRect({w / 2, h / 2}, {w, h + 2}, 0), Color::Hex(0x17152a));
         for (float x : {13.0f, w - 13.0f})
@@ -39,12 +39,12 @@ SpritePtr RoadStraight() {
 SpritePtr RoadCurve() {
     // The upper-left quarter of a turn around the pin, which sits at the bottom-right corner.
     const float extent = kTurnRadius + kRoadWidth * 0.5f;
-    SpriteSpec spec;
-    spec.w = spec.h = 256;
-    spec.pixelsPerUnit = 256 / extent;
-    spec.pivot = {1, 0};
-    spec.bleed = Color::Hex(0x17152a);
-    return SpriteFactory::Instance().GetOrPaint("sandbox_curve", spec, [extent](Painter& p) {
+    SpriteLayout layout;
+    layout.w = layout.h = 256;
+    layout.pixelsPerUnit = 256 / extent;
+    layout.pivot = {1, 0};
+    layout.bleed = Color::Hex(0x17152a);
+    return SpriteFactory::Instance().GetOrPaint("sandbox_curve", layout, [extent](Painter& p) {
         const float k = 256 / extent;
         const Vec2 c{256, 256};
         const float r = kTurnRadius * k, half = kRoadWidth * 0.5f * k;
@@ -55,15 +55,15 @@ SpritePtr RoadCurve() {
 }
 
 SpritePtr CarSprite(std::string_view key, Color body, Color roof) {
-    SpriteSpec spec;
-    spec.w = 96;
-    spec.h = 160;
-    spec.pixelsPerUnit = 112;
-    spec.bleed = body;
+    SpriteLayout layout;
+    layout.w = 96;
+    layout.h = 160;
+    layout.pixelsPerUnit = 112;
+    layout.bleed = body;
     struct Palette {
         Color body, roof;
     } pal{body, roof};
-    return SpriteFactory::Instance().GetOrPaint(key, spec, [pal](Painter& p) {
+    return SpriteFactory::Instance().GetOrPaint(key, layout, [pal](Painter& p) {
         const Vec2 c{48, 80};
         // Front is up (small y).
         p.Fill(Shape::RoundRect(c, {84, 150}, 30), pal.body);

@@ -80,10 +80,10 @@ td::SpritePtr RoadPreviewArt::Preview(const RoadAttrs& road) {
     if (road.Image.empty()) return nullptr;
     td::SpriteFactory& f = td::SpriteFactory::Instance();
     if (f.Has(road.Image)) return f.Get(road.Image);
-    td::SpriteSpec spec;
-    spec.w = kWidth;
-    spec.h = kHeight;
-    spec.pixelsPerUnit = 100;
-    spec.bleed = road.Look.Glow.WithAlpha(0);
-    return f.GetOrPaint(road.Image, spec, [&](td::Painter& p) { PaintPreview(p, road.Look); });
+    td::SpriteLayout layout;
+    layout.w = kWidth;
+    layout.h = kHeight;
+    layout.pixelsPerUnit = 100;
+    layout.bleed = road.Look.Glow.WithAlpha(0);
+    return f.GetOrPaint(road.Image, layout, [&](td::Painter& p) { PaintPreview(p, road.Look); });
 }

@@ -54,12 +54,12 @@ struct Canvas {
     }
     // Caches the picture in the sprite factory under key.
     td::SpritePtr Sprite(td::Vec2 pivot, const std::string& key) {
-        td::SpriteSpec spec;
-        spec.w = W();
-        spec.h = H();
-        spec.pixelsPerUnit = kPpu;
-        spec.pivot = pivot;
-        return td::SpriteFactory::Instance().Add(key, std::move(img), spec);
+        td::SpriteLayout layout;
+        layout.w = W();
+        layout.h = H();
+        layout.pixelsPerUnit = kPpu;
+        layout.pivot = pivot;
+        return td::SpriteFactory::Instance().Add(key, std::move(img), layout);
     }
 };
 

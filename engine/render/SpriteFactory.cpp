@@ -11,15 +11,15 @@ using PaintFn = void (*)(Painter&);
 
 struct Standard {
     const char* key;
-    SpriteSpec spec;
+    SpriteLayout layout;
     PaintFn paint;
 };
 
 constexpr Color kWhite = Color::White();
 constexpr Color kShadow = Color{0.02f, 0.02f, 0.06f, 1};
 
-SpriteSpec Spec(int w, int h, float ppu, float l = 0, float b = 0, float r = 0, float t = 0) {
-    SpriteSpec s;
+SpriteLayout LayoutOf(int w, int h, float ppu, float l = 0, float b = 0, float r = 0, float t = 0) {
+    SpriteLayout s;
     s.w = w;
     s.h = h;
     s.pixelsPerUnit = ppu;
@@ -30,12 +30,12 @@ SpriteSpec Spec(int w, int h, float ppu, float l = 0, float b = 0, float r = 0, 
     return s;
 }
 
-SpriteSpec Tinted(SpriteSpec s, Color bleed) {
+SpriteLayout Tinted(SpriteLayout s, Color bleed) {
     s.bleed = bleed;
     return s;
 }
 
-SpriteSpec Hollow(SpriteSpec s) {
+SpriteLayout Hollow(SpriteLayout s) {
     s.hollow = true;
     return s;
 }
@@ -186,35 +186,35 @@ void PaintClose(Painter& p) {
 
 // clang-format off
 const Standard kStandard[] = {
-    {"white",        Spec(8, 8, 8), PaintWhite},
-    {"circle",       Spec(128, 128, 128), PaintCircle},
-    {"circle_soft",  Spec(128, 128, 128), PaintCircleSoft},
-    {"ring",         Spec(128, 128, 128), PaintRing},
-    {"ring_thin",    Spec(128, 128, 128), PaintRingThin},
-    {"arc",          Spec(128, 128, 128), PaintArc},
-    {"glow",         Spec(128, 128, 128), PaintGlow},
-    {"particle",     Spec(64, 64, 64), PaintParticle},
-    {"spark",        Spec(64, 64, 64), PaintSpark},
-    {"rounded_rect", Spec(64, 64, 100, 24, 24, 24, 24), PaintRoundedRect},
-    {"pill",         Spec(128, 64, 100, 32, 31, 32, 31), PaintPill},
-    {"panel",        Spec(96, 96, 100, 36, 36, 36, 36), PaintPanel},
-    {"panel_shadow", Hollow(Spec(128, 128, 100, 58, 58, 58, 58)), PaintPanelShadow},
-    {"button",       Spec(128, 64, 100, 32, 30, 32, 30), PaintButton},
-    {"shadow_round", Spec(128, 128, 128), PaintShadowRound},
-    {"shadow_box",   Spec(96, 96, 100, 44, 44, 44, 44), PaintShadowBox},
-    {"vignette",     Hollow(Tinted(Spec(128, 128, 20, 56, 56, 56, 56), kShadow)), PaintVignette},
-    {"gradient_v",   Spec(4, 128, 128), PaintGradientV},
-    {"bg_pattern",   Spec(192, 192, 48), PaintBgPattern},
-    {"trail",        Spec(8, 64, 64), PaintTrail},
-    {"coin",         Tinted(Spec(128, 128, 128), Color{0.98f, 0.7f, 0.2f}), PaintCoin},
-    {"pin",          Spec(128, 128, 128), PaintPin},
-    {"icon_star",    Spec(128, 128, 128), PaintStar},
-    {"icon_lock",    Spec(128, 128, 128), PaintLock},
-    {"icon_play",    Spec(128, 128, 128), PaintPlay},
-    {"icon_gear",    Spec(128, 128, 128), PaintGear},
-    {"icon_arrow",   Spec(128, 128, 128), PaintArrow},
-    {"icon_check",   Spec(128, 128, 128), PaintCheck},
-    {"icon_close",   Spec(128, 128, 128), PaintClose},
+    {"white",        LayoutOf(8, 8, 8), PaintWhite},
+    {"circle",       LayoutOf(128, 128, 128), PaintCircle},
+    {"circle_soft",  LayoutOf(128, 128, 128), PaintCircleSoft},
+    {"ring",         LayoutOf(128, 128, 128), PaintRing},
+    {"ring_thin",    LayoutOf(128, 128, 128), PaintRingThin},
+    {"arc",          LayoutOf(128, 128, 128), PaintArc},
+    {"glow",         LayoutOf(128, 128, 128), PaintGlow},
+    {"particle",     LayoutOf(64, 64, 64), PaintParticle},
+    {"spark",        LayoutOf(64, 64, 64), PaintSpark},
+    {"rounded_rect", LayoutOf(64, 64, 100, 24, 24, 24, 24), PaintRoundedRect},
+    {"pill",         LayoutOf(128, 64, 100, 32, 31, 32, 31), PaintPill},
+    {"panel",        LayoutOf(96, 96, 100, 36, 36, 36, 36), PaintPanel},
+    {"panel_shadow", Hollow(LayoutOf(128, 128, 100, 58, 58, 58, 58)), PaintPanelShadow},
+    {"button",       LayoutOf(128, 64, 100, 32, 30, 32, 30), PaintButton},
+    {"shadow_round", LayoutOf(128, 128, 128), PaintShadowRound},
+    {"shadow_box",   LayoutOf(96, 96, 100, 44, 44, 44, 44), PaintShadowBox},
+    {"vignette",     Hollow(Tinted(LayoutOf(128, 128, 20, 56, 56, 56, 56), kShadow)), PaintVignette},
+    {"gradient_v",   LayoutOf(4, 128, 128), PaintGradientV},
+    {"bg_pattern",   LayoutOf(192, 192, 48), PaintBgPattern},
+    {"trail",        LayoutOf(8, 64, 64), PaintTrail},
+    {"coin",         Tinted(LayoutOf(128, 128, 128), Color{0.98f, 0.7f, 0.2f}), PaintCoin},
+    {"pin",          LayoutOf(128, 128, 128), PaintPin},
+    {"icon_star",    LayoutOf(128, 128, 128), PaintStar},
+    {"icon_lock",    LayoutOf(128, 128, 128), PaintLock},
+    {"icon_play",    LayoutOf(128, 128, 128), PaintPlay},
+    {"icon_gear",    LayoutOf(128, 128, 128), PaintGear},
+    {"icon_arrow",   LayoutOf(128, 128, 128), PaintArrow},
+    {"icon_check",   LayoutOf(128, 128, 128), PaintCheck},
+    {"icon_close",   LayoutOf(128, 128, 128), PaintClose},
 };
 // clang-format on
 constexpr int kStandardCount = static_cast<int>(sizeof(kStandard) / sizeof(kStandard[0]));
@@ -243,22 +243,22 @@ std::string_view SpriteFactory::StandardKey(int i) {
 SpritePtr SpriteFactory::Get(std::string_view key) {
     auto it = cache_.find(key);
     if (it != cache_.end()) return it->second;
-    if (const Standard* s = FindStandard(key)) return GetOrPaint(key, s->spec, s->paint);
+    if (const Standard* s = FindStandard(key)) return GetOrPaint(key, s->layout, s->paint);
     if (reported_.insert(std::string(key)).second)
         Log::Error("render: no sprite \"" + std::string(key) + "\" in the sprite factory");
     return nullptr;
 }
 
-SpritePtr SpriteFactory::Add(std::string_view key, Image image, const SpriteSpec& spec) {
+SpritePtr SpriteFactory::Add(std::string_view key, Image image, const SpriteLayout& layout) {
     auto tex = Texture::FromImage(std::move(image), key);
     auto sprite = std::make_shared<Sprite>();
     sprite->rect = {0, 0, static_cast<float>(tex->Width()), static_cast<float>(tex->Height())};
     sprite->texture = std::move(tex);
-    sprite->pixelsPerUnit = spec.pixelsPerUnit > 0 ? spec.pixelsPerUnit : 100;
-    sprite->pivot = spec.pivot;
+    sprite->pixelsPerUnit = layout.pixelsPerUnit > 0 ? layout.pixelsPerUnit : 100;
+    sprite->pivot = layout.pivot;
     for (int i = 0; i < 4; ++i)
-        sprite->border[i] = spec.border[i];
-    sprite->hollow = spec.hollow;
+        sprite->border[i] = layout.border[i];
+    sprite->hollow = layout.hollow;
     SpritePtr out = sprite;
     cache_.insert_or_assign(std::string(key), out);
     return out;
@@ -267,7 +267,7 @@ SpritePtr SpriteFactory::Add(std::string_view key, Image image, const SpriteSpec
 double SpriteFactory::BuildStartupSet() {
     auto t0 = std::chrono::steady_clock::now();
     for (const Standard& s : kStandard)
-        if (!Has(s.key)) GetOrPaint(s.key, s.spec, s.paint);
+        if (!Has(s.key)) GetOrPaint(s.key, s.layout, s.paint);
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 

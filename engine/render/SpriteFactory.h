@@ -29,7 +29,7 @@
 
 namespace td {
 
-struct SpriteSpec {
+struct SpriteLayout {
     int w = 64, h = 64;
     float pixelsPerUnit = 100;
     Vec2 pivot{0.5f, 0.5f};
@@ -48,15 +48,15 @@ public:
     bool Has(std::string_view key) const { return cache_.find(key) != cache_.end(); }
 
     // The sprite under key, painting it with paint(Painter&) the first time.
-    template <class F> SpritePtr GetOrPaint(std::string_view key, const SpriteSpec& spec, F&& paint) {
+    template <class F> SpritePtr GetOrPaint(std::string_view key, const SpriteLayout& layout, F&& paint) {
         auto it = cache_.find(key);
         if (it != cache_.end()) return it->second;
-        Painter p(spec.w, spec.h, spec.bleed);
+        Painter p(layout.w, layout.h, layout.bleed);
         paint(p);
-        return Add(key, p.ToImage(), spec);
+        return Add(key, p.ToImage(), layout);
     }
     // Caches a finished picture under key (replacing an earlier one).
-    SpritePtr Add(std::string_view key, Image image, const SpriteSpec& spec);
+    SpritePtr Add(std::string_view key, Image image, const SpriteLayout& layout);
 
     // Paints every standard sprite not yet cached; answers the milliseconds it took.
     double BuildStartupSet();

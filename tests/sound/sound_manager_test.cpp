@@ -61,7 +61,8 @@ TEST_F(SoundTest, ScreechFadesInAndStoppingMidFadeFadesOutFromWhereItGot) {
     SoundManager::PlayTireScreech(0.0f);
     engine.Tick(1.0f / 60);
     SoundManager::StopTireScreech(0.05f);
-    for (int i = 0; i < 10; ++i) engine.Tick(1.0f / 60);
+    for (int i = 0; i < 10; ++i)
+        engine.Tick(1.0f / 60);
     ASSERT_EQ(InUse(), 0);
     SoundManager::PlayTireScreech(0.2f);
     SoundObject* screech = sound->tireScreeching;
