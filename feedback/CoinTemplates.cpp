@@ -124,7 +124,8 @@ SceneObject* BuildUIRubyPiece(SceneObject* parent) {
 void AddCoinPoolEntries(CorvidGames::ObjectPooler& pool) {
     using CorvidGames::ObjPoolEntry;
     pool.ItemsToPool.push_back(ObjPoolEntry::Of<CorvidGames::RubyFlow::Ruby>(&BuildRubyIcon, 50, true));
-    pool.ItemsToPool.push_back(ObjPoolEntry::Of<RubyItem>(&BuildRubyItem, 24, true));
+    // A transition run lays up to six coins on each of eight straights: enough for one without growing.
+    pool.ItemsToPool.push_back(ObjPoolEntry::Of<RubyItem>(&BuildRubyItem, 56, true));
     pool.ItemsToPool.push_back(ObjPoolEntry::Of<UIRubyPiece>(&BuildUIRubyPiece, 24, true));
 }
 

@@ -116,7 +116,7 @@ void BuildLoader(td::Engine& e) {
             o->AddComponent<SoundObject>();
             return o;
         },
-        8, true));
+        20, true));
 
     auto* user = e.CreateObject("UserData")->AddComponent<CarUserDataManager>();
     user->carDetails = content.cars;

@@ -212,7 +212,7 @@ void AddRoadPoolEntries(CorvidGames::ObjectPooler& pooler, const std::shared_ptr
     pooler.ItemsToPool.push_back(
         ObjPoolEntry::Of<HalfTurnRoad>(RoadTemplates::HalfTurnRoadPrefab(art), 4, true));
     pooler.ItemsToPool.push_back(
-        ObjPoolEntry::Of<WholeCircleRoad>(RoadTemplates::WholeCircleRoadPrefab(art), 6, true));
+        ObjPoolEntry::Of<WholeCircleRoad>(RoadTemplates::WholeCircleRoadPrefab(art), 8, true));
 }
 
 TrackScene BuildTrack(td::Engine& e, const TrackSetup& setup) {

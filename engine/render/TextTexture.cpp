@@ -185,7 +185,9 @@ void TextTexture::Rasterize() {
         return;
     }
 
-    Image img(width, height, 0x00ffffffu);
+    // The texture's own pixel storage is refilled, so a changing number allocates nothing.
+    Image img = tex_ ? tex_->TakePixels() : Image{};
+    img.Resize(width, height, 0x00ffffffu);
     for (const auto& s : segments_) {
         const Line& l = lines_[static_cast<std::size_t>(s.line)];
         int x0 = kPad + s.x;

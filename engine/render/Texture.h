@@ -31,6 +31,9 @@ public:
     const Image& Pixels() const { return image_; }
     // New pixels; uploaded at the next use, in place when the size is unchanged.
     void SetPixels(Image image);
+    // Hands the pixel storage back to a caller that will refill it and set it again, so
+    // redrawing a texture of the same or a smaller size reuses its memory.
+    Image TakePixels() { return std::move(image_); }
     // Bilinear sampling when scaled (default); off for pixel-exact art.
     void SetLinearFilter(bool on);
     bool LinearFilter() const { return linear_; }
