@@ -4,6 +4,7 @@
 // round it, two of them weaving into the walls. Reports ns per step and the heap
 // allocations per step in steady state (operator new, and malloc as a whole,
 // which also sees Box2D's own allocator).
+#include "engine/core/AllocationCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CapsuleCollider2D.h"
@@ -18,7 +19,6 @@
 #include <vector>
 
 namespace {
-std::atomic<long long> g_news{0};
 std::atomic<long long> g_mallocs{0};
 } // namespace
 
@@ -47,72 +47,6 @@ void free(void* p) {
 }
 }
 #endif
-
-namespace {
-void* CountedNew(std::size_t n) {
-    g_news.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* CountedAlignedNew(std::size_t n, std::align_val_t al) {
-    g_news.fetch_add(1, std::memory_order_relaxed);
-    std::size_t a = static_cast<std::size_t>(al);
-    std::size_t size = (n + a - 1) / a * a;
-    if (void* p = std::aligned_alloc(a, size ? size : a)) return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t n) {
-    return CountedNew(n);
-}
-void* operator new[](std::size_t n) {
-    return CountedNew(n);
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    g_news.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    g_news.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* operator new(std::size_t n, std::align_val_t al) {
-    return CountedAlignedNew(n, al);
-}
-void* operator new[](std::size_t n, std::align_val_t al) {
-    return CountedAlignedNew(n, al);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -224,13 +158,13 @@ void BM_TrackPhysicsStep(benchmark::State& state) {
         track.Drive(steer);
         track.world.FixedStep(kStep);
     }
-    long long news0 = g_news.load(), mallocs0 = g_mallocs.load(), hits0 = track.Hits();
+    long long news0 = td::AllocationCount(), mallocs0 = g_mallocs.load(), hits0 = track.Hits();
     for (auto _ : state) {
         track.Drive(steer);
         track.world.FixedStep(kStep);
     }
     double steps = static_cast<double>(state.iterations());
-    state.counters["new_per_step"] = static_cast<double>(g_news.load() - news0) / steps;
+    state.counters["new_per_step"] = static_cast<double>(td::AllocationCount() - news0) / steps;
     state.counters["malloc_per_step"] = static_cast<double>(g_mallocs.load() - mallocs0) / steps;
     state.counters["reports_per_step"] = static_cast<double>(track.Hits() - hits0) / steps;
     state.counters["colliders"] = track.colliders + kCars;
