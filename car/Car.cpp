@@ -43,13 +43,9 @@ td::Vec2 Lerp(td::Vec2 a, td::Vec2 b, float t) {
 }
 
 // An angle brought into 0..360.
-// Pieces are laid end to end, so a half turn can come out as 180.00006 instead of 180; the
-// window test flips at exactly 180, so angles are read to a thousandth of a degree.
 float Normalized360(float deg) {
     float r = std::fmod(deg, 360.0f);
-    if (r < 0) r += 360.0f;
-    r = std::round(r * 1000.0f) / 1000.0f;
-    return r >= 360.0f ? r - 360.0f : r;
+    return r < 0 ? r + 360.0f : r;
 }
 
 } // namespace

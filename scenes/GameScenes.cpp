@@ -197,8 +197,7 @@ void BuildContent(td::Engine& e) {
     // The start line across the third piece, just ahead of the car.
     SceneObject* startObj = e.CreateObject("StartLine");
     startObj->SetPosition(Vec3{0, 2.6f, 0});
-    auto* trigger = startObj->AddComponent<td::BoxCollider2D>(td::Vec2{3.2f, 0.3f}, true);
-    (void)trigger;
+    startObj->AddComponent<td::BoxCollider2D>(td::Vec2{3.2f, 0.3f}, true);
     auto* startLine = startObj->AddComponent<StartLine>();
     startLine->cameraFollow = follow;
     SceneObject* stripe = e.CreateObject("Stripe", startObj);
