@@ -14,6 +14,7 @@
 #include "game/Camera2DFollow.h"
 #include "game/LevelChangerUIHandler.h"
 #include "game/Shake.h"
+#include "game/StandInEndScreen.h"
 #include "market/CarSetup.h"
 #include "market/LoadingManager.h"
 #include "platform/Analytics.h"
@@ -204,7 +205,9 @@ void GameManager::CompleteEndGame(bool isNewHighscore) {
                       std::to_string(continueUsedCount));
         if (n >= 1 && continueUsedCount >= n) isContinueUsed = true;
     }
-    EndRunShown.Invoke(score, static_cast<int>(BestScore()), isNewHighscore, offered);
+    // The stand-in end screen has no continue offer to show yet.
+    (void)offered;
+    if (endGamePanel) endGamePanel->Show(score, static_cast<int>(BestScore()), isNewHighscore);
     Analytics::DesignEvent(RETRY_SHOW, static_cast<float>(score));
     Store().SetInt(HIGHEST_PERFECT, 0);
 }

@@ -134,10 +134,6 @@ public:
     bool CheckShowNativeReview();
     void RequestReview(bool isAuto) { (void)isAuto; }
 
-    // Raised when the run ends (after the end screen has been asked to show); the stand-in end screen
-    // listens.
-    td::Event<int, int, bool, bool> EndRunShown;
-
 protected:
     void Awake() override; // own creation handler
     void Start() override;

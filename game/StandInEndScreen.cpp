@@ -21,8 +21,6 @@ void Reveal(td::TextRenderer* t, float delay) {
 void StandInEndScreen::Start() {
     for (td::TextRenderer* t : {title, scoreText, bestText, prompt})
         if (t) t->Object().SetActive(false);
-    if (GameManager* gm = GameManager::Instance())
-        gm->EndRunShown.Add([this](int score, int best, bool isNew, bool) { Show(score, best, isNew); });
 }
 
 void StandInEndScreen::Show(int score, int best, bool isNewHighscore) {
