@@ -252,6 +252,10 @@ void RegisterGameScenes(td::Engine& engine, const GameOptions& options) {
     engine.RegisterScene("GameScene", [&engine](td::Scene&) { BuildContent(engine); });
 }
 
+void RegisterGameScreens() {
+    // Each screen adds its opener here as it is built: CorvidGames::ScreenDirectory::Register(name, open).
+}
+
 RunSummary CollectRunSummary() {
     return g_summary;
 }

@@ -32,6 +32,8 @@ struct GameOptions {
 };
 
 void RegisterGameScenes(td::Engine& engine, const GameOptions& options);
+// Names every screen and popup that --open can show (framework/ScreenDirectory.h).
+void RegisterGameScreens();
 
 struct RunSummary {
     int runs = 0;
