@@ -25,6 +25,7 @@
 #include "track/RoadFactory.h"
 #include "track/RoadObject.h"
 #include "ui/SoundManager.h"
+#include "progress/MissionsManager.h"
 #include <cmath>
 
 using CorvidGames::Helper;
@@ -344,7 +345,7 @@ void Car::OnIndexPoint(td::Collider2D& other) {
     PointCollider* point = other.Object().GetComponent<PointCollider>();
     GameManager* gm = GameManager::Instance();
     if (!point || !gm) return;
-    MissionEvents::Report(MissionsType::Score, 1);
+    MissionsManager::Report(MissionsType::Score, 1);
     gm->SetScore(point->Index);
     gameMultiplayer = td::math::Lerp(1.0f, 1.4f, gm->GlobalDifficulty());
     if (point->IsSortChanger)
@@ -383,7 +384,7 @@ void Car::KillCar() {
     if ((isOtherPlayer || RoadFactory::LevelModeOn) && carClider) carClider->SetEnabled(false);
     if (td::RigidBody2D* rb = Body()) rb->SetVelocity({0, 0});
     if (HasDriftTrails()) RemoveTrails();
-    MissionEvents::Report(MissionsType::Crashes, 1);
+    MissionsManager::Report(MissionsType::Crashes, 1);
     if (burningSmokeParticle) burningSmokeParticle->Play();
     TintCar(td::Color::Black());
     GameManager* gm = GameManager::Instance();

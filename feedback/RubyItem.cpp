@@ -8,6 +8,7 @@
 #include "progress/Currency.h"
 #include "track/RoadObject.h"
 #include "ui/SoundManager.h"
+#include "progress/MissionsManager.h"
 
 using CorvidGames::Haptic::HapticFeedback;
 using CorvidGames::Haptic::iOSFeedbackType;
@@ -43,7 +44,7 @@ void RubyItem::OnTriggerEnter2D(td::Collider2D& other) {
 void RubyItem::RubyCollected() {
     GameManager* gm = GameManager::Instance();
     const int amount = PickupAmount(gm && gm->IsFeverMode());
-    MissionEvents::Report(MissionsType::RubiesCollected, amount);
+    MissionsManager::Report(MissionsType::RubiesCollected, amount);
     SoundManager::PlaySound(AudioTypes::CoinGet);
     if (gm && gm->CurrencyPanel) gm->CurrencyPanel->AddSingleCoinAnimation(&Object());
     if (gm) gm->IncreaseCurrency(amount);

@@ -6,7 +6,10 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/physics/RigidBody2D.h"
+#include "engine/ui/UiRect.h"
+#include "framework/OfferBoard.h"
 #include "game/GameManager.h"
+#include "progress/MissionsManager.h"
 #include "track/RoadObject.h"
 #include <cmath>
 
@@ -25,16 +28,28 @@ float Autopilot::Jitter() const {
 }
 
 void Autopilot::Press() {
+    Press(Centre());
+}
+
+void Autopilot::Press(td::Vec2 at) {
     if (holding_) return;
-    if (td::InputSystem* in = Input()) in->InjectTouchBegin(kFingerId, Centre());
+    touchAt_ = at;
+    if (td::InputSystem* in = Input()) in->InjectTouchBegin(kFingerId, touchAt_);
     holding_ = true;
     heldFrames_ = 0;
 }
 
 void Autopilot::Release() {
     if (!holding_) return;
-    if (td::InputSystem* in = Input()) in->InjectTouchEnd(kFingerId, Centre());
+    if (td::InputSystem* in = Input()) in->InjectTouchEnd(kFingerId, touchAt_);
     holding_ = false;
+}
+
+bool Autopilot::WantsRunEnd() const {
+    MissionsManager* m = MissionsManager::Instance();
+    if (!chaseMissions || !m || m->ActiveMission < 0 || m->ActiveMission >= m->Missions.Count()) return false;
+    BaseChallenge& mission = *m->Missions[m->ActiveMission];
+    return mission.Type == MissionsType::Crashes || mission.CompletionCheck();
 }
 
 float Autopilot::TimeToPerfectPoint() const {
@@ -86,6 +101,19 @@ void Autopilot::Update() {
         // Start screens and end screens wait for a tap.
         if (holding_ && !tapping_) Release();
         pendingAt_ = -1;
+        // A screen offering something (a daily reward to claim) is taken up first, once it has had
+        // the time to show itself.
+        double postedAt = 0;
+        if (td::UiRect* offer = CorvidGames::OfferBoard::Newest(&postedAt)) {
+            if (now >= postedAt && now >= nextTapAt_) {
+                const td::Rect r = offer->ScreenBounds();
+                Press({r.x + r.w * 0.5f, r.y + r.h * 0.5f});
+                tapping_ = true;
+                ++offersTaken;
+                nextTapAt_ = now + 0.8;
+            }
+            return;
+        }
         if (now >= nextTapAt_) {
             Press();
             tapping_ = true;
@@ -99,6 +127,9 @@ void Autopilot::Update() {
     if (releasedRoad_ && car->GetActiveRoad() && car->GetActiveRoad() != releasedRoad_)
         releasedRoad_ = nullptr;
     if (!holding_) {
+        // A mission that the end of this run would complete (or a crash mission) is worth a crash:
+        // the autopilot leaves the next curve alone and lets the run end, as a player chasing it would.
+        if (WantsRunEnd()) return;
         // The car hooks at whatever distance it has when it grabs the pin inside the curve. It
         // grabs once it has driven far enough into the curve to be on the ideal circle, so a car
         // that came in off the centre line is put back on it.

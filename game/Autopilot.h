@@ -11,11 +11,15 @@ class Autopilot : public td::Component {
 public:
     static constexpr int kFingerId = 50;
     int noiseMs = 0;
+    // Ends a run once that completes the active mission (and crashes for crash missions): a
+    // flawless driver would otherwise never finish a run, and missions are judged at its end.
+    bool chaseMissions = true;
 
     // Counters for the run summary.
     int holds = 0;
     int releases = 0;
     int taps = 0;
+    int offersTaken = 0;
 
     bool IsHolding() const { return holding_; }
 
@@ -23,12 +27,15 @@ public:
 
 private:
     void Press();
+    void Press(td::Vec2 at);
     void Release();
     // Seconds until the car passes the active curve's perfect point; negative once it has.
     float TimeToPerfectPoint() const;
     float Jitter() const;
+    bool WantsRunEnd() const;
 
     bool holding_ = false;
+    td::Vec2 touchAt_{};
     int heldFrames_ = 0;
     double pendingAt_ = -1; // real time at which the pending press or release happens
     bool pendingPress_ = false;

@@ -25,6 +25,7 @@
 #include "track/RoadFactory.h"
 #include "ui/BackgroundHandler.h"
 #include "ui/SoundManager.h"
+#include "progress/MissionsManager.h"
 #include <algorithm>
 #include <string>
 
@@ -33,11 +34,6 @@ using CorvidGames::Haptic::iOSFeedbackType;
 using HalyardSDK::Analytics;
 
 double GameManager::levelStartTime = 0;
-
-td::Event<MissionsType, int>& MissionEvents::Reported() {
-    static td::Event<MissionsType, int> ev;
-    return ev;
-}
 
 namespace {
 td::Prefs& Store() {
@@ -94,8 +90,8 @@ void GameManager::RestartGame() {
 }
 
 void GameManager::PerfectSuccess() {
-    MissionEvents::Report(MissionsType::TotalPerfects, 1);
-    if (!anyPerfectFailed) MissionEvents::Report(MissionsType::ConsecInitialPerfects, 1);
+    MissionsManager::Report(MissionsType::TotalPerfects, 1);
+    if (!anyPerfectFailed) MissionsManager::Report(MissionsType::ConsecInitialPerfects, 1);
     const int s = perfectStreak;
     if (s > 2) {
         HapticFeedback::Instance().Trigger(iOSFeedbackType::ImpactHeavy);
@@ -106,7 +102,7 @@ void GameManager::PerfectSuccess() {
     ++perfectStreak;
     if (perfectText) perfectText->ShowRoutine();
     if (encourageCounter) encourageCounter->LightCounter();
-    MissionEvents::Report(MissionsType::MaxConsecPerfectCount, perfectStreak);
+    MissionsManager::Report(MissionsType::MaxConsecPerfectCount, perfectStreak);
     if (perfectStreak > Store().GetInt(HIGHEST_PERFECT, 0)) Store().SetInt(HIGHEST_PERFECT, perfectStreak);
 }
 
@@ -122,7 +118,7 @@ void GameManager::PerfectFail() {
 }
 
 void GameManager::FeverStart() {
-    MissionEvents::Report(MissionsType::TimesEnteredFever, 1);
+    MissionsManager::Report(MissionsType::TimesEnteredFever, 1);
     isFeverMode = true;
     td::Tween::Value(&Object(), feverDial, 1.0f, 0.5f)
         .SetName("FeverStart")
@@ -219,6 +215,8 @@ bool GameManager::CanShowReward() {
 }
 
 void GameManager::EndGame() {
+    // Level mode comes later; every run today is an endless one.
+    if (MissionsManager* missions = MissionsManager::Instance()) missions->CheckMissionCompleted();
     SetGameCount(GameCount() + 1);
     isGameOver = true;
 }

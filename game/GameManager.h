@@ -28,12 +28,6 @@ namespace CorvidGames::Economy {
 class Currency;
 }
 
-// Mission events of a run; the missions manager listens.
-struct MissionEvents {
-    static td::Event<MissionsType, int>& Reported();
-    static void Report(MissionsType type, int amount) { Reported().Invoke(type, amount); }
-};
-
 class GameManager : public CorvidGames::MonoSingleton<GameManager> {
 public:
     static constexpr const char* LEVEL_RETRY_TIMES = "level_retry_times";

@@ -1,5 +1,5 @@
 #include "market/CarSetup.h"
-#include "progress/DailyRewardCars.h"
+#include "progress/DailyRewardsManager.h"
 
 bool CarSetup::IsUnlocked() {
     switch (UnlockType) {
@@ -8,7 +8,7 @@ bool CarSetup::IsUnlocked() {
         return true;
     case CarUnlockType::DailyReward:
         // Never cached: the car becomes usable the moment the daily reward counts it.
-        return DailyRewardCars::ClaimedCars() >= ValueToUnlock;
+        return DailyRewardsManager::StoredClaimedCars() >= ValueToUnlock;
     default:
         break;
     }

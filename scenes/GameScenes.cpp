@@ -10,6 +10,9 @@
 #include "engine/render/SpriteFactory.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextRenderer.h"
+#include "engine/ui/UiArt.h"
+#include "engine/ui/UiBuild.h"
+#include "framework/ScreenDirectory.h"
 #include "feedback/CoinTemplates.h"
 #include "framework/ObjectPooler.h"
 #include "game/Autopilot.h"
@@ -23,6 +26,8 @@
 #include "market/LoadingManager.h"
 #include "market/RoadAttrs.h"
 #include "progress/CarUserDataManager.h"
+#include "progress/DailyRewardsManager.h"
+#include "progress/MissionsManager.h"
 #include "scenes/CarEffects.h"
 #include "scenes/CoinHud.h"
 #include "scenes/FeedbackHud.h"
@@ -30,6 +35,11 @@
 #include "track/RoadFactory.h"
 #include "track/TrackArt.h"
 #include "ui/BackgroundHandler.h"
+#include "ui/DailyRewardsPopup.h"
+#include "ui/MissionButton.h"
+#include "ui/MissionsPopup.h"
+#include "ui/PopupManager.h"
+#include "ui/RetentionArt.h"
 #include "ui/SoundManager.h"
 #include "ui/StartMenu.h"
 #include <string>
@@ -42,6 +52,8 @@ bool GameContent::Load() {
     errors.clear();
     settings.Load({}, &errors);
     CatalogueLoader::Load(cars, roads, errors);
+    BaseChallengeGroup::Load(missions, errors);
+    daily.Load(errors);
     return errors.empty();
 }
 
@@ -54,7 +66,7 @@ RunSummary g_summary;
 class RunRecorder : public td::Component {
 public:
     void Awake() override {
-        listener_ = MissionEvents::Reported().Add([](MissionsType type, int amount) {
+        listener_ = MissionsManager::Reported().Add([](MissionsType type, int amount) {
             if (type == MissionsType::TotalPerfects) g_summary.perfectDrifts += amount;
             if (type == MissionsType::Crashes) {
                 g_summary.crashes += amount;
@@ -62,7 +74,7 @@ public:
             }
         });
     }
-    void OnDestroy() override { MissionEvents::Reported().Remove(listener_); }
+    void OnDestroy() override { MissionsManager::Reported().Remove(listener_); }
     void Update() override {
         GameManager* gm = GameManager::Instance();
         if (!gm) return;
@@ -118,6 +130,8 @@ void BuildLoader(td::Engine& e) {
         },
         20, true));
 
+    pool->ItemsToPool.push_back(CorvidGames::ObjPoolEntry::Of<MissionButton>(&MissionButton::Build, 60, true));
+
     auto* user = e.CreateObject("UserData")->AddComponent<CarUserDataManager>();
     user->carDetails = content.cars;
     user->roadDetails = content.roads;
@@ -131,6 +145,39 @@ void BuildLoader(td::Engine& e) {
 
     auto* loader = e.CreateObject("Loader")->AddComponent<CarLoadingManager>();
     loader->InitialScene = "Menu";
+}
+
+// The screen-space layer of the menu: the missions button and the popups with their backdrop.
+// It sits under the coin counter, so rewards are seen flying into it.
+void BuildMenuUi(td::Engine& e, StartMenu* start) {
+    td::Canvas* canvas = td::UiBuild::NewCanvas(e, "MenuUI", 5);
+    SceneObject* root = &canvas->Object();
+
+    td::UiButton* missions =
+        td::UiBuild::NewButton(root, "MissionsButton", "", {460, 128}, Color::Hex(0x6C5CE7), Color::White(), 50);
+    missions->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {0, 110}, {460, 128});
+    missions->GetComponent<td::UiImage>()->SetShadow(Color{0, 0, 0, 0.35f}, {0, -8}, 14);
+    td::UiText* label = td::UiBuild::NewText(&missions->Object(), "Label", "MISSIONS", 52, td::FontFace::Title);
+    label->GetRect()->Stretch(70, 0, 0, 4);
+    label->SetWrap(false);
+    label->SetRaycastTarget(false);
+    td::UiImage* star = RetentionArt::Icon(&missions->Object(), "Icon", "icon_star", Color::Hex(0xFFD43B), {60, 60});
+    star->GetRect()->Place({0, 0.5f}, {0, 0.5f}, {46, 0}, {60, 60});
+    missions->onClick.Add([] {
+        auto* pm = CorvidGames::Popup::PopupManager::Instance();
+        if (pm && pm->activePopups.empty()) MissionsPopup::Open();
+    });
+    SceneObject* button = &missions->Object();
+    start->Closing.Add([button] { button->SetActive(false); });
+
+    td::UiImage* dark = td::UiBuild::NewImage(root, "DarkBackdrop", Color{0.02f, 0.03f, 0.08f, 0.78f}, {});
+    dark->GetRect()->Stretch();
+    dark->Object().SetActive(false);
+    td::UiRect* popups = td::UiBuild::NewStretched(root, "Popups");
+    auto* pm = e.CreateObject("PopupManager", root)->AddComponent<CorvidGames::Popup::PopupManager>();
+    pm->parent = &popups->Object();
+    pm->darkBackground = dark;
+    pm->bgType = CorvidGames::Popup::PopupBackgroundType::WithDarkBG;
 }
 
 void BuildContent(td::Engine& e) {
@@ -226,6 +273,20 @@ void BuildContent(td::Engine& e) {
     auto* prompt = AddText(e, menu, "TapToStart", "TAP TO START", 0.75f, Vec3{0, -5.2f, 0}, Color::White());
     prompt->Object().AddComponent<TapToStart>();
     start->display = {title, tagline, prompt};
+    BuildMenuUi(e, start);
+
+    auto* missions = e.CreateObject("MissionsManager")->AddComponent<MissionsManager>();
+    missions->Missions = content.missions;
+    missions->BaseSkipPrice = content.settings.BaseSkipPrice;
+    missions->IncrementalSkipPrice = content.settings.IncrementalSkipPrice;
+    missions->coinCounter = gm->CurrencyPanel;
+    missions->spendCurrency = [gm](int price) { return gm->SpendCurrency(price); };
+
+    auto* daily = e.CreateObject("DailyRewardsManager")->AddComponent<DailyRewardsManager>();
+    daily->Apply(content.daily);
+    daily->popupTemplate = []() -> IDailyRewardsPopup* { return DailyRewardsPopup::Show(); };
+    if (auto* loader = CarLoadingManager::Instance()) daily->IsInitialLoad = &loader->IsInitialLoad;
+    daily->coinCounter = gm->CurrencyPanel;
 
     // The end of a run, until the game-over screen exists.
     SceneObject* endObj = e.CreateObject("EndScreen", camObj);
@@ -254,6 +315,8 @@ void RegisterGameScenes(td::Engine& engine, const GameOptions& options) {
 
 void RegisterGameScreens() {
     // Each screen adds its opener here as it is built: CorvidGames::ScreenDirectory::Register(name, open).
+    CorvidGames::ScreenDirectory::Register("missions", [] { return MissionsPopup::Open() != nullptr; });
+    CorvidGames::ScreenDirectory::Register("daily", [] { return DailyRewardsPopup::OpenFromManager(); });
 }
 
 RunSummary CollectRunSummary() {

@@ -4,6 +4,8 @@
 // on every restart, which both show the track behind the start screen.
 #include "game/GameSettings.h"
 #include "market/CarVaryGroup.h"
+#include "progress/BaseChallengeGroup.h"
+#include "progress/DailyRewardsManager.h"
 #include <string>
 #include <vector>
 
@@ -19,6 +21,8 @@ struct GameContent {
     GameSettings settings;
     CarVaryGroup cars;
     CarVaryGroup roads;
+    BaseChallengeGroup missions;
+    DailyRewardsSettings daily;
     std::vector<std::string> errors;
     // False with every problem in errors (file, record, field).
     bool Load();

@@ -161,6 +161,23 @@ bool Prefs::write(std::string_view key, const PrefValue& value) {
     return false;
 }
 
+Prefs::Batch::Batch(Prefs& prefs) : prefs_(prefs) {
+    if (prefs_.batchDepth_++ == 0) prefs_.batchOpen_ = prefs_.backend_->BeginBatch();
+}
+
+Prefs::Batch::~Batch() {
+    if (--prefs_.batchDepth_ != 0 || !prefs_.batchOpen_) return;
+    prefs_.batchOpen_ = false;
+    if (prefs_.backend_->CommitBatch()) return;
+    // As for a single failed write: keep playing in memory with what the file would have held.
+    std::vector<PrefEntry> entries;
+    prefs_.backend_->List(entries);
+    const std::string where = prefs_.backend_->Location();
+    prefs_.backend_ = std::make_unique<MemoryPrefsBackend>(std::move(entries));
+    Log::Error("prefs: " + quoted(where) +
+               " can no longer be written; preferences are kept in memory for the rest of this session");
+}
+
 bool Prefs::HasKey(std::string_view key) const {
     return backend_->Read(key, scratch_);
 }

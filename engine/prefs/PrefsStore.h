@@ -37,6 +37,10 @@ public:
     virtual bool List(std::vector<PrefEntry>& out) = 0;
     // True when values outlive the process.
     virtual bool Persistent() const = 0;
+    // Writes between the two calls commit together or not at all (a kill in between keeps none
+    // of them). The memory store has nothing to do.
+    virtual bool BeginBatch() { return true; }
+    virtual bool CommitBatch() { return true; }
     // Where the values live: a file path, or "memory".
     virtual std::string Location() const = 0;
 };
@@ -76,6 +80,20 @@ public:
     // Every stored entry, sorted by key.
     std::vector<PrefEntry> Entries() const;
 
+    // Groups the writes made while it lives into one transaction, committed when it goes out of
+    // scope: a reward and the flag that says it was paid are stored together or not at all.
+    // Batches nest; the outermost one commits. Reads inside see the writes at once.
+    class Batch {
+    public:
+        explicit Batch(Prefs& prefs);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        Prefs& prefs_;
+    };
+
     bool Persistent() const { return backend_->Persistent(); }
     std::string Location() const { return backend_->Location(); }
     PrefsBackend& Backend() const { return *backend_; }
@@ -93,6 +111,8 @@ private:
 
     std::unique_ptr<PrefsBackend> backend_;
     mutable PrefValue scratch_;
+    int batchDepth_ = 0;
+    bool batchOpen_ = false;
 };
 
 } // namespace td

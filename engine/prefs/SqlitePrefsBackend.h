@@ -37,6 +37,8 @@ public:
     bool Write(std::string_view key, const PrefValue& value) override;
     bool List(std::vector<PrefEntry>& out) override;
     bool Persistent() const override { return true; }
+    bool BeginBatch() override;
+    bool CommitBatch() override;
     std::string Location() const override { return path_; }
 
     // The value of a PRAGMA on this connection as text ("wal", "1"...); empty on failure.

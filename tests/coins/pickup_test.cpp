@@ -8,6 +8,7 @@
 #include "engine/ui/UiText.h"
 #include "feedback/FeedbackCoin.h"
 #include "feedback/RubyItem.h"
+#include "progress/MissionsManager.h"
 #include "feedback/UIRubyPiece.h"
 #include "game/GameManager.h"
 #include "game/GameSettings.h"
@@ -34,11 +35,11 @@ protected:
         gm->Settings = &settings;
         gm->CurrencyPanel = &counter();
         missionListener =
-            MissionEvents::Reported().Add([this](MissionsType t, int n) { missions.emplace_back(t, n); });
+            MissionsManager::Reported().Add([this](MissionsType t, int n) { missions.emplace_back(t, n); });
         RubyItem::CollectedRubys = 0;
         Frame();
     }
-    ~PickupTest() override { MissionEvents::Reported().Remove(missionListener); }
+    ~PickupTest() override { MissionsManager::Reported().Remove(missionListener); }
 
     RubyItem* LayPickup(td::Vec2 at) {
         RubyItem* item = pool->GetPooledObject<RubyItem>();

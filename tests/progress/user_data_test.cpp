@@ -3,7 +3,7 @@
 #include "market/CarSetup.h"
 #include "market/RoadAttrs.h"
 #include "progress/CarUserDataManager.h"
-#include "progress/DailyRewardCars.h"
+#include "progress/DailyRewardsManager.h"
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -107,12 +107,12 @@ std::vector<KeyRow> keyTable() {
          [](Probe& p, const PrefValue& v) { p.car.SetAccumulatedValue(asInt(v)); }},
         // Read only here: the daily rewards own it.
         {"ClaimedCars",
-         DailyRewardCars::ClaimedCarsKey,
+         DailyRewardsManager::ClaimedCarsKey,
          PrefType::Int,
          0,
          3,
          3,
-         [](Probe&) { return PrefValue(DailyRewardCars::ClaimedCars()); },
+         [](Probe&) { return PrefValue(DailyRewardsManager::StoredClaimedCars()); },
          {}},
     };
 }
@@ -247,7 +247,7 @@ TEST(UserDataTest, ValueOfTheWrongTypeReadsAsDefaultWithAWarning) {
         {"SoundSettingKey", std::string("off"), [](CarUserDataManager& s) { return !s.IsSoundDisabled(); }},
         {"CountOfGame", 2.0f, [](CarUserDataManager& s) { return s.PlayCounter() == 0; }},
         {"probeSkin", std::string("yes"), [](CarUserDataManager&) { return !probeCar()->IsUnlocked(); }},
-        {"ClaimedCars", 4.0f, [](CarUserDataManager&) { return DailyRewardCars::ClaimedCars() == 0; }},
+        {"ClaimedCars", 4.0f, [](CarUserDataManager&) { return DailyRewardsManager::StoredClaimedCars() == 0; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);

@@ -1,6 +1,0 @@
-#include "progress/DailyRewardCars.h"
-#include "engine/prefs/PrefsStore.h"
-
-int DailyRewardCars::ClaimedCars() {
-    return td::Prefs::Current().GetInt(ClaimedCarsKey, 0);
-}
