@@ -23,7 +23,8 @@ void OfferBoard::Post(const void* owner, td::UiRect* target, double postedAt) {
 
 void OfferBoard::Withdraw(const void* owner) {
     auto& v = Offers();
-    v.erase(std::remove_if(v.begin(), v.end(), [owner](const Offer& o) { return o.owner == owner; }), v.end());
+    v.erase(std::remove_if(v.begin(), v.end(), [owner](const Offer& o) { return o.owner == owner; }),
+            v.end());
 }
 
 td::UiRect* OfferBoard::Newest(double* postedAt) {

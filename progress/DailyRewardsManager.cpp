@@ -32,7 +32,8 @@ bool readSettings(td::ContentFile& file, DailyRewardsSettings& out, std::vector<
     s.IsTesting = root.Opt("IsTesting", false);
     s.DailyCarImages = root.ReqList<std::string>("DailyCarImages");
     if (root.Present() && root.Has("DailyCarImages") && s.DailyCarImages.size() != 4)
-        root.Error("DailyCarImages", "expected 4 car pictures, got " + std::to_string(s.DailyCarImages.size()));
+        root.Error("DailyCarImages",
+                   "expected 4 car pictures, got " + std::to_string(s.DailyCarImages.size()));
     root.RejectUnknownFields();
     errors.insert(errors.end(), file.Errors().begin(), file.Errors().end());
     if (!file.Ok()) return false;
@@ -138,9 +139,10 @@ std::array<AwardDailyStatus, 5> DailyRewardsManager::ButtonStates() {
     const int d = ClaimedDay();
     const bool ready = elapsedSeconds() >= DailyRewardsTimerSeconds || (d == 0 && ClaimedCars() == 0);
     for (int i = 0; i < 5; ++i)
-        states[static_cast<std::size_t>(i)] = i < d    ? AwardDailyStatus::Claimed
-                                              : i == d ? (ready ? AwardDailyStatus::Ready : AwardDailyStatus::Waiting)
-                                                       : AwardDailyStatus::Waiting;
+        states[static_cast<std::size_t>(i)] =
+            i < d    ? AwardDailyStatus::Claimed
+            : i == d ? (ready ? AwardDailyStatus::Ready : AwardDailyStatus::Waiting)
+                     : AwardDailyStatus::Waiting;
     return states;
 }
 

@@ -12,9 +12,9 @@
 #include "engine/render/TextRenderer.h"
 #include "engine/ui/UiArt.h"
 #include "engine/ui/UiBuild.h"
-#include "framework/ScreenDirectory.h"
 #include "feedback/CoinTemplates.h"
 #include "framework/ObjectPooler.h"
+#include "framework/ScreenDirectory.h"
 #include "game/Autopilot.h"
 #include "game/Camera2DFollow.h"
 #include "game/GameManager.h"
@@ -130,7 +130,8 @@ void BuildLoader(td::Engine& e) {
         },
         20, true));
 
-    pool->ItemsToPool.push_back(CorvidGames::ObjPoolEntry::Of<MissionButton>(&MissionButton::Build, 60, true));
+    pool->ItemsToPool.push_back(
+        CorvidGames::ObjPoolEntry::Of<MissionButton>(&MissionButton::Build, 60, true));
 
     auto* user = e.CreateObject("UserData")->AddComponent<CarUserDataManager>();
     user->carDetails = content.cars;
@@ -153,15 +154,17 @@ void BuildMenuUi(td::Engine& e, StartMenu* start) {
     td::Canvas* canvas = td::UiBuild::NewCanvas(e, "MenuUI", 5);
     SceneObject* root = &canvas->Object();
 
-    td::UiButton* missions =
-        td::UiBuild::NewButton(root, "MissionsButton", "", {460, 128}, Color::Hex(0x6C5CE7), Color::White(), 50);
+    td::UiButton* missions = td::UiBuild::NewButton(root, "MissionsButton", "", {460, 128},
+                                                    Color::Hex(0x6C5CE7), Color::White(), 50);
     missions->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {0, 110}, {460, 128});
     missions->GetComponent<td::UiImage>()->SetShadow(Color{0, 0, 0, 0.35f}, {0, -8}, 14);
-    td::UiText* label = td::UiBuild::NewText(&missions->Object(), "Label", "MISSIONS", 52, td::FontFace::Title);
+    td::UiText* label =
+        td::UiBuild::NewText(&missions->Object(), "Label", "MISSIONS", 52, td::FontFace::Title);
     label->GetRect()->Stretch(70, 0, 0, 4);
     label->SetWrap(false);
     label->SetRaycastTarget(false);
-    td::UiImage* star = RetentionArt::Icon(&missions->Object(), "Icon", "icon_star", Color::Hex(0xFFD43B), {60, 60});
+    td::UiImage* star =
+        RetentionArt::Icon(&missions->Object(), "Icon", "icon_star", Color::Hex(0xFFD43B), {60, 60});
     star->GetRect()->Place({0, 0.5f}, {0, 0.5f}, {46, 0}, {60, 60});
     missions->onClick.Add([] {
         auto* pm = CorvidGames::Popup::PopupManager::Instance();

@@ -50,7 +50,8 @@ DailyRewardButton* DailyRewardButton::Build(SceneObject* parent, int day, Vec2 s
     b->rewardStateBackground->SetRaycastTarget(false);
     b->rewardStateBackground->SetShadow(Color{0, 0, 0, 0.3f}, {0, -3}, 6);
     Place(b->rewardStateBackground->GetRect(), {1, 1}, {0.5f, 0.5f}, {-14, -14}, {64, 64});
-    b->rewardStateIcon = Icon(&b->rewardStateBackground->Object(), "State", "icon_lock", Color::White(), {38, 38});
+    b->rewardStateIcon =
+        Icon(&b->rewardStateBackground->Object(), "State", "icon_lock", Color::White(), {38, 38});
 
     // "State" and "OnStateChange": the offered day breathes, the others rest.
     b->animator = o->AddComponent<Animator>();
@@ -86,7 +87,8 @@ void DailyRewardButton::Initialize(int amount, AwardDailyStatus state, int claim
     if (claimedCars >= 0 && claimedCars <= 3 && m &&
         static_cast<std::size_t>(claimedCars) < m->DailyCarImages.size()) {
         EnsureCarPictures();
-        SpritePtr picture = SpriteFactory::Instance().Get(m->DailyCarImages[static_cast<std::size_t>(claimedCars)]);
+        SpritePtr picture =
+            SpriteFactory::Instance().Get(m->DailyCarImages[static_cast<std::size_t>(claimedCars)]);
         amountGroup->SetActive(false);
         carGroup->SetActive(true);
         carImage->SetSprite(picture);
@@ -98,7 +100,9 @@ void DailyRewardButton::Initialize(int amount, AwardDailyStatus state, int claim
 }
 
 void DailyRewardButton::ChangeRewardedStateIcon(AwardDailyStatus state) {
-    const Look& icon = state == AwardDailyStatus::Ready ? current : state == AwardDailyStatus::Claimed ? rewarded : locked;
+    const Look& icon = state == AwardDailyStatus::Ready     ? current
+                       : state == AwardDailyStatus::Claimed ? rewarded
+                                                            : locked;
     const Look& back = state == AwardDailyStatus::Ready     ? rewardBackgroudCurrent
                        : state == AwardDailyStatus::Claimed ? rewardBackgroudActive
                                                             : rewardBackgroudInActive;
@@ -108,7 +112,8 @@ void DailyRewardButton::ChangeRewardedStateIcon(AwardDailyStatus state) {
 }
 
 void DailyRewardButton::ChangeButtonBcakground(AwardDailyStatus state) {
-    buttonBackground->SetColor(state == AwardDailyStatus::Waiting ? backgroudInActive.color : backgroudActive.color);
+    buttonBackground->SetColor(state == AwardDailyStatus::Waiting ? backgroudInActive.color
+                                                                  : backgroudActive.color);
 }
 
 SceneObject* DailyRewardButton::RubyPos() {

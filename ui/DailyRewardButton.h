@@ -22,7 +22,8 @@ public:
     Look locked{"icon_lock", td::Color::Hex(0x9AA3C0)}, rewarded{"icon_check", td::Color::White()},
         current{"icon_star", td::Color::Hex(0xFFD43B)};
     Look backgroudActive{"", td::Color::Hex(0x3B6FE0)}, backgroudInActive{"", td::Color::Hex(0x262B45)};
-    Look rewardBackgroudCurrent{"", td::Color::Hex(0xFF9F1C)}, rewardBackgroudActive{"", td::Color::Hex(0x22C55E)},
+    Look rewardBackgroudCurrent{"", td::Color::Hex(0xFF9F1C)},
+        rewardBackgroudActive{"", td::Color::Hex(0x22C55E)},
         rewardBackgroudInActive{"", td::Color::Hex(0x3A4060)};
 
     td::UiText* amountText = nullptr;

@@ -37,8 +37,10 @@ DailyRewardsPopup* DailyRewardsPopup::Create(SceneObject* parent) {
         const Vec2 size = big ? Vec2{kDay.x * 2 + gap, kDay.y} : kDay;
         DailyRewardButton* b = DailyRewardButton::Build(popup->rewardPanel, day, size);
         const int row = (day - 1) / 3, col = (day - 1) % 3;
-        const float x = -(kDay.x + gap) + static_cast<float>(col) * (kDay.x + gap) + (big ? (kDay.x + gap) * 0.5f : 0);
-        Place(b->GetComponent<UiRect>(), {0.5f, 1}, {0.5f, 1}, {x, -static_cast<float>(row) * (kDay.y + gap)}, size);
+        const float x =
+            -(kDay.x + gap) + static_cast<float>(col) * (kDay.x + gap) + (big ? (kDay.x + gap) * 0.5f : 0);
+        Place(b->GetComponent<UiRect>(), {0.5f, 1}, {0.5f, 1}, {x, -static_cast<float>(row) * (kDay.y + gap)},
+              size);
         if (big) {
             // The car day keeps a background of its own.
             b->buttonBackground->SetColor(Color::Hex(0x7C3AED));
@@ -103,8 +105,8 @@ void DailyRewardsPopup::Initialize(int day) {
 
     // Opened while the day is still waiting (from the menu, or by name): nothing can be claimed yet.
     DailyRewardsManager* m = DailyRewardsManager::Instance();
-    const bool ready =
-        m && day >= 0 && day < 5 && m->ButtonStates()[static_cast<std::size_t>(day)] == AwardDailyStatus::Ready;
+    const bool ready = m && day >= 0 && day < 5 &&
+                       m->ButtonStates()[static_cast<std::size_t>(day)] == AwardDailyStatus::Ready;
     if (!ready) {
         claimButton->SetInteractable(false);
         claimLabel->SetText("COME BACK LATER");

@@ -70,7 +70,8 @@ SceneObject* MissionButton::Build(SceneObject* parent) {
     b->progressBackground->GetRect()->SetPivot({0, 0.5f});
     b->progressBackground->GetRect()->SetAnchoredPosition({0, -44});
     b->progressBackground->GetRect()->SetSizeDelta({200, 46});
-    b->progressText = Label(&b->progressBackground->Object(), "Progress", 32, FontFace::Title, kGold, HAlign::Center);
+    b->progressText =
+        Label(&b->progressBackground->Object(), "Progress", 32, FontFace::Title, kGold, HAlign::Center);
     b->progressText->GetRect()->Stretch(0, 2, 0, 0);
 
     // The reward: a coin and the amount, top right.
@@ -92,12 +93,14 @@ SceneObject* MissionButton::Build(SceneObject* parent) {
 
     b->skipButton = UiBuild::NewButton(o, "Skip", "", size, kOrange, Color::White(), 34);
     Place(b->skipButton->GetRect(), {1, 0.5f}, {1, 0.5f}, at, size);
-    UiText* skipWord = Label(&b->skipButton->Object(), "Word", 32, FontFace::Title, Color::White(), HAlign::Left);
+    UiText* skipWord =
+        Label(&b->skipButton->Object(), "Word", 32, FontFace::Title, Color::White(), HAlign::Left);
     skipWord->SetText("SKIP");
     skipWord->GetRect()->Stretch(20, 2, 100, 0);
     UiImage* skipCoin = Icon(&b->skipButton->Object(), "Coin", "coin", Color::White(), {36, 36});
     Place(skipCoin->GetRect(), {1, 0.5f}, {1, 0.5f}, {-92, 0}, {36, 36});
-    b->skipPriceText = Label(&b->skipButton->Object(), "Price", 30, FontFace::Title, Color::White(), HAlign::Right);
+    b->skipPriceText =
+        Label(&b->skipButton->Object(), "Price", 30, FontFace::Title, Color::White(), HAlign::Right);
     b->skipPriceText->GetRect()->Stretch(120, 2, 14, 0);
     b->skipButton->onClick.Add([b] { b->SkipButtonPressed(); });
 
@@ -206,7 +209,8 @@ void MissionButton::SkipButtonPressed() {
         if (popup) popup->ScrollToNewMission();
         RetentionAnalytics::MissionSkipClick(number);
         // A skip the player could not pay for changes nothing, so it wins no car either.
-        const bool skipped = manager->Missions.Count() >= number && manager->Missions[number - 1]->IsSkipped();
+        const bool skipped =
+            manager->Missions.Count() >= number && manager->Missions[number - 1]->IsSkipped();
         if (skipped && !wasSkipped) {
             missionNumber = number;
             Popup = popup;

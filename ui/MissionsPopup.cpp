@@ -33,8 +33,8 @@ std::string Subtitle(MissionsManager& m) {
     int done = 0;
     for (auto& mission : m.Missions)
         done += mission->IsCompleted() || mission->IsSkipped();
-    return std::to_string(done) + " of " + std::to_string(m.Missions.Count()) + " done  \xC2\xB7  skip price " +
-           std::to_string(m.CurrentSkipPrice());
+    return std::to_string(done) + " of " + std::to_string(m.Missions.Count()) +
+           " done  \xC2\xB7  skip price " + std::to_string(m.CurrentSkipPrice());
 }
 } // namespace
 
@@ -104,7 +104,8 @@ MissionsPopup* MissionsPopup::Create(SceneObject* parent) {
 
 MissionsPopup* MissionsPopup::Open() {
     PopupManager* pm = PopupManager::Instance();
-    if (!pm || !pm->parent || !MissionsManager::Instance() || !CorvidGames::ObjectPooler::Instance()) return nullptr;
+    if (!pm || !pm->parent || !MissionsManager::Instance() || !CorvidGames::ObjectPooler::Instance())
+        return nullptr;
     MissionsPopup* popup = Create(pm->parent);
     popup->Object().SetActive(false);
     pm->Show(popup, 0.1f);
@@ -115,12 +116,17 @@ MissionsPopup* MissionsPopup::Open() {
 void MissionsPopup::Start() {
     if (MissionsManager* m = MissionsManager::Instance())
         RetentionAnalytics::MissionShow(m->GetUnclaimedMissionCount(), m->GetClaimedMissionCount());
-    // Initialised while the popup manager still held it back: the rows pop in now that it shows.
-    if (pendingDelay_ >= 0) StartRoutine(ScrollAndPop(pendingDelay_));
-    pendingDelay_ = -1;
+    // Initialised while the popup manager still held it back: the rows are taken now that it shows
+    // (the pool hands out rows that are not active, which rows under a hidden popup are not).
+    if (pendingDelay_ >= 0) Init(pendingDelay_);
 }
 
 void MissionsPopup::Init(float delay) {
+    if (!Object().ActiveInHierarchy()) {
+        pendingDelay_ = delay;
+        return;
+    }
+    pendingDelay_ = -1;
     SoundManager::PlaySound(AudioTypes::Switch);
     MissionsManager* manager = MissionsManager::Instance();
     auto* pool = CorvidGames::ObjectPooler::Instance();
@@ -143,10 +149,7 @@ void MissionsPopup::Init(float delay) {
     LayOutRows();
     manager->OnMissionsUpdate = [this] { UpdateButtons(); };
     subtitle->SetText(Subtitle(*manager));
-    if (Object().ActiveInHierarchy())
-        StartRoutine(ScrollAndPop(delay));
-    else
-        pendingDelay_ = delay;
+    StartRoutine(ScrollAndPop(delay));
 }
 
 void MissionsPopup::UpdateButtons() {
@@ -183,6 +186,7 @@ Routine MissionsPopup::ScrollAndPop(float delay) {
     co_await EndOfFrame{};
     scroll->RebuildLayout();
     scroll->SetVerticalNormalizedPosition(activePosition());
+
     MissionsManager* manager = MissionsManager::Instance();
     const int n = static_cast<int>(buttons.size());
     const int first = FirstPopRow(manager ? manager->ActiveMission : -1, n);

@@ -21,7 +21,8 @@ public:
     static constexpr const char* MISSION_CLOSE = "mission_close";
 
     td::SceneObject* redParticle = nullptr; // the glow behind the won car
-    td::SceneObject *carUnlockedPanel = nullptr, *carUnlockedText = nullptr, *back = nullptr, *carGroup = nullptr;
+    td::SceneObject *carUnlockedPanel = nullptr, *carUnlockedText = nullptr, *back = nullptr,
+                    *carGroup = nullptr;
     td::SceneObject *redLightCar = nullptr, *normalCar = nullptr;
     td::UiImage *carImage = nullptr, *carShadowImage = nullptr, *redLightCarImage = nullptr;
     td::SceneObject* missionsList = nullptr;

@@ -20,5 +20,6 @@ void RetentionAnalytics::MissionSkipClick(int number) {
     Analytics::DesignEvent(MissionButton::MISSION_SKIP_CLICK, static_cast<float>(number));
 }
 void RetentionAnalytics::DailyCarSelect(int k) {
-    Analytics::DesignEvent(std::string(DailyRewardsPopup::MARKER_CAR_SELECT) + ":0:" + std::to_string(k), 0.0f);
+    Analytics::DesignEvent(std::string(DailyRewardsPopup::MARKER_CAR_SELECT) + ":0:" + std::to_string(k),
+                           0.0f);
 }

@@ -33,7 +33,8 @@ struct Frame {
     td::UiText* subtitle = nullptr;
     td::UiButton* close = nullptr;
 };
-Frame BuildFrame(td::SceneObject* root, std::string_view title, std::string_view subtitle, float headerHeight);
+Frame BuildFrame(td::SceneObject* root, std::string_view title, std::string_view subtitle,
+                 float headerHeight);
 // A sprite painted for a catalogue car (painted on first use).
 void EnsureCarPictures();
 
