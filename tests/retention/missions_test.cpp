@@ -70,7 +70,8 @@ TEST_P(MissionProgress, EventsFeedTheActiveMissionAndTheRunEndJudgesIt) {
     w.Start();
     ASSERT_EQ(w.manager->ActiveMission, 0);
     // An event of another kind is ignored.
-    MissionsManager::Report(c.type == MissionsType::Crashes ? MissionsType::Score : MissionsType::Crashes, 100);
+    MissionsManager::Report(c.type == MissionsType::Crashes ? MissionsType::Score : MissionsType::Crashes,
+                            100);
     for (int v : c.values)
         MissionsManager::Report(c.type, v);
     // Progress alone completes nothing.
@@ -91,8 +92,13 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressCase{"crashes", "base", MissionsType::Crashes, true, 2, {1}, false},
         ProgressCase{"coins", "base", MissionsType::RubiesCollected, true, 6, {2, 4}, true},
         ProgressCase{"replace keeps the last", "base", MissionsType::Score, false, 5, {6, 2}, false},
-        ProgressCase{"max keeps the best streak", "max", MissionsType::MaxConsecPerfectCount, false, 5,
-                     {1, 2, 3, 4, 5, 1}, true},
+        ProgressCase{"max keeps the best streak",
+                     "max",
+                     MissionsType::MaxConsecPerfectCount,
+                     false,
+                     5,
+                     {1, 2, 3, 4, 5, 1},
+                     true},
         ProgressCase{"max short", "max", MissionsType::MaxConsecPerfectCount, false, 5, {4, 1, 4}, false},
         ProgressCase{"exact on target", "exact", MissionsType::Score, true, 3, {1, 1, 1}, true},
         ProgressCase{"exact overshoot", "exact", MissionsType::Score, true, 3, {1, 1, 1, 1}, false}),
@@ -118,7 +124,8 @@ TEST(Missions, OnlyTheActiveMissionHearsEventsAndTheListMovesOnAtTheRunEnd) {
 
 TEST(Missions, SkipsGetDearerAndAnUnaffordableSkipChangesNothing) {
     MemoryPrefs prefs;
-    World w({Make("base", MissionsType::Score, 9, true, false, "a"), Make("base", MissionsType::Score, 9, true, false, "b"),
+    World w({Make("base", MissionsType::Score, 9, true, false, "a"),
+             Make("base", MissionsType::Score, 9, true, false, "b"),
              Make("base", MissionsType::Score, 9, true, false, "c")},
             260);
     w.Start();
@@ -193,9 +200,10 @@ TEST(MissionFile, ABadRecordIsOneMessageNamingFileRecordAndField) {
     std::string text = "{\"missions\": [";
     for (int i = 0; i < 50; ++i) {
         if (i) text += ",";
-        text += "{\"Name\": \"M" + std::to_string(i) + "\", \"Description\": \"d\", \"Type\": \"Score\", \"Target\": " +
-                (i == 7 ? std::string("\"ten\"") : std::string("3")) + ", \"SaveKey\": \"k" + std::to_string(i) +
-                "\", \"Reward\": 5}";
+        text += "{\"Name\": \"M" + std::to_string(i) +
+                "\", \"Description\": \"d\", \"Type\": \"Score\", \"Target\": " +
+                (i == 7 ? std::string("\"ten\"") : std::string("3")) + ", \"SaveKey\": \"k" +
+                std::to_string(i) + "\", \"Reward\": 5}";
     }
     text += "]}";
     BaseChallengeGroup list;
