@@ -37,6 +37,8 @@ void BM_EndlessFrame(benchmark::State& state) {
     options.content = &content;
     options.post = &render.Post();
     options.autopilot = true;
+    // One long run: steady play, without the restarts that chasing missions brings.
+    options.autopilotChasesMissions = false;
     RegisterGameScenes(engine, options);
     engine.LoadSceneAdditive(kLoaderScene);
     for (int i = 0; i < 600; ++i)

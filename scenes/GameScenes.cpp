@@ -141,8 +141,11 @@ void BuildLoader(td::Engine& e) {
     sound->LoadDefaultBank();
 
     e.CreateObject("RunRecorder")->AddComponent<RunRecorder>();
-    if (g_options.autopilot)
-        e.CreateObject("Autopilot")->AddComponent<Autopilot>()->noiseMs = g_options.autopilotNoiseMs;
+    if (g_options.autopilot) {
+        auto* pilot = e.CreateObject("Autopilot")->AddComponent<Autopilot>();
+        pilot->noiseMs = g_options.autopilotNoiseMs;
+        pilot->chaseMissions = g_options.autopilotChasesMissions;
+    }
 
     auto* loader = e.CreateObject("Loader")->AddComponent<CarLoadingManager>();
     loader->InitialScene = "Menu";

@@ -33,6 +33,8 @@ struct GameOptions {
     td::PostEffects* post = nullptr;
     bool autopilot = false;
     int autopilotNoiseMs = 0;
+    // The autopilot ends runs that complete the active mission (see Autopilot::chaseMissions).
+    bool autopilotChasesMissions = true;
 };
 
 void RegisterGameScenes(td::Engine& engine, const GameOptions& options);

@@ -8,6 +8,8 @@
 #include "game/GameSettings.h"
 #include "market/CarVaryGroup.h"
 #include "market/CatalogueLoader.h"
+#include "progress/BaseChallengeGroup.h"
+#include "progress/DailyRewardsManager.h"
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -50,6 +52,19 @@ int main(int argc, char** argv) {
         const bool ok = settings.Load();
         td::Log::LogMessageReceived().Remove(id);
         report("settings", ok, errors, "ok");
+    }
+
+    {
+        BaseChallengeGroup missions;
+        std::vector<std::string> errors;
+        const bool ok = BaseChallengeGroup::Load(missions, errors);
+        report("missions", ok, errors, std::to_string(missions.Count()) + " missions");
+    }
+    {
+        DailyRewardsSettings daily;
+        std::vector<std::string> errors;
+        const bool ok = daily.Load(errors);
+        report("daily", ok, errors, std::to_string(daily.DailyCarImages.size()) + " daily cars");
     }
 
     std::printf("content in %s: %s\n", td::AssetsDir().c_str(),
