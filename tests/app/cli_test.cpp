@@ -90,19 +90,33 @@ TEST(CommandLineTest, HeadlessRunExitsCleanlyAndDumpListsKeysSorted) {
 }
 
 TEST(CommandLineTest, BrokenGameDataNamesFileRecordAndFieldAndExitsTwo) {
-    std::string dir = TempDir("assets");
-    std::filesystem::copy(std::string(TD_SOURCE_ASSETS), dir, std::filesystem::copy_options::recursive);
-    {
-        std::FILE* f = std::fopen((dir + "/data/settings.json").c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        std::fputs("{ \"BloomMax\": \"lots\" }", f);
-        std::fclose(f);
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"settings.json", "{ \"BloomMax\": \"lots\" }",
+         "settings.json: field \"BloomMax\": expected number, got string"},
+        {"missions.json",
+         "{\"missions\": [{\"Name\": \"First\", \"Description\": \"d\", \"Type\": \"Drift\", \"Target\": 1, "
+         "\"SaveKey\": \"k\", \"Reward\": 1}]}",
+         "missions.json: missions[0] \"First\": field \"Type\""},
+    };
+    for (const Case& c : cases) {
+        std::string dir = TempDir("assets");
+        std::filesystem::copy(std::string(TD_SOURCE_ASSETS), dir, std::filesystem::copy_options::recursive);
+        {
+            std::FILE* f = std::fopen((dir + "/data/" + c.file).c_str(), "w");
+            ASSERT_NE(f, nullptr);
+            std::fputs(c.text, f);
+            std::fclose(f);
+        }
+        ProcResult r = Exec("--headless --frames 2 --assets " + dir + " --data-dir " + dir + "/save");
+        EXPECT_EQ(r.code, 2) << c.file;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+        std::filesystem::remove_all(dir);
     }
-    ProcResult r = Exec("--headless --frames 2 --assets " + dir + " --data-dir " + dir + "/save");
-    EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.out.find("settings.json: field \"BloomMax\": expected number, got string"), std::string::npos)
-        << r.out;
-    std::filesystem::remove_all(dir);
 }
 
 TEST(CommandLineTest, ReportSumsUpTheSimulatedRunAndAnUnwritablePathFails) {
