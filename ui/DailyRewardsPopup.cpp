@@ -27,7 +27,10 @@ DailyRewardsPopup* DailyRewardsPopup::Create(SceneObject* parent) {
     SceneObject* o = &root->Object();
     auto* popup = o->AddComponent<DailyRewardsPopup>();
     Frame frame = BuildFrame(o, "DAILY REWARDS", "Drive every day: day five brings a new car", kHeaderHeight);
-    frame.close->Object().SetActive(false); // the reward is taken, not dismissed
+    // The reward is taken, not dismissed: the close button shows only while nothing can be claimed.
+    popup->closeButton = &frame.close->Object();
+    popup->closeButton->SetActive(false);
+    frame.close->onClick.Add([popup] { popup->CloseAnimated(); });
 
     UiRect* panel = UiBuild::NewStretched(o, "RewardPanel", 40, 230, 40, kHeaderHeight + 40);
     popup->rewardPanel = &panel->Object();
@@ -111,6 +114,9 @@ void DailyRewardsPopup::Initialize(int day) {
         claimButton->SetInteractable(false);
         claimLabel->SetText("COME BACK LATER");
         claimLabel->SetFontSize(50);
+        claimLabel->SetColor(Color{1, 1, 1, 0.7f});
+        if (auto* fill = claimButton->GetComponent<UiImage>()) fill->SetColor(kGrey);
+        closeButton->SetActive(true);
         return;
     }
     OfferBoard::Post(this, claimButton->GetRect(), Time::unscaledTime() + delay + 0.45);

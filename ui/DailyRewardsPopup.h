@@ -21,6 +21,7 @@ public:
     std::vector<DailyRewardButton*> buttons;
     td::UiButton* claimButton = nullptr;
     td::UiText* claimLabel = nullptr;
+    td::SceneObject* closeButton = nullptr;
     td::SceneObject* rewardPanel = nullptr;
     td::SceneObject *carUnlockedPanel = nullptr, *carGroup = nullptr, *carUnlockedText = nullptr;
     td::UiImage *CarClaimImage = nullptr, *CarClaimShadow = nullptr;
