@@ -21,11 +21,11 @@
 #include "game/InputManager.h"
 #include "market/CarSetup.h"
 #include "progress/CarUserDataManager.h"
+#include "progress/MissionsManager.h"
 #include "track/DirectRoad.h"
 #include "track/RoadFactory.h"
 #include "track/RoadObject.h"
 #include "ui/SoundManager.h"
-#include "progress/MissionsManager.h"
 #include <cmath>
 
 using CorvidGames::Helper;

@@ -6,9 +6,9 @@
 #include "game/GameManager.h"
 #include "platform/Haptics.h"
 #include "progress/Currency.h"
+#include "progress/MissionsManager.h"
 #include "track/RoadObject.h"
 #include "ui/SoundManager.h"
-#include "progress/MissionsManager.h"
 
 using CorvidGames::Haptic::HapticFeedback;
 using CorvidGames::Haptic::iOSFeedbackType;

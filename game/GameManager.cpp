@@ -21,11 +21,11 @@
 #include "platform/Haptics.h"
 #include "progress/CarUserDataManager.h"
 #include "progress/Currency.h"
+#include "progress/MissionsManager.h"
 #include "services/CloudConfigManager.h"
 #include "track/RoadFactory.h"
 #include "ui/BackgroundHandler.h"
 #include "ui/SoundManager.h"
-#include "progress/MissionsManager.h"
 #include <algorithm>
 #include <string>
 

@@ -8,11 +8,11 @@
 #include "engine/ui/UiText.h"
 #include "feedback/FeedbackCoin.h"
 #include "feedback/RubyItem.h"
-#include "progress/MissionsManager.h"
 #include "feedback/UIRubyPiece.h"
 #include "game/GameManager.h"
 #include "game/GameSettings.h"
 #include "platform/Haptics.h"
+#include "progress/MissionsManager.h"
 #include "track/RoadObject.h"
 #include "track/RoadTemplates.h"
 

@@ -247,7 +247,8 @@ TEST(UserDataTest, ValueOfTheWrongTypeReadsAsDefaultWithAWarning) {
         {"SoundSettingKey", std::string("off"), [](CarUserDataManager& s) { return !s.IsSoundDisabled(); }},
         {"CountOfGame", 2.0f, [](CarUserDataManager& s) { return s.PlayCounter() == 0; }},
         {"probeSkin", std::string("yes"), [](CarUserDataManager&) { return !probeCar()->IsUnlocked(); }},
-        {"ClaimedCars", 4.0f, [](CarUserDataManager&) { return DailyRewardsManager::StoredClaimedCars() == 0; }},
+        {"ClaimedCars", 4.0f,
+         [](CarUserDataManager&) { return DailyRewardsManager::StoredClaimedCars() == 0; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
