@@ -42,6 +42,7 @@ bool GameContent::Load() {
     errors.clear();
     settings.Load({}, &errors);
     CatalogueLoader::Load(cars, roads, errors);
+    roadLevels.Load({}, &errors);
     return errors.empty();
 }
 
@@ -165,6 +166,7 @@ void BuildContent(td::Engine& e) {
     setup.pooler = CorvidGames::ObjectPooler::Instance();
     setup.art = g_art;
     setup.addPoolEntries = false;
+    setup.roadLevels = &content.roadLevels;
     TrackScene track = BuildTrack(e, setup);
     track.factory->speedParticle = BuildSpeedLines(e, camObj);
     auto* background = camObj->AddComponent<BackgroundHandler>();
