@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     RegisterGameScenes(engine, gameOptions);
     RegisterAllScenes(engine);
     const std::string first = opt.scene.empty() ? std::string(kLoaderScene) : opt.scene;
-    if (!engine.LoadSceneAdditive(first)) {
+    if (!LoadStartScene(engine, first)) {
         std::fprintf(stderr, "tetherdrift: unknown scene \"%s\"\n", td::Log::Printable(first).c_str());
         return 2;
     }

@@ -254,6 +254,15 @@ void RegisterGameScenes(td::Engine& engine, const GameOptions& options) {
     engine.RegisterScene("GameScene", [&engine](td::Scene&) { BuildContent(engine); });
 }
 
+td::Scene* LoadStartScene(td::Engine& engine, std::string_view name) {
+    if (name.empty() || name == kLoaderScene) return engine.LoadSceneAdditive(kLoaderScene);
+    const bool content = name == "Menu" || name == "GameScene";
+    if (!engine.HasScene(name)) return nullptr;
+    // The loader sees a content scene already there and keeps it instead of loading "Menu".
+    if (content && !engine.FindScene(kLoaderScene) && !engine.LoadSceneAdditive(kLoaderScene)) return nullptr;
+    return engine.LoadSceneAdditive(name);
+}
+
 RunSummary CollectRunSummary() {
     return g_summary;
 }

@@ -6,6 +6,7 @@
 #include "market/CarVaryGroup.h"
 #include "track/RoadFactory.h"
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace td {
@@ -34,6 +35,11 @@ struct GameOptions {
 };
 
 void RegisterGameScenes(td::Engine& engine, const GameOptions& options);
+
+// Loads the scene a launch starts in: the loader (empty name), or any registered scene. A
+// content scene ("Menu", "GameScene") comes with the loader scene first, as after a launch:
+// its pool, pictures and permanent objects. Null for an unknown name.
+td::Scene* LoadStartScene(td::Engine& engine, std::string_view name);
 
 struct RunSummary {
     int runs = 0;

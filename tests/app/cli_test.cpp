@@ -44,6 +44,10 @@ TEST(CommandLineTest, BadOptionsPrintUsageAndExitTwo) {
                          "--frames -3",
                          "--frames 1x",
                          "--window 540",
+                         "--window 16384x16384",
+                         "--window 4097x64",
+                         "--window 4096x4096",
+                         "--window 63x960",
                          "--seed abc",
                          "--autopilot-noise 99999",
                          "--data-dir"};
@@ -146,6 +150,18 @@ TEST(CommandLineTest, BrokenGameDataNamesFileRecordAndFieldAndExitsTwo) {
         EXPECT_EQ(r.code, 2);
         EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
         EXPECT_EQ(r.out.find("\xE2\x80\xAE"), std::string::npos) << "no raw right-to-left override";
+        std::filesystem::remove_all(dir);
+    }
+}
+
+TEST(CommandLineTest, AContentSceneStartedDirectlyHasWhatTheLoaderGivesIt) {
+    for (const char* scene : {"Menu", "GameScene"}) {
+        SCOPED_TRACE(scene);
+        std::string dir = TempDir("scene");
+        ProcResult r =
+            Exec(std::string("--headless --frames 60 --seed 2 --scene ") + scene + " --data-dir " + dir);
+        EXPECT_EQ(r.code, 0) << r.out;
+        EXPECT_EQ(r.out.find("[error]"), std::string::npos) << r.out;
         std::filesystem::remove_all(dir);
     }
 }
