@@ -263,6 +263,10 @@ td::Scene* LoadStartScene(td::Engine& engine, std::string_view name) {
     return engine.LoadSceneAdditive(name);
 }
 
+void RegisterGameScreens() {
+    // Each screen adds its opener here as it is built: CorvidGames::ScreenDirectory::Register(name, open).
+}
+
 RunSummary CollectRunSummary() {
     return g_summary;
 }

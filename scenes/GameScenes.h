@@ -35,6 +35,8 @@ struct GameOptions {
 };
 
 void RegisterGameScenes(td::Engine& engine, const GameOptions& options);
+// Names every screen and popup that --open can show (framework/ScreenDirectory.h).
+void RegisterGameScreens();
 
 // Loads the scene a launch starts in: the loader (empty name), or any registered scene. A
 // content scene ("Menu", "GameScene") comes with the loader scene first, as after a launch:

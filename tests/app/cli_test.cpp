@@ -50,7 +50,14 @@ TEST(CommandLineTest, BadOptionsPrintUsageAndExitTwo) {
                          "--window 63x960",
                          "--seed abc",
                          "--autopilot-noise 99999",
-                         "--data-dir"};
+                         "--data-dir",
+                         "--seconds -1",
+                         "--seconds lots",
+                         "--clock-offset 1e9",
+                         "--level 0",
+                         "--remote novalue",
+                         "--remote =5",
+                         "--report"};
     for (const char* args : bad) {
         ProcResult r = Exec(args);
         EXPECT_EQ(r.code, 2) << args;
@@ -174,4 +181,34 @@ TEST(CommandLineTest, PrefsDumpOfAStoreThatCannotBeOpenedSaysWhyAndExitsOne) {
     EXPECT_NE(dump.out.find("cannot be opened: \"" + dir + "/prefs.sqlite3\""), std::string::npos)
         << dump.out;
     std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLineTest, ReportSumsUpTheSimulatedRunAndAnUnwritablePathFails) {
+    std::string dir = TempDir("report");
+    const std::string file = dir + "/r.json";
+    ProcResult run =
+        Exec("--headless --autopilot --seed 2 --seconds 5 --data-dir " + dir + " --report " + file);
+    ASSERT_EQ(run.code, 0) << run.out;
+    FILE* f = std::fopen(file.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::string json(4096, '\0');
+    json.resize(std::fread(json.data(), 1, json.size(), f));
+    std::fclose(f);
+    EXPECT_NE(json.find("\"sim_seconds\": 5.0000"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"frames\": 300,"), std::string::npos) << json;
+    for (const char* key : {"best_score", "runs", "drifts", "perfect_drifts", "crashes", "mean_frame_us",
+                            "p99_frame_us", "heap_allocs_per_frame", "bodies", "peak_rss_kb"})
+        EXPECT_NE(json.find("\"" + std::string(key) + "\": "), std::string::npos) << key;
+
+    ProcResult bad =
+        Exec("--headless --frames 2 --data-dir " + dir + " --report " + dir + "/no/such/dir/r.json");
+    EXPECT_EQ(bad.code, 1) << bad.out;
+    EXPECT_NE(bad.out.find("cannot write the report"), std::string::npos) << bad.out;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLineTest, OpeningAnUnknownScreenIsAUsageError) {
+    ProcResult r = Exec("--headless --frames 2 --open no-such-screen");
+    EXPECT_EQ(r.code, 2) << r.out;
+    EXPECT_NE(r.out.find("--open list"), std::string::npos) << r.out;
 }

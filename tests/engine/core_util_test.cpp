@@ -2,6 +2,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
+#include "engine/core/RunReport.h"
 #include <gtest/gtest.h>
 #include <string>
 
@@ -99,4 +100,22 @@ TEST(LogTest, PrintableEscapesWhatWouldChangeTheTerminalAndKeepsEverythingElse) 
     };
     for (const Case& c : cases)
         EXPECT_EQ(Log::Printable(c.in), c.out) << c.out;
+}
+
+// The run summary: fields in first-set order, providers filled in at write time.
+TEST(RunReportTest, FieldsKeepTheirOrderAndProvidersRunAtWriteTime) {
+    td::RunReport r;
+    r.SetInt("frames", 10);
+    r.SetNumber("sim_seconds", 0.5);
+    r.AddInt("coins", 3);
+    r.AddInt("coins", 4);
+    int calls = 0;
+    const int id = r.AddProvider([&](td::RunReport& rep) { rep.SetInt("late", ++calls); });
+    EXPECT_EQ(r.ToJson(), "{\"frames\": 10, \"sim_seconds\": 0.5000, \"coins\": 7, \"late\": 1}\n");
+    r.RemoveProvider(id);
+    r.SetInt("frames", 11);
+    EXPECT_EQ(r.ToJson(), "{\"frames\": 11, \"sim_seconds\": 0.5000, \"coins\": 7, \"late\": 1}\n");
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(r.Get("coins"), 7.0);
+    EXPECT_FALSE(r.Get("missing").has_value());
 }
