@@ -10,6 +10,7 @@
 #include "market/CatalogueLoader.h"
 #include "progress/BaseChallengeGroup.h"
 #include "progress/DailyRewardsManager.h"
+#include "track/RoadFactory.h"
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -31,7 +32,7 @@ int main(int argc, char** argv) {
     auto report = [&](const char* what, bool ok, const std::vector<std::string>& errors,
                       const std::string& summary) {
         for (const std::string& e : errors)
-            std::fprintf(stderr, "%s\n", e.c_str());
+            std::fprintf(stderr, "%s\n", td::Log::Printable(e).c_str());
         problems += static_cast<int>(errors.size()) + (!ok && errors.empty() ? 1 : 0);
         std::printf("%-10s %s\n", what, ok ? summary.c_str() : "FAILED");
     };
@@ -65,6 +66,12 @@ int main(int argc, char** argv) {
         std::vector<std::string> errors;
         const bool ok = daily.Load(errors);
         report("daily", ok, errors, std::to_string(daily.DailyCarImages.size()) + " daily cars");
+    }
+    {
+        StandartVaryGroup levels;
+        std::vector<std::string> errors;
+        const bool ok = levels.Load({}, &errors);
+        report("levels", ok, errors, std::to_string(levels.Count()) + " colour levels");
     }
 
     std::printf("content in %s: %s\n", td::AssetsDir().c_str(),
