@@ -29,6 +29,7 @@ struct GameOptions {
     td::PostEffects* post = nullptr;
     bool autopilot = false;
     int autopilotNoiseMs = 0;
+    bool autopilotDecline = false;
 };
 
 void RegisterGameScenes(td::Engine& engine, const GameOptions& options);
@@ -42,6 +43,8 @@ struct RunSummary {
     int drifts = 0;
     int perfectDrifts = 0;
     int crashes = 0;
+    // Continues taken (a video watched and the run resumed).
+    int continues = 0;
 };
 // What the run recorder of the loader scene has seen so far.
 RunSummary CollectRunSummary();
