@@ -27,6 +27,7 @@
 #include "scenes/CoinHud.h"
 #include "scenes/FeedbackHud.h"
 #include "scenes/TrackScene.h"
+#include "services/ServicesHost.h"
 #include "track/RoadFactory.h"
 #include "track/TrackArt.h"
 #include "ui/BackgroundHandler.h"
@@ -125,6 +126,7 @@ void BuildLoader(td::Engine& e) {
     auto* sound = e.CreateObject("SoundManager")->AddComponent<SoundManager>();
     sound->LoadDefaultBank();
 
+    AddServiceObjects(e);
     e.CreateObject("RunRecorder")->AddComponent<RunRecorder>();
     if (g_options.autopilot)
         e.CreateObject("Autopilot")->AddComponent<Autopilot>()->noiseMs = g_options.autopilotNoiseMs;
