@@ -28,6 +28,7 @@
 #include "scenes/EndGameHud.h"
 #include "scenes/FeedbackHud.h"
 #include "scenes/TrackScene.h"
+#include "services/ServicesHost.h"
 #include "track/RoadFactory.h"
 #include "track/TrackArt.h"
 #include "ui/BackgroundHandler.h"
@@ -129,6 +130,7 @@ void BuildLoader(td::Engine& e) {
     auto* sound = e.CreateObject("SoundManager")->AddComponent<SoundManager>();
     sound->LoadDefaultBank();
 
+    AddServiceObjects(e);
     e.CreateObject("RunRecorder")->AddComponent<RunRecorder>();
     if (g_options.autopilot) {
         auto* pilot = e.CreateObject("Autopilot")->AddComponent<Autopilot>();
