@@ -22,6 +22,7 @@
 #include "framework/ScreenDirectory.h"
 #include "scenes/GameScenes.h"
 #include "scenes/SceneRegistry.h"
+#include "services/HalyardServices.h"
 #include <SDL.h>
 #include <algorithm>
 #include <array>
@@ -99,6 +100,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     td::Prefs::SetCurrent(prefs.get());
+    // Crash reporter, analytics file and games service; outlives the engine, so the last events are written.
+    HalyardSDK::HalyardServices publisher({opt.dataDir.empty() ? td::Prefs::DefaultDataDir() : opt.dataDir,
+                                           prefs->Location(), opt.analyticsOff, opt.gamesOffline});
 
     GameContent content;
     if (!content.Load()) {
@@ -160,6 +164,7 @@ int main(int argc, char** argv) {
     gameOptions.autopilotNoiseMs = opt.autopilotNoiseMs;
     gameOptions.content = &content;
     gameOptions.post = &render.Post();
+    gameOptions.games = publisher.Games();
     RegisterGameScenes(engine, gameOptions);
     RegisterAllScenes(engine);
     const std::string first = opt.scene.empty() ? std::string(kLoaderScene) : opt.scene;

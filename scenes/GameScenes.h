@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+namespace HalyardSDK {
+class DesktopGamesService;
+}
 namespace td {
 class Engine;
 struct PostEffects;
@@ -29,6 +32,8 @@ struct GameOptions {
     td::PostEffects* post = nullptr;
     bool autopilot = false;
     int autopilotNoiseMs = 0;
+    // Shows the leaderboard the desktop games service keeps; null in tests.
+    HalyardSDK::DesktopGamesService* games = nullptr;
 };
 
 void RegisterGameScenes(td::Engine& engine, const GameOptions& options);
