@@ -25,7 +25,7 @@ namespace {
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 char g_folder[1024];
 char g_buildId[96];
-char g_appId[32];
+char g_appId[96];
 bool g_installed = false;
 struct sigaction g_previous[sizeof kSignals / sizeof kSignals[0]];
 alignas(16) char g_altStack[64 * 1024];
@@ -109,11 +109,12 @@ void OnFatalSignal(int sig, siginfo_t* info, void*) {
         t.Add(static_cast<unsigned long long>(getpid()));
         t.Add("\ntime: ");
         t.Add(static_cast<unsigned long long>(now.tv_sec));
-        if (info) {
-            t.Add("\naddress: 0x");
+        if (info && info->si_code > 0) {
+            t.Add("\nfault address: 0x");
             t.Add(reinterpret_cast<unsigned long long>(info->si_addr), 16);
-            t.Add("\nsent by: ");
-            t.Add(info->si_code <= 0 ? "another process" : "the fault itself");
+        } else if (info) {
+            t.Add("\nsent by process: ");
+            t.Add(static_cast<unsigned long long>(info->si_pid));
         }
         t.Add("\nbacktrace:\n");
         WriteAll(fd, head, t.len);

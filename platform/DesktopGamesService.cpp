@@ -122,7 +122,9 @@ void DesktopGamesService::finishSignIn() {
 
 void DesktopGamesService::ReportScore(std::int64_t score, std::string_view leaderboardId) {
     if (!signedIn_ || !db_) return; // the service takes scores from signed-in players only
-    const auto now = static_cast<std::int64_t>(std::time(nullptr));
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
     sqlite3_reset(upsert_);
     sqlite3_bind_text(upsert_, 1, leaderboardId.data(), static_cast<int>(leaderboardId.size()),
                       SQLITE_TRANSIENT);
@@ -149,7 +151,7 @@ LeaderboardView DesktopGamesService::Load(std::string_view leaderboardId) {
         e.rank = static_cast<int>(view.top.size()) + 1;
         e.player = reinterpret_cast<const char*>(sqlite3_column_text(top_, 0));
         e.score = sqlite3_column_int64(top_, 1);
-        e.unixSeconds = sqlite3_column_int64(top_, 2);
+        e.unixMillis = sqlite3_column_int64(top_, 2);
         view.top.push_back(std::move(e));
     }
     sqlite3_reset(top_);

@@ -3,7 +3,8 @@
 // like a real service, takes a moment and fails without a network); the answer is handed
 // to the main thread by Poll(). The leaderboard is a table of the save store,
 //   leaderboard(board, player, score, time)
-// keeping each player's best score with the time it was reached. Showing the board hands
+// keeping each player's best score with the time it was reached (Unix milliseconds;
+// the earlier of two equal scores ranks first). Showing the board hands
 // its top rows and the player's rank to the presenter the game installed.
 #include "platform/GamesService.h"
 #include <atomic>

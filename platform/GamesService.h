@@ -20,7 +20,7 @@ struct LeaderboardEntry {
     int rank = 0;
     std::string player;
     std::int64_t score = 0;
-    std::int64_t unixSeconds = 0; // when the score was reached
+    std::int64_t unixMillis = 0; // when the score was reached
 };
 
 // What a leaderboard screen shows.

@@ -36,8 +36,8 @@ td::UiText* Text(td::SceneObject* parent, const char* name, const std::string& s
     return t;
 }
 
-std::string Day(std::int64_t unixSeconds) {
-    const std::time_t t = static_cast<std::time_t>(unixSeconds);
+std::string Day(std::int64_t unixMillis) {
+    const std::time_t t = static_cast<std::time_t>(unixMillis / 1000);
     std::tm tm{};
     localtime_r(&t, &tm);
     char buf[24];
@@ -110,7 +110,7 @@ LeaderboardPopup* LeaderboardPopup::Build(td::SceneObject* parent, const Halyard
         Text(r, "Place", "#" + std::to_string(e.rank), 34, FontFace::Heavy, medal, 0.03f, 0.15f,
              HAlign::Left);
         Text(r, "Player", e.player, 32, FontFace::BodyBold, kInk, 0.16f, 0.55f, HAlign::Left);
-        Text(r, "Date", Day(e.unixSeconds), 26, FontFace::Body, kMuted, 0.55f, 0.8f, HAlign::Left);
+        Text(r, "Date", Day(e.unixMillis), 26, FontFace::Body, kMuted, 0.55f, 0.8f, HAlign::Left);
         Text(r, "Score", std::to_string(e.score), 36, FontFace::Title, kInk, 0.78f, 0.97f, HAlign::Right);
     }
     o->SetActive(false);
