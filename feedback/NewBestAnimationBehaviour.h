@@ -1,6 +1,7 @@
 #pragma once
 // Hides the new-best badge once its animation state is left, so the badge
 // goes away by itself after playing.
+#include "engine/core/Event.h"
 #include "framework/VexBehaviour.h"
 #include <string>
 

@@ -24,6 +24,7 @@
 #include "progress/Currency.h"
 #include "services/AdsManager.h"
 #include "services/CloudConfigManager.h"
+#include "services/GameCenterManager.h"
 #include "track/RoadFactory.h"
 #include "ui/BackgroundHandler.h"
 #include "ui/SoundManager.h"
@@ -195,6 +196,8 @@ void GameManager::CompleteEndGame(bool isNewHighscore) {
     RoadFactory* factory = RoadFactory::Instance();
     Analytics::ProgressionEvent(HalyardSDK::ProgressionStatus::Complete,
                                 std::to_string(factory ? factory->currentRoadLevel : 0), score);
+    if (GameCenterManager* gc = GameCenterManager::Instance(); gc && gc->IsLoginSuccessful())
+        gc->PostScoreOnLeaderBoard(score);
     float total = Store().GetFloat(KEY_ENDLESS_PLAY_TOTAL_TIME, 0) +
                   static_cast<float>(td::Time::unscaledTime() - levelStartTime);
     Store().SetFloat(KEY_ENDLESS_PLAY_TOTAL_TIME, total);

@@ -5,6 +5,7 @@
 // new-best badge that pops up when a run goes past the best.
 namespace td {
 class Engine;
+class SceneObject;
 class UiText;
 } // namespace td
 class EndGameScript;

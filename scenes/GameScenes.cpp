@@ -13,6 +13,7 @@
 #include "engine/render/TextRenderer.h"
 #include "feedback/CoinTemplates.h"
 #include "framework/ObjectPooler.h"
+#include "framework/ScreenDirectory.h"
 #include "game/Autopilot.h"
 #include "game/Camera2DFollow.h"
 #include "game/GameManager.h"
@@ -26,9 +27,15 @@
 #include "scenes/CarEffects.h"
 #include "scenes/CoinHud.h"
 #include "scenes/EndGameHud.h"
+#include "ui/EndGameScript.h"
 #include "scenes/FeedbackHud.h"
+#include "scenes/LeaderboardWiring.h"
 #include "scenes/TrackScene.h"
 #include "services/ServicesHost.h"
+#include "services/GameCenterManager.h"
+#include "services/Halyard/CrashLogManager.h"
+#include "services/Halyard/Halyard.h"
+#include "services/InitStatistic.h"
 #include "track/RoadFactory.h"
 #include "track/TrackArt.h"
 #include "ui/BackgroundHandler.h"
@@ -107,6 +114,12 @@ td::TextRenderer* AddText(td::Engine& e, SceneObject* parent, const char* name, 
 
 void BuildLoader(td::Engine& e) {
     GameContent& content = *g_options.content;
+    // The publisher bridge first: it starts analytics before any start-up event is sent.
+    e.CreateObject("Halyard")->AddComponent<HalyardSDK::Halyard>();
+    e.CreateObject("CrashLogManager")->AddComponent<HalyardSDK::CrashLogManager>();
+    e.CreateObject("InitStatistic")->AddComponent<InitStatistic>();
+    e.CreateObject("GameCenterManager")->AddComponent<GameCenterManager>();
+    BuildLeaderboardScreen(e, g_options.games);
     auto* pool = e.CreateObject("ObjectPooler")->AddComponent<CorvidGames::ObjectPooler>();
     g_art = TrackArt::Paint(RoadLooks(content.roads));
     // Catalogue pictures (PaintCataloguePreviews) are painted by the screens that show them;
@@ -262,6 +275,12 @@ void RegisterGameScenes(td::Engine& engine, const GameOptions& options) {
 
 void RegisterGameScreens() {
     // Each screen adds its opener here as it is built: CorvidGames::ScreenDirectory::Register(name, open).
+    CorvidGames::ScreenDirectory::Register("leaderboard", [] {
+        GameCenterManager* gc = GameCenterManager::Instance();
+        if (!gc || !LeaderboardScreenReady()) return false;
+        gc->ShowLeaderboard();
+        return true;
+    });
 }
 
 RunSummary CollectRunSummary() {

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+namespace HalyardSDK {
+class DesktopGamesService;
+}
 namespace td {
 class Engine;
 struct PostEffects;
@@ -30,6 +33,8 @@ struct GameOptions {
     bool autopilot = false;
     int autopilotNoiseMs = 0;
     bool autopilotDecline = false;
+    // Shows the leaderboard the desktop games service keeps; null in tests.
+    HalyardSDK::DesktopGamesService* games = nullptr;
 };
 
 void RegisterGameScenes(td::Engine& engine, const GameOptions& options);

@@ -93,7 +93,7 @@ td::Routine ContinuePanel::BeginCountdown(float delay, float delayStep) {
 
     while (timer < ContinueTime) {
         if (!isAdInProgress) {
-            const float dt = TimeManager::DeltaTime();
+            const float dt = CorvidGames::TimeManager::DeltaTime();
             timer += dt;
             tickTimer += dt;
         }
@@ -200,7 +200,7 @@ td::Routine ContinuePanel::FadeOut() {
     g->SetInteractable(false);
     float elapsed = 0;
     while (elapsed < kFadeOut) {
-        elapsed += TimeManager::DeltaTime();
+        elapsed += CorvidGames::TimeManager::DeltaTime();
         g->SetAlpha(1 - 4 * elapsed);
         co_await td::NextFrame{};
     }
