@@ -103,8 +103,9 @@ void Autopilot::Update() {
         if (holding_) Release();
         pendingAt_ = -1;
         if (gm->IsResuming() || now < nextTapAt_) return;
-        static constexpr const char* kTake[] = {"ContinueButton", "RetryButton"};
-        static constexpr const char* kDecline[] = {"NoThanksButton", "RetryButton"};
+        // "Close" ends the sponsored screen of a watched video once it may be closed.
+        static constexpr const char* kTake[] = {"Close", "ContinueButton", "RetryButton"};
+        static constexpr const char* kDecline[] = {"Close", "NoThanksButton", "RetryButton"};
         for (const char* name : decline ? kDecline : kTake) {
             if (TapButton(name)) {
                 tapping_ = true;

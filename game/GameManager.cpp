@@ -13,9 +13,9 @@
 #include "feedback/PerfectText.h"
 #include "framework/ObjectPooler.h"
 #include "game/Camera2DFollow.h"
+#include "game/EndGamePanel.h"
 #include "game/LevelChangerUIHandler.h"
 #include "game/Shake.h"
-#include "game/EndGamePanel.h"
 #include "market/CarSetup.h"
 #include "market/LoadingManager.h"
 #include "platform/Analytics.h"
@@ -221,7 +221,8 @@ void GameManager::CompleteEndGame(bool isNewHighscore) {
                       std::to_string(continueUsedCount));
         if (n >= 1 && continueUsedCount >= n) isContinueUsed = true;
     }
-    if (endGamePanel) endGamePanel->ShowEndRoutine(score, static_cast<int>(BestScore()), isNewHighscore, offered);
+    if (endGamePanel)
+        endGamePanel->ShowEndRoutine(score, static_cast<int>(BestScore()), isNewHighscore, offered);
     Analytics::DesignEvent(RETRY_SHOW, static_cast<float>(score));
     Store().SetInt(HIGHEST_PERFECT, 0);
 }

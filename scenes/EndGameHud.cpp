@@ -51,12 +51,13 @@ void Clicks(td::UiButton* b) {
 }
 
 // A big button with an icon on the left of its label.
-td::UiButton* IconButton(SceneObject* parent, const char* name, const char* label, const char* icon, Vec2 size,
-                         Color fill, float fontSize) {
+td::UiButton* IconButton(SceneObject* parent, const char* name, const char* label, const char* icon,
+                         Vec2 size, Color fill, float fontSize) {
     td::UiButton* b = UiBuild::NewButton(parent, name, "", size, fill);
     Clicks(b);
     SceneObject* o = &b->Object();
-    td::UiImage* disc = UiBuild::NewImage(o, "IconDisc", Color{1, 1, 1, 0.22f}, {size.y * 0.66f, size.y * 0.66f});
+    td::UiImage* disc =
+        UiBuild::NewImage(o, "IconDisc", Color{1, 1, 1, 0.22f}, {size.y * 0.66f, size.y * 0.66f});
     disc->SetSprite(td::UiArt::Disc());
     disc->SetRaycastTarget(false);
     disc->GetRect()->Place({0, 0.5f}, {0, 0.5f}, {size.y * 0.2f, 0}, {size.y * 0.66f, size.y * 0.66f});
@@ -75,8 +76,8 @@ SceneObject* NewBestBadge(SceneObject* parent) {
     Icon(&pill->Object(), "Star", "icon_star", Color::White(), {72, 72})
         ->GetRect()
         ->SetAnchoredPosition({-190, 2});
-    td::UiText* t = Text(&pill->Object(), "Label", "NEW BEST!", 70, FontFace::Heavy, Color::Hex(0x5A3200),
-                         {380, 120});
+    td::UiText* t =
+        Text(&pill->Object(), "Label", "NEW BEST!", 70, FontFace::Heavy, Color::Hex(0x5A3200), {380, 120});
     t->ClearShadow();
     t->GetRect()->SetAnchoredPosition({40, 0});
     auto* anim = pill->Object().AddComponent<td::Animator>();
@@ -123,7 +124,9 @@ ContinuePanel* BuildContinue(SceneObject* parent, const GameSettings& settings) 
     disc->SetSprite(td::UiArt::Disc());
     disc->SetRaycastTarget(false);
     disc->SetShadow(Color{0.4f, 0.2f, 0, 0.5f}, {0, -6}, 10);
-    Icon(&disc->Object(), "Video", "icon_play", Color::White(), {96, 96})->GetRect()->SetAnchoredPosition({8, 0});
+    Icon(&disc->Object(), "Video", "icon_play", Color::White(), {96, 96})
+        ->GetRect()
+        ->SetAnchoredPosition({8, 0});
 
     td::UiButton* watch = IconButton(c, "ContinueButton", "CONTINUE", "icon_play", {600, 150}, kGreen, 66);
     watch->GetRect()->SetAnchoredPosition({0, -230});
@@ -153,11 +156,14 @@ RubyBonusButton* BuildBonus(SceneObject* parent, const GameSettings& settings) {
     SceneObject* o = &b->Object();
     td::UiImage* video = Icon(o, "Video", "icon_play", Color::White(), {60, 60});
     video->GetRect()->Place({0, 0.5f}, {0, 0.5f}, {44, 0}, {60, 60});
-    td::UiText* amount = Text(o, "Amount", "+20", 74, FontFace::Title, Color::White(), {240, 140});
-    amount->SetAlignment(td::HAlign::Right, td::VAlign::Middle);
-    amount->GetRect()->SetAnchoredPosition({-10, 0});
+    Text(o, "Caption", "GET", 60, FontFace::Title, Color{1, 1, 1, 0.92f}, {140, 140})
+        ->GetRect()
+        ->SetAnchoredPosition({-80, 0});
+    td::UiText* amount = Text(o, "Amount", "20", 80, FontFace::Title, Color::White(), {200, 140});
+    amount->SetAlignment(td::HAlign::Left, td::VAlign::Middle);
+    amount->GetRect()->SetAnchoredPosition({105, 2});
     td::UiImage* coin = Icon(o, "Coin", "coin", Color::White(), {92, 92});
-    coin->GetRect()->SetAnchoredPosition({170, 0});
+    coin->GetRect()->SetAnchoredPosition({200, 0});
     // The pulsing "FREE" tag on the button's corner.
     td::UiImage* tag = UiBuild::NewImage(o, "FreeIcon", Color::Hex(0xFF4757), {150, 64}, 32);
     tag->SetRaycastTarget(false);
@@ -168,7 +174,7 @@ RubyBonusButton* BuildBonus(SceneObject* parent, const GameSettings& settings) {
     auto* bonus = o->AddComponent<RubyBonusButton>();
     bonus->bonusAmountText = amount;
     bonus->BonusRubyButtonIncrease = settings.BonusRubyButtonIncrease;
-    amount->SetText("+" + std::to_string(settings.BonusRubyButtonIncrease));
+    amount->SetText(std::to_string(settings.BonusRubyButtonIncrease));
     b->onClick.Add([bonus] { bonus->OnTap(); });
     o->SetActive(false);
     return bonus;
@@ -184,7 +190,7 @@ EndGameHud BuildEndGameHud(td::Engine& e, const GameSettings& settings, int sort
     // The 3-2-1 of a resumed run, over the road.
     td::UiText* count = Text(root, "ResumeCountdown", "3", 300, FontFace::Heavy, Color::White(), {600, 360});
     count->SetShadow(Color{0, 0, 0, 0.45f}, {0, -12}, 8);
-    count->GetRect()->SetAnchoredPosition({0, 260});
+    count->GetRect()->SetAnchoredPosition({0, -330});
     count->Object().SetActive(false);
     hud.resumeCountdown = count;
     hud.newBestBadge = NewBestBadge(root);
@@ -209,25 +215,28 @@ EndGameHud BuildEndGameHud(td::Engine& e, const GameSettings& settings, int sort
     card->SetShadow(Color{0, 0, 0, 0.45f}, {0, -14}, 30);
     card->GetRect()->SetAnchoredPosition({0, 520});
     SceneObject* c = &card->Object();
-    Text(c, "Caption", "SCORE", 54, FontFace::Title, kMuted, {600, 70})->GetRect()->SetAnchoredPosition({0, 220});
+    Text(c, "Caption", "SCORE", 54, FontFace::Title, kMuted, {600, 70})
+        ->GetRect()
+        ->SetAnchoredPosition({0, 196});
     td::UiText* score = Text(c, "Score", "0", 260, FontFace::Heavy, Color::White(), {760, 280});
     score->GetRect()->SetAnchoredPosition({0, 40});
     td::UiRect* best = UiBuild::NewRect(c, "BestScoreGroup", {600, 110});
     best->SetAnchoredPosition({0, -200});
     td::UiImage* pill = UiBuild::NewImage(&best->Object(), "Pill", Color{1, 1, 1, 0.08f}, {460, 104}, 52);
     pill->SetRaycastTarget(false);
-    Icon(&pill->Object(), "Star", "icon_star", kGold, {64, 64})->GetRect()->SetAnchoredPosition({-170, 2});
+    Icon(&pill->Object(), "Star", "icon_star", kGold, {64, 64})->GetRect()->SetAnchoredPosition({-121, 2});
     Text(&pill->Object(), "Caption", "BEST", 50, FontFace::Title, kGold, {160, 104})
         ->GetRect()
-        ->SetAnchoredPosition({-60, 0});
-    td::UiText* bestText = Text(&pill->Object(), "Best", "0", 66, FontFace::Title, Color::White(), {200, 104});
+        ->SetAnchoredPosition({-18, 0});
+    td::UiText* bestText =
+        Text(&pill->Object(), "Best", "0", 66, FontFace::Title, Color::White(), {200, 104});
     bestText->SetAlignment(td::HAlign::Left, td::VAlign::Middle);
-    bestText->GetRect()->SetAnchoredPosition({100, 0});
+    bestText->GetRect()->SetAnchoredPosition({153, 0});
     // A run past the best gets a ribbon over the score card.
     td::UiImage* ribbon = UiBuild::NewImage(c, "NewBestRibbon", kGold, {360, 84}, 42);
     ribbon->SetRaycastTarget(false);
     ribbon->SetShadow(Color{0.45f, 0.28f, 0, 0.5f}, {0, -6}, 8);
-    ribbon->GetRect()->SetAnchoredPosition({0, 300});
+    ribbon->GetRect()->SetAnchoredPosition({0, 318});
     Text(&ribbon->Object(), "Label", "NEW BEST", 54, FontFace::Heavy, Color::Hex(0x5A3200), {360, 84})
         ->ClearShadow();
     ribbon->Object().SetActive(false);

@@ -27,18 +27,19 @@
 #include "scenes/CarEffects.h"
 #include "scenes/CoinHud.h"
 #include "scenes/EndGameHud.h"
-#include "ui/EndGameScript.h"
 #include "scenes/FeedbackHud.h"
 #include "scenes/LeaderboardWiring.h"
 #include "scenes/TrackScene.h"
-#include "services/ServicesHost.h"
+#include "services/AdsManager.h"
 #include "services/GameCenterManager.h"
 #include "services/Halyard/CrashLogManager.h"
 #include "services/Halyard/Halyard.h"
 #include "services/InitStatistic.h"
+#include "services/ServicesHost.h"
 #include "track/RoadFactory.h"
 #include "track/TrackArt.h"
 #include "ui/BackgroundHandler.h"
+#include "ui/EndGameScript.h"
 #include "ui/SoundManager.h"
 #include "ui/StartMenu.h"
 #include <string>
@@ -273,6 +274,23 @@ void RegisterGameScenes(td::Engine& engine, const GameOptions& options) {
     engine.RegisterScene("GameScene", [&engine](td::Scene&) { BuildContent(engine); });
 }
 
+namespace {
+// The end panel of the current game scene over the run as it stands. It waits a moment
+// for a rewarded video, so that the offers it makes can be taken.
+bool OpenEndPanel(bool withContinue) {
+    static int tries = 0;
+    GameManager* gm = GameManager::Instance();
+    auto* end = td::Engine::Current().FindObjectOfType<EndGameScript>();
+    if (!gm || !end) return false;
+    AdsManager* ads = AdsManager::Instance();
+    if (ads && !ads->isRewardReady() && ++tries < 240) return false;
+    tries = 0;
+    auto* user = CarUserDataManager::Instance();
+    end->ShowEndRoutine(gm->Score(), user ? static_cast<int>(user->HighScore()) : 0, false, withContinue);
+    return true;
+}
+} // namespace
+
 void RegisterGameScreens() {
     // Each screen adds its opener here as it is built: CorvidGames::ScreenDirectory::Register(name, open).
     CorvidGames::ScreenDirectory::Register("leaderboard", [] {
@@ -281,6 +299,8 @@ void RegisterGameScreens() {
         gc->ShowLeaderboard();
         return true;
     });
+    CorvidGames::ScreenDirectory::Register("game-over", [] { return OpenEndPanel(false); });
+    CorvidGames::ScreenDirectory::Register("continue-offer", [] { return OpenEndPanel(true); });
 }
 
 RunSummary CollectRunSummary() {

@@ -45,7 +45,8 @@ void ContinuePanel::OnEnable() {
         [this](std::string_view unit, std::string_view label, float amount) {
             HandleRewardVideoRewarded(unit, label, amount);
         });
-    closedId_ = sdk.OnRewardedVideoClosedEvent.Add([this](std::string_view unit) { HandleRewardVideoClosed(unit); });
+    closedId_ =
+        sdk.OnRewardedVideoClosedEvent.Add([this](std::string_view unit) { HandleRewardVideoClosed(unit); });
     adsManager = AdsManager::Instance();
 }
 

@@ -24,7 +24,8 @@ void EndGameScript::Awake() {
     if (wired_) return;
     wired_ = true;
     if (retryButton)
-        if (auto* b = retryButton->GetComponent<td::UiButton>()) b->onClick.Add([this] { RetryButtonPressed(); });
+        if (auto* b = retryButton->GetComponent<td::UiButton>())
+            b->onClick.Add([this] { RetryButtonPressed(); });
 }
 
 void EndGameScript::PopIn(td::SceneObject* obj, float delay, float scale) {
@@ -61,8 +62,8 @@ td::Routine EndGameScript::EndRoutine(int score, int bestScore, bool withContinu
     td::Tween::Value(panel, 0.0f, 1.0f, kFadeTime).SetEase(td::Ease::Linear).SetOnUpdate([this](float v) {
         OnFadeUpdate(v);
     });
-    for (td::SceneObject* o : {retryButton, rubyBonusButton ? &rubyBonusButton->Object() : nullptr, bestScoreGroup,
-                               currentScoreText ? &currentScoreText->Object() : nullptr}) {
+    for (td::SceneObject* o : {retryButton, rubyBonusButton ? &rubyBonusButton->Object() : nullptr,
+                               bestScoreGroup, currentScoreText ? &currentScoreText->Object() : nullptr}) {
         if (!o) continue;
         td::Tween::StopAll(o);
         o->SetLocalScale({0, 0, 0});
@@ -87,9 +88,9 @@ td::Routine EndGameScript::EndRoutine(int score, int bestScore, bool withContinu
         continuePanel->Object().SetActive(true);
         co_await continuePanel->BeginCountdown(delay, kStep);
         if (continuePanel->willContinue()) {
-            td::Tween::Value(panel, 1.0f, 0.0f, kFadeTime).SetEase(td::Ease::Linear).SetOnUpdate([this](float v) {
-                OnFadeUpdate(v);
-            });
+            td::Tween::Value(panel, 1.0f, 0.0f, kFadeTime)
+                .SetEase(td::Ease::Linear)
+                .SetOnUpdate([this](float v) { OnFadeUpdate(v); });
             if (gm) gm->ResumeGame();
             co_await td::Wait(0.25f);
             g->SetBlocksRaycasts(false);
@@ -134,8 +135,9 @@ bool EndGameScript::CanShowReward() {
         Analytics::DesignEvent(AD_REWARD_SHOW_RETRY_FREE, 0);
         return true;
     }
-    Analytics::DesignEvent(std::string(AD_REWARD_SHOW_RETRY_FREE) + ":" +
-                           (ads ? ads->Report_Fail_Load_Reward_Video_Reason : std::string(AdsManager::NOT_INITIALIZE)));
+    Analytics::DesignEvent(
+        std::string(AD_REWARD_SHOW_RETRY_FREE) + ":" +
+        (ads ? ads->Report_Fail_Load_Reward_Video_Reason : std::string(AdsManager::NOT_INITIALIZE)));
     return false;
 }
 

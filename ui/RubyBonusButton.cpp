@@ -24,11 +24,12 @@ struct TapIds {
 };
 
 constexpr TapIds kIds[] = {
-    {RubyBonusButton::RETRY_FREECOIN_CLICK, nullptr, "ad_reward_show_2:", RubyBonusButton::AD_REWARD_END_RETRY_FREE},
-    {RubyBonusButton::MARKER_REWARD_CLICK, RubyBonusButton::AD_REWARD_SHOW_RETRY_MARKET, "ad_reward_show_1:",
-     RubyBonusButton::AD_REWARD_END_RETRY_MARKET},
-    {RubyBonusButton::LEVEL_DOUBLE_CLICK, RubyBonusButton::AD_REWARD_SHOW_LEVEL_DOUBLE, "ad_reward_show_5:",
-     RubyBonusButton::AD_REWARD_END_LEVEL_DOUBLE},
+    {RubyBonusButton::RETRY_FREECOIN_CLICK, nullptr,
+     "ad_reward_show_2:", RubyBonusButton::AD_REWARD_END_RETRY_FREE},
+    {RubyBonusButton::MARKER_REWARD_CLICK, RubyBonusButton::AD_REWARD_SHOW_RETRY_MARKET,
+     "ad_reward_show_1:", RubyBonusButton::AD_REWARD_END_RETRY_MARKET},
+    {RubyBonusButton::LEVEL_DOUBLE_CLICK, RubyBonusButton::AD_REWARD_SHOW_LEVEL_DOUBLE,
+     "ad_reward_show_5:", RubyBonusButton::AD_REWARD_END_LEVEL_DOUBLE},
 };
 
 const TapIds& Ids(RubyBonusButton::Placement p) {
@@ -38,7 +39,8 @@ const TapIds& Ids(RubyBonusButton::Placement p) {
 } // namespace
 
 void RubyBonusButton::Start() {
-    if (!RoadFactory::LevelModeOn && bonusAmountText) bonusAmountText->SetText(std::to_string(BonusRubyButtonIncrease));
+    if (!RoadFactory::LevelModeOn && bonusAmountText)
+        bonusAmountText->SetText(std::to_string(BonusRubyButtonIncrease));
 }
 
 void RubyBonusButton::OnDisable() {
@@ -75,7 +77,8 @@ void RubyBonusButton::AddSet(Placement p) {
     s.rewarded = sdk.OnRewardedVideoReceivedRewardEvent.Add(
         [this, p](std::string_view, std::string_view, float) { HandleRewarded(p); });
     s.closed = sdk.OnRewardedVideoClosedEvent.Add([this, p](std::string_view) { HandleClosed(p); });
-    s.failed = sdk.OnRewardedVideoFailedEvent.Add([this, p](std::string_view, std::string_view) { HandleFailed(p); });
+    s.failed = sdk.OnRewardedVideoFailedEvent.Add(
+        [this, p](std::string_view, std::string_view) { HandleFailed(p); });
 }
 
 void RubyBonusButton::RemoveSet(Placement p) {
@@ -140,7 +143,9 @@ void RubyBonusButton::OnRewardedVideoClosed() {
 void RubyBonusButton::RubyBonusScaleOut() {
     td::SceneObject* o = &Object();
     td::Tween::StopAll(o);
-    td::Tween::Scale(o, {0, 0, 0}, 0.25f).SetEase(td::Ease::InBack).SetOnComplete([o] { o->SetActive(false); });
+    td::Tween::Scale(o, {0, 0, 0}, 0.25f).SetEase(td::Ease::InBack).SetOnComplete([o] {
+        o->SetActive(false);
+    });
 }
 
 void RubyBonusButton::RubyBonusScaleIn() {

@@ -79,7 +79,7 @@ public:
 private:
     struct HandlerSet {
         bool added = false;
-        bool paid = false;           // the video of this set has paid already
+        bool paid = false;            // the video of this set has paid already
         std::uint32_t generation = 0; // bumped at every add: a late removal spares a newer video
         td::ListenerId rewarded = 0, closed = 0, failed = 0;
     };
