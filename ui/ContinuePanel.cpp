@@ -31,14 +31,18 @@ float ContinuePanel::getHighScore() {
     return td::Prefs::Current().GetFloat(HighScoreKey, 0);
 }
 
-void ContinuePanel::Awake() {
-    if (wired_) return;
+void ContinuePanel::Awake() {}
+
+void ContinuePanel::WireButtons() {
+    // The scene sets the buttons after creating the panel: they are wired when it first shows.
+    if (wired_ || !continueButton || !noThanksButton) return;
     wired_ = true;
-    if (continueButton) continueButton->onClick.Add([this] { ContinueButtonPressed(); });
-    if (noThanksButton) noThanksButton->onClick.Add([this] { NoThanksButtonPressed(); });
+    continueButton->onClick.Add([this] { ContinueButtonPressed(); });
+    noThanksButton->onClick.Add([this] { NoThanksButtonPressed(); });
 }
 
 void ContinuePanel::OnEnable() {
+    WireButtons();
     AdNetwork::IRewardedVideoSdk& sdk = AdNetwork::Sdk();
     RemoveEvents();
     rewardedId_ = sdk.OnRewardedVideoReceivedRewardEvent.Add(
@@ -66,6 +70,7 @@ void ContinuePanel::RemoveEvents() {
 
 td::Routine ContinuePanel::BeginCountdown(float delay, float delayStep) {
     (void)delayStep;
+    WireButtons();
     isAdClick = false;
     askedThisOffer_ = false;
     isAdInProgress = false;

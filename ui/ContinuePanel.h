@@ -69,6 +69,7 @@ public:
 
 private:
     void RemoveEvents();
+    void WireButtons();
 
     td::UiGroup* _cg = nullptr;
     bool willContinue_ = false;

@@ -20,12 +20,13 @@ td::UiGroup* EndGameScript::cg() {
     return _cg;
 }
 
-void EndGameScript::Awake() {
-    if (wired_) return;
+void EndGameScript::Awake() {}
+
+void EndGameScript::WireButtons() {
+    // The scene sets the references after creating the component: they are wired at the first show.
+    if (wired_ || !retryButton) return;
     wired_ = true;
-    if (retryButton)
-        if (auto* b = retryButton->GetComponent<td::UiButton>())
-            b->onClick.Add([this] { RetryButtonPressed(); });
+    if (auto* b = retryButton->GetComponent<td::UiButton>()) b->onClick.Add([this] { RetryButtonPressed(); });
 }
 
 void EndGameScript::PopIn(td::SceneObject* obj, float delay, float scale) {
@@ -41,6 +42,7 @@ void EndGameScript::OnFadeUpdate(float val) {
 void EndGameScript::ShowEndRoutine(int score, int bestScore, bool isBest, bool withContinue) {
     (void)isBest;
     if (!panel) return;
+    WireButtons();
     StopAllRoutines();
     StartRoutine(EndRoutine(score, bestScore, withContinue));
 }

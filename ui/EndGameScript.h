@@ -63,6 +63,7 @@ public:
 private:
     td::Routine EndRoutine(int score, int bestScore, bool withContinue);
     // Scale from zero to `scale` after `delay` (game time).
+    void WireButtons();
     static void PopIn(td::SceneObject* obj, float delay, float scale = 1);
 
     td::UiGroup* _cg = nullptr;
