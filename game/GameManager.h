@@ -23,7 +23,7 @@ class Shake;
 class IEndGamePanel;
 namespace td {
 class TextRenderer;
-class PostEffects;
+struct PostEffects;
 class UiText;
 } // namespace td
 namespace CorvidGames::Economy {
