@@ -67,12 +67,13 @@ td::UiButton* IconButton(SceneObject* parent, const char* name, const char* labe
     return b;
 }
 
-// "NEW BEST!" in a gold ribbon that pops, pulses, and hides itself when its animation ends.
+// "NEW BEST!" in a gold ribbon that pops, pulses, and hides itself when its animation ends. It sits
+// over the caption under the run's score, which keeps saying so once the badge has gone.
 SceneObject* NewBestBadge(SceneObject* parent) {
     td::UiImage* pill = UiBuild::NewImage(parent, "NewBestBadge", kGold, {520, 120}, 60);
     pill->SetRaycastTarget(false);
     pill->SetShadow(Color{0.45f, 0.28f, 0, 0.55f}, {0, -8}, 10);
-    pill->GetRect()->Place({0.5f, 1}, {0.5f, 0.5f}, {0, -380}, {520, 120});
+    pill->GetRect()->Place({0.5f, 1}, {0.5f, 0.5f}, {0, -302}, {520, 120});
     Icon(&pill->Object(), "Star", "icon_star", Color::White(), {72, 72})
         ->GetRect()
         ->SetAnchoredPosition({-190, 2});
@@ -190,7 +191,7 @@ EndGameHud BuildEndGameHud(td::Engine& e, const GameSettings& settings, int sort
     // The 3-2-1 of a resumed run, over the road.
     td::UiText* count = Text(root, "ResumeCountdown", "3", 300, FontFace::Heavy, Color::White(), {600, 360});
     count->SetShadow(Color{0, 0, 0, 0.45f}, {0, -12}, 8);
-    count->GetRect()->SetAnchoredPosition({0, -330});
+    count->GetRect()->SetAnchoredPosition({0, -560});
     count->Object().SetActive(false);
     hud.resumeCountdown = count;
     hud.newBestBadge = NewBestBadge(root);
