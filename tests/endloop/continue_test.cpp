@@ -215,7 +215,7 @@ TEST_F(ContinueTest, FailingNetworksEndTheOfferCleanly) {
     }
 }
 
-TEST_F(ContinueTest, ResumeCountsThreeTwoOneWithTheCarStillThenRunsOn) {
+TEST_F(ContinueTest, ResumeHoldsTheRunForThreeTwoOneThenGoesOnWithItsScore) {
     Build();
     Crash(20);
     Run(0.5f);
@@ -232,6 +232,7 @@ TEST_F(ContinueTest, ResumeCountsThreeTwoOneWithTheCarStillThenRunsOn) {
         Tick();
     }
     EXPECT_EQ(seen, "321");
+    // The car's frame and physics steps wait on IsFinished: it holds for the whole countdown.
     EXPECT_NEAR(now - start, 3.0f, 2 * kDt);
     EXPECT_FALSE(text->Object().ActiveInHierarchy());
     EXPECT_EQ(gm->Score(), 20) << "the run goes on with its score";
