@@ -241,3 +241,18 @@ TEST_F(ContinueTest, ResumeHoldsTheRunForThreeTwoOneThenGoesOnWithItsScore) {
     EXPECT_FALSE(gm->IsGameOver());
     EXPECT_FALSE(End()->panel->ActiveSelf()) << "the panel is gone 0.25 s after the resume starts";
 }
+
+TEST_F(ContinueTest, AShowThatFailsLetsTheCountdownRunOut) {
+    Build();
+    Crash(20);
+    Run(0.5f);
+    ASSERT_TRUE(Press(Watch()));
+    Tick();
+    ASSERT_TRUE(Offer()->IsAdInProgress());
+    net->OnRewardedVideoFailedEvent.Invoke(TD_REWARDED_AD_UNIT, "the video could not be played");
+    EXPECT_FALSE(Offer()->IsAdInProgress());
+    EXPECT_TRUE(RunUntil([&] { return gm->IsGameOver(); }, 6)) << "no frozen panel";
+    presenter.Finish(true); // the SDK's late reward for the failed show
+    Run(1);
+    EXPECT_TRUE(gm->IsFinished());
+}
