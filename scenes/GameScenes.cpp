@@ -256,6 +256,7 @@ void RegisterGameScenes(td::Engine& engine, const GameOptions& options) {
 
 void RegisterGameScreens() {
     // Each screen adds its opener here as it is built: CorvidGames::ScreenDirectory::Register(name, open).
+    RegisterServiceScreens();
 }
 
 RunSummary CollectRunSummary() {

@@ -6,7 +6,9 @@
 #include "platform/MainThreadDispatcher.h"
 #include "services/AdsManager.h"
 #include "services/CloudConfigManager.h"
+#include "framework/ScreenDirectory.h"
 #include "services/MainThreadExecuter.h"
+#include "services/Toast.h"
 
 namespace {
 
@@ -17,6 +19,13 @@ public:
     void Update() override {
         if (network) network->Advance(td::Time::unscaledDeltaTime());
     }
+};
+
+// The preview's listener: the player's choice goes nowhere.
+class PreviewListener : public AdNetwork::IAdPresenter::Listener {
+public:
+    void OnAdClicked() override {}
+    void OnAdFinished(bool) override {}
 };
 
 } // namespace
@@ -71,4 +80,16 @@ void AddServiceObjects(td::Engine& e) {
     }
     e.CreateObject("AdsManager")->AddComponent<AdsManager>();
     e.CreateObject("CloudConfigManager")->AddComponent<CloudConfigManager>();
+}
+
+void RegisterServiceScreens() {
+    CorvidGames::ScreenDirectory::Register("toast", [] {
+        Toast::Instance().ShowToast(AdsManager::TOAST_NO_VIDEO);
+        return true;
+    });
+    CorvidGames::ScreenDirectory::Register("sponsored", [] {
+        static PreviewListener preview;
+        AdNetwork::SponsoredScreenPresenter().Present(AdNetwork::SimulatedAdNetwork::kVideoSeconds, preview);
+        return true;
+    });
 }

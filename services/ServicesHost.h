@@ -52,3 +52,7 @@ private:
 // The loader scene's service objects: the main-thread executer, the ads manager, the remote
 // configuration manager and, for a network on the stepped clock, the component that moves it on.
 void AddServiceObjects(td::Engine& engine);
+
+// Names the service screens for --open: "toast" (a sample message) and "sponsored" (the ad
+// network's video screen, shown as a preview that grants nothing).
+void RegisterServiceScreens();
