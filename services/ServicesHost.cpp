@@ -1,12 +1,13 @@
 #include "services/ServicesHost.h"
 #include "ServiceSettings.h"
 #include "engine/core/Engine.h"
+#include "engine/core/RunReport.h"
 #include "engine/core/Time.h"
 #include "engine/prefs/PrefsStore.h"
+#include "framework/ScreenDirectory.h"
 #include "platform/MainThreadDispatcher.h"
 #include "services/AdsManager.h"
 #include "services/CloudConfigManager.h"
-#include "framework/ScreenDirectory.h"
 #include "services/MainThreadExecuter.h"
 #include "services/Toast.h"
 
@@ -31,6 +32,7 @@ public:
 } // namespace
 
 ServicesHost::~ServicesHost() {
+    if (reportId_) td::RunReport::Shared().RemoveProvider(reportId_);
     if (network_ && &AdNetwork::Sdk() == network_.get()) AdNetwork::SetSdk(nullptr);
     CorvidGames::Haptic::HapticFeedback::Instance().SetDevice(nullptr);
     CorvidGames::UrlOpener::SetOpener(nullptr);
@@ -56,6 +58,12 @@ void ServicesHost::Start(bool headless, std::uint64_t seed) {
     }
     AdNetwork::SetSdk(network_.get());
     network_->Start();
+    reportId_ = td::RunReport::Shared().AddProvider([net = network_.get()](td::RunReport& r) {
+        r.SetInt("ad_loads", net->LoadsStarted());
+        r.SetInt("ad_videos_shown", net->VideosShown());
+        r.SetInt("ad_rewards", net->RewardsEarned());
+        r.SetInt("toasts_shown", Toast::Instance().ShownCount());
+    });
 
     const std::string dir = options_.dataDir.empty() ? td::Prefs::DefaultDataDir() : options_.dataDir;
     remote_ = std::make_unique<HalyardSDK::RemoteConfigService>(dir, options_.remote);

@@ -47,6 +47,7 @@ private:
     std::unique_ptr<HalyardSDK::RemoteConfigService> remote_;
     std::unique_ptr<CorvidGames::Haptic::ControllerRumbleDevice> rumble_;
     std::unique_ptr<CorvidGames::LoggingUrlOpener> quietOpener_;
+    int reportId_ = 0;
 };
 
 // The loader scene's service objects: the main-thread executer, the ads manager, the remote
