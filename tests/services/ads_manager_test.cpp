@@ -351,5 +351,6 @@ TEST_F(AdsTest, CanShowRewardAsksTheAdsManagerAndSendsTheContinueShowEvent) {
     ASSERT_EQ(HalyardSDK::Analytics::Recorded().size(), 1u);
     EXPECT_EQ(HalyardSDK::Analytics::Recorded()[0].id, "ad_reward_show_0");
     EXPECT_EQ(HalyardSDK::Analytics::Recorded()[0].value, 0.0f);
-    EXPECT_EQ(HalyardSDK::Analytics::Recorded()[0].kind, HalyardSDK::AnalyticsEvent::Kind::DesignValue);
+    using Kind = std::remove_cvref_t<decltype(HalyardSDK::Analytics::Recorded()[0].kind)>;
+    EXPECT_EQ(HalyardSDK::Analytics::Recorded()[0].kind, Kind::DesignValue) << "sent with a value";
 }
