@@ -141,12 +141,8 @@ void SimulatedAdNetwork::Start() {
 void SimulatedAdNetwork::Advance(double seconds) {
     if (clock_ != Clock::Stepped) return;
     std::lock_guard<std::mutex> lock(mutex_);
-    if (timers_.empty()) {
-        steppedNow_ += seconds;
-        return;
-    }
     steppedNow_ += seconds;
-    FireDueLocked();
+    if (!timers_.empty()) FireDueLocked();
 }
 
 void SimulatedAdNetwork::AddTimerLocked(Timer t) {

@@ -354,3 +354,33 @@ TEST_F(AdsTest, CanShowRewardAsksTheAdsManagerAndSendsTheContinueShowEvent) {
     using Kind = std::remove_cvref_t<decltype(HalyardSDK::Analytics::Recorded()[0].kind)>;
     EXPECT_EQ(HalyardSDK::Analytics::Recorded()[0].kind, Kind::DesignValue) << "sent with a value";
 }
+
+#include "services/RewardedVideoHandlers.h"
+
+TEST_F(AdsTest, PlacementHandlersGetRewardThenClosedAndNothingOnceRemoved) {
+    Make(Opts(1));
+    Init();
+    Run(1);
+    std::vector<std::string> got;
+    {
+        RewardedVideoHandlers placement;
+        ASSERT_TRUE(ads->isRewardReady());
+        placement.Add([&] { got.push_back("reward"); }, [&] { got.push_back("closed"); },
+                      [&] { got.push_back("failed"); });
+        EXPECT_TRUE(placement.Added());
+        ads->tryShowRewardVideo();
+        dispatcher.Drain();
+        EXPECT_EQ(got, (std::vector<std::string>{"reward", "closed"}));
+        placement.Remove();
+        EXPECT_FALSE(placement.Added());
+        Run(1);
+        ads->tryShowRewardVideo();
+        dispatcher.Drain();
+        EXPECT_EQ(got.size(), 2u) << "removed handlers hear nothing";
+        placement.Add([&] { got.push_back("reward2"); }, nullptr, nullptr);
+    } // the holder goes away: its handlers too
+    Run(1);
+    ads->tryShowRewardVideo();
+    dispatcher.Drain();
+    EXPECT_EQ(got.size(), 2u);
+}
