@@ -38,6 +38,9 @@ public:
     bool List(std::vector<PrefEntry>& out) override;
     bool Persistent() const override { return true; }
     std::string Location() const override { return path_; }
+    bool Begin() override;
+    bool Commit() override;
+    void Rollback() override;
 
     // The value of a PRAGMA on this connection as text ("wal", "1"...); empty on failure.
     std::string Pragma(std::string_view name);
