@@ -5,6 +5,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/prefs/FileTime.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiSelectable.h"
@@ -39,17 +40,27 @@ std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
                                                              : a + b;
 }
 
-// "2 h 05 min" for the line under the amount.
-std::string AwayText(std::uint64_t seconds) {
-    char text[64];
+// "2 h 05 min", "12 min".
+std::string Duration(std::uint64_t seconds) {
+    char text[48];
     const std::uint64_t minutes = seconds / 60;
     if (minutes >= 60)
-        std::snprintf(text, sizeof text, "Away %llu h %02llu min",
-                      static_cast<unsigned long long>(minutes / 60),
+        std::snprintf(text, sizeof text, "%llu h %02llu min", static_cast<unsigned long long>(minutes / 60),
                       static_cast<unsigned long long>(minutes % 60));
     else
-        std::snprintf(text, sizeof text, "Away %llu min", static_cast<unsigned long long>(minutes));
+        std::snprintf(text, sizeof text, "%llu min", static_cast<unsigned long long>(minutes));
     return text;
+}
+
+// The line under the amount: how long the player was away, and how much of it counted.
+std::string AwayText(std::uint64_t counted) {
+    const td::FileTime now = td::FileTimeNow();
+    const td::FileTime quit =
+        td::ReadTimestamp(td::Prefs::Current(), CorvidGames::OfflineEarningsHandler::TimestampKey, now);
+    const auto away = static_cast<std::uint64_t>(td::ElapsedSeconds(quit, now));
+    if (away / 60 > counted / 60)
+        return "Away " + Duration(away) + "  \xC2\xB7  " + Duration(counted) + " counted";
+    return "Away " + Duration(away);
 }
 
 } // namespace
