@@ -8,6 +8,7 @@
 #include "game/GameSettings.h"
 #include "market/CarVaryGroup.h"
 #include "market/CatalogueLoader.h"
+#include "progress/UpgradeManager.h"
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -50,6 +51,13 @@ int main(int argc, char** argv) {
         const bool ok = settings.Load();
         td::Log::LogMessageReceived().Remove(id);
         report("settings", ok, errors, "ok");
+    }
+
+    {
+        CorvidGames::Upgrade::UpgradeContent upgrades;
+        std::vector<std::string> errors;
+        const bool ok = upgrades.Load(td::AssetPath("data/upgrades.json"), errors);
+        report("upgrades", ok, errors, std::to_string(upgrades.items.size()) + " items");
     }
 
     std::printf("content in %s: %s\n", td::AssetsDir().c_str(),
