@@ -58,30 +58,22 @@ TabItem* BuildTab(SceneObject* parent, int count) {
     return tab;
 }
 
-UiImage* Dark(SceneObject* parent, Vec2 centre, Vec2 size, unsigned corners, Color c) {
-    UiImage* r = UiBuild::NewImage(parent, "Shade", c, size, corners ? 56.0f : 0.0f);
-    if (corners) r->SetRoundCorners(corners);
+UiImage* Blocker(SceneObject* parent, Vec2 centre, Vec2 size) {
+    UiImage* r = UiBuild::NewImage(parent, "Blocker", Color{0, 0, 0, 0}, size);
     r->GetRect()->Place({0.5f, 0.5f}, {0.5f, 0.5f}, centre, size);
     return r;
 }
 
-// Four rectangles round the upgrade button: dark ones for the look, clear ones to hold other taps.
-void HoleAroundButton(SceneObject* parent, Color c, bool raycast) {
+// Four clear rectangles round the upgrade button that take every other tap.
+void HoleAroundButton(SceneObject* parent) {
     const float w = kSize.x, h = kSize.y;
-    const float pad = 20;
-    const float holeL = -kButtonSize.x * 0.5f - pad, holeR = kButtonSize.x * 0.5f + pad;
-    const float holeB = -h * 0.5f + kCardBottom + kButtonLift - pad;
-    const float holeT = holeB + kButtonSize.y + 2 * pad;
-    UiImage* parts[4] = {Dark(parent, {0, (holeT + h * 0.5f) * 0.5f}, {w, h * 0.5f - holeT},
-                              UiImage::TopLeft | UiImage::TopRight, c),
-                         Dark(parent, {0, (holeB - h * 0.5f) * 0.5f}, {w, holeB + h * 0.5f},
-                              UiImage::BottomLeft | UiImage::BottomRight, c),
-                         Dark(parent, {(holeL - w * 0.5f) * 0.5f, (holeB + holeT) * 0.5f},
-                              {holeL + w * 0.5f, holeT - holeB}, 0, c),
-                         Dark(parent, {(holeR + w * 0.5f) * 0.5f, (holeB + holeT) * 0.5f},
-                              {w * 0.5f - holeR, holeT - holeB}, 0, c)};
-    for (UiImage* p : parts)
-        p->SetRaycastTarget(raycast);
+    const float holeL = -kButtonSize.x * 0.5f, holeR = kButtonSize.x * 0.5f;
+    const float holeB = -h * 0.5f + kCardBottom + kButtonLift;
+    const float holeT = holeB + kButtonSize.y;
+    Blocker(parent, {0, (holeT + h * 0.5f) * 0.5f}, {w, h * 0.5f - holeT});
+    Blocker(parent, {0, (holeB - h * 0.5f) * 0.5f}, {w, holeB + h * 0.5f});
+    Blocker(parent, {(holeL - w * 0.5f) * 0.5f, (holeB + holeT) * 0.5f}, {holeL + w * 0.5f, holeT - holeB});
+    Blocker(parent, {(holeR + w * 0.5f) * 0.5f, (holeB + holeT) * 0.5f}, {w * 0.5f - holeR, holeT - holeB});
 }
 
 } // namespace
@@ -107,13 +99,14 @@ PopupUpgrades* PopupUpgrades::Build(SceneObject* parent) {
     UiButton* close = CloseButton(o);
     close->onClick.Add([popup] { popup->CloseAnimated(); });
 
-    // The card of the selected item, with the tab row standing on it.
+    // The card of the selected item, with the tab row standing on it (drawn first: the
+    // tutorial's layer inside the card darkens it too).
+    UiRect* tabs = UiBuild::NewRect(o, "Tabs", {kSize.x - 80, 110});
+    tabs->Place({0.5f, 1}, {0.5f, 0}, {0, -kCardTop}, {kSize.x - 80, 110});
     UiImage* card = UiBuild::NewImage(o, "Card", Color::White(), {}, 40);
     card->GetRect()->Stretch(40, kCardBottom, 40, kCardTop);
     card->SetShadow(Color{0.1f, 0.12f, 0.3f, 0.12f}, {0, -6}, 16);
     card->SetRaycastTarget(false);
-    UiRect* tabs = UiBuild::NewRect(o, "Tabs", {kSize.x - 80, 110});
-    tabs->Place({0.5f, 1}, {0.5f, 0}, {0, -kCardTop}, {kSize.x - 80, 110});
 
     SceneObject* c = &card->Object();
     auto* detail = c->AddComponent<TabDetail>();
@@ -162,33 +155,38 @@ PopupUpgrades* PopupUpgrades::Build(SceneObject* parent) {
     detail->feeText->Object().Parent()->GetComponent<UiRect>()->Place(
         {0.5f, 0}, {0.5f, 0}, {20, kButtonLift + kButtonSize.y + 20}, {300, 90});
 
+    // The tutorial's dark layer lies over everything drawn so far and under the upgrade button,
+    // which shows through it with a glow that pulses behind it. The layer reaches past the card
+    // over the whole popup.
+    UiRect* shadeRoot = UiBuild::NewRect(c, "TutorialShade", kSize);
+    shadeRoot->Place({0.5f, 0}, {0.5f, 0}, {0, -kCardBottom}, kSize);
+    auto* shade = shadeRoot->Object().AddComponent<UiGroup>();
+    shade->SetBlocksRaycasts(false);
+    UiImage* dim = UiBuild::NewImage(&shadeRoot->Object(), "Dim", Color{0.03f, 0.04f, 0.12f, 0.9f}, {}, 56);
+    dim->GetRect()->Stretch();
+    dim->SetRaycastTarget(false);
+    UiText* hint =
+        UiBuild::NewText(&shadeRoot->Object(), "Hint", "Your first upgrade is ready!\nTap UPGRADE.", 54,
+                         FontFace::Title, Color::White(), {800, 160});
+    hint->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {0, kCardBottom + kButtonLift + kButtonSize.y + 330},
+                           {800, 160});
+    hint->SetRaycastTarget(false);
+    hint->SetShadow(Color{0, 0, 0, 0.4f}, {0, -4}, 2);
+    UiImage* glow = UiBuild::NewImage(c, "TutorialGlow", Color{1, 0.85f, 0.4f, 0.95f}, {820, 380});
+    glow->SetSprite(SpriteFactory::Instance().Get("glow"));
+    glow->SetBlendMode(BlendMode::Additive);
+    glow->SetRaycastTarget(false);
+    glow->GetRect()->Place({0.5f, 0}, {0.5f, 0.5f}, {0, kButtonLift + kButtonSize.y * 0.5f}, {820, 380});
+    glow->Object().SetActive(false);
+
     detail->upgradeButton =
         UiBuild::NewButton(c, "Upgrade", "UPGRADE", kButtonSize, Color::White(), Color::White(), 58);
     detail->upgradeButton->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {0, kButtonLift}, kButtonSize);
     detail->upgradeButton->onClick.Add([detail] { detail->OnUpgradeButtonTap(); });
 
-    // The tutorial: a dark layer with a hole over the upgrade button, a glow that pulses in it,
-    // and clear blockers that keep every other tap off the screen while it shows.
-    UiRect* shadeRoot = UiBuild::NewStretched(o, "TutorialShade");
-    auto* shade = shadeRoot->Object().AddComponent<UiGroup>();
-    shade->SetAlpha(1);
-    shade->SetBlocksRaycasts(false);
-    HoleAroundButton(&shadeRoot->Object(), Color{0.03f, 0.04f, 0.12f, 0.72f}, false);
-    UiText* hint =
-        UiBuild::NewText(&shadeRoot->Object(), "Hint", "Your first upgrade is ready!\nTap UPGRADE.", 52,
-                         FontFace::Title, Color::White(), {800, 160});
-    hint->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {0, kCardBottom + kButtonLift + kButtonSize.y + 60},
-                           {800, 160});
-    hint->SetRaycastTarget(false);
-    const float buttonY = -kSize.y * 0.5f + kCardBottom + kButtonLift + kButtonSize.y * 0.5f;
-    UiImage* glow = UiBuild::NewImage(o, "TutorialGlow", Color{1, 0.9f, 0.45f, 0.9f}, {760, 330});
-    glow->SetSprite(SpriteFactory::Instance().Get("glow"));
-    glow->SetBlendMode(BlendMode::Additive);
-    glow->SetRaycastTarget(false);
-    glow->GetRect()->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, buttonY}, {760, 330});
-    glow->Object().SetLocalScale({0, 0, 0});
+    // Clear blockers round the button keep every other tap off the screen while the tutorial shows.
     UiRect* blockers = UiBuild::NewStretched(o, "TutorialBlock");
-    HoleAroundButton(&blockers->Object(), Color{0, 0, 0, 0}, true);
+    HoleAroundButton(&blockers->Object());
     shadeRoot->Object().SetActive(false);
     blockers->Object().SetActive(false);
 

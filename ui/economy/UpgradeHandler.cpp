@@ -263,6 +263,7 @@ void UpgradeHandler::ShowTutorial() {
     if (blurMaskPanel) blurMaskPanel->SetActive(true);
     if (maskImage) {
         td::SceneObject* m = &maskImage->Object();
+        m->SetActive(true);
         td::Tween::StopAll(m);
         maskScale_ = m->LocalScale();
         m->SetLocalScale({0, 0, 0});
