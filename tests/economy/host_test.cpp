@@ -132,7 +132,7 @@ TEST_F(BuyTest, BuyingSpendsThePriceRaisesTheLevelAndAppliesThePower) {
     EXPECT_EQ(prefs->GetInt(VexUserDataManager::CurrencyKey), Balance());
     EXPECT_EQ(prefs->GetInt("Upgrade_PickupCoins"), 1);
     EXPECT_EQ(HapticFeedback::Instance().Count(iOSFeedbackType::Success), 1);
-    // 2 x 1.15^3 = 3.04: the third level makes a pickup pay 3 (6 in fever).
+    // 2 x 1.16^3 = 3.12: the third level makes a pickup pay 3 (6 in fever).
     ASSERT_TRUE(host->Buy(EconomyHost::kPickupCoinsId));
     ASSERT_TRUE(host->Buy(EconomyHost::kPickupCoinsId));
     EXPECT_EQ(RubyItem::PickupAmount(false), 3);
@@ -195,6 +195,9 @@ TEST_F(HostTest, NoTutorialWhileNothingIsAffordableAndACompleteItemShowsMax) {
     EXPECT_EQ(prefs->GetInt(UpgradeHandler::UPGRADE_TUTORIAL_KEY), 0);
     EXPECT_EQ(handler->tabDetail->levelText->Text(), "MAX");
     EXPECT_EQ(handler->tabDetail->feeText->Text(), "-");
+    // The total bonus: (1.25 - 1) x 10 levels.
+    EXPECT_NE(handler->tabDetail->typeDescText->Text().find("+250%"), std::string::npos)
+        << handler->tabDetail->typeDescText->Text();
     EXPECT_FALSE(handler->tabDetail->upgradeButton->Interactable());
     // A change below 0.1 coins is ignored altogether.
     handler->SetOwnedAmount(0.05);

@@ -146,6 +146,7 @@ void EconomyHost::Start() {
     ApplyPowers();
     if (currency) currencyListener_ = currency->OnCurrencyUpdate.Add([this] { FeedBalance(); });
     if (upgradesButton) upgradesButton->onClick.Add([this] { OpenUpgrades(); });
+    MakeOffer();
 }
 
 void EconomyHost::OnDestroy() {
@@ -153,31 +154,19 @@ void EconomyHost::OnDestroy() {
 }
 
 void EconomyHost::Update() {
-    if (!g_offered) {
-        clock_ += td::Time::unscaledDeltaTime();
-        if (clock_ >= offerDelay || forcePopup_) MakeOffer();
-    }
     if (autopilot) AutopilotCollect();
 }
 
 void EconomyHost::MakeOffer() {
     if (g_offered || !offline) return;
     g_offered = true;
-    const std::uint64_t threshold = offline->MinimumSecondsToShowPanel();
-    if (forcePopup_) offline->SetMinimumSecondsToShowPanel(0);
     offline->ShowOfflineEarnings();
-    offline->SetMinimumSecondsToShowPanel(threshold);
-    forcePopup_ = false;
 }
 
 bool EconomyHost::OpenOffline() {
     if (offlinePopup_) return true;
-    if (!g_offered) {
-        forcePopup_ = true;
-        return false; // opened by the next Update
-    }
+    if (!g_offered || !popupParent) return false;
     // This launch's earnings are paid already: welcome the player back with nothing new.
-    if (!popupParent) return false;
     Popup::PopupOfflineEarnings* popup = Popup::PopupOfflineEarnings::Build(popupParent);
     offlinePopup_ = popup;
     popup->OnClose.Add([this](Popup::PopupBase* p) {

@@ -7,7 +7,8 @@
 // coin counter in one store transaction with the level write, and applies the
 // items' powers. At start-up it makes the offline offer once per launch: an
 // absence of at least the threshold opens the welcome-back popup, a shorter one
-// is credited quietly.
+// is credited quietly. The offer is made as the scene starts, before its first
+// frame reads a touch: the popup's backdrop is up before a tap could start a run.
 #include "engine/core/Math.h"
 #include "framework/VexBehaviour.h"
 #include <cstdint>
@@ -46,8 +47,6 @@ public:
     td::SceneObject* popupParent = nullptr;
     // The start screen's button that opens the upgrades.
     td::UiButton* upgradesButton = nullptr;
-    // Seconds after the scene starts before the offer is made: the scene shows first.
-    float offerDelay = 0.35f;
     // The autopilot collects the offer as soon as the popup lets it.
     bool autopilot = false;
 
@@ -59,10 +58,10 @@ public:
     static void ResetLaunch();
 
     bool OpenUpgrades();
-    // Shows the offline popup: the launch's offer if it is still to be made (even for a short
-    // absence), else an empty welcome-back. True once the popup is open.
+    // Shows the offline popup: the launch's offer while it is open, else a welcome-back with
+    // nothing left to collect (this launch's earnings are paid). True once a popup is open.
     bool OpenOffline();
-    // Makes this launch's offer now.
+    // Makes this launch's offer (once per launch; the host's start does it).
     void MakeOffer();
     // Buys the next level of the item: the price leaves the balance and the level rises in
     // one store transaction. False, with nothing changed, when the item is unknown, complete
@@ -90,8 +89,6 @@ private:
     Popup::PopupUpgrades* upgrades_ = nullptr;
     Popup::PopupOfflineEarnings* offlinePopup_ = nullptr;
     unsigned currencyListener_ = 0;
-    float clock_ = 0;
-    bool forcePopup_ = false;
     int autopilotStage_ = 0;
     td::Vec2 tapAt_{};
 };
