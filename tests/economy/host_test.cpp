@@ -1,8 +1,10 @@
 // The host that makes upgrades and offline earnings one loop, on the game's own
 // screens: what the offline offer credits, what buying a level spends and
 // raises, and the upgrades tutorial's flag.
+#include "engine/input/Input.h"
 #include "engine/prefs/FileTime.h"
 #include "feedback/RubyItem.h"
+#include "game/InputManager.h"
 #include "platform/Haptics.h"
 #include "progress/OfflineEarningsHandler.h"
 #include "progress/UpgradeManager.h"
@@ -35,6 +37,8 @@ protected:
     EconomyHost* host = nullptr;
     UpgradeManager* upgrades = nullptr;
     std::unique_ptr<td::ScopedFileTimeOverride> clock;
+    td::InputSystem input;
+    StartMenu* start = nullptr;
 
     explicit HostTest(int balance = 0) : CoinFixture(balance) {
         std::vector<std::string> errors;
@@ -42,11 +46,14 @@ protected:
         RubyItem::PickupCoins = RubyItem::kAmount;
         HapticFeedback::Instance().ResetCounts();
         EconomyHost::ResetLaunch();
+        engine.AddSystem(&input);
+        ui.SetInput(&input);
+        engine.CreateObject("InputManager")->AddComponent<InputManager>();
     }
     ~HostTest() override { RubyItem::PickupCoins = RubyItem::kAmount; }
 
     // A launch `away` seconds after the last quit.
-    void Launch(std::int64_t away) {
+    void Launch(std::int64_t away, bool autopilot = false) {
         {
             td::ScopedFileTimeOverride at(kQuit);
             td::WriteTimestampNow(*prefs, OfflineEarningsHandler::TimestampKey);
@@ -54,8 +61,8 @@ protected:
         clock = std::make_unique<td::ScopedFileTimeOverride>(kQuit + away * td::kFileTimeTicksPerSecond);
         upgrades = engine.CreateObject("UpgradeManager")->AddComponent<UpgradeManager>();
         upgrades->UpgradeInfo = content.MakeGroup();
-        auto* start = engine.CreateObject("StartMenu")->AddComponent<StartMenu>();
-        host = BuildEconomyScreens(engine, *start, &counter(), content, false);
+        start = engine.CreateObject("StartMenu")->AddComponent<StartMenu>();
+        host = BuildEconomyScreens(engine, *start, &counter(), content, autopilot);
         Frame(40); // past the offer's delay
         ui.LayoutNow();
     }
@@ -83,6 +90,33 @@ TEST_F(HostTest, ADayAwayOffersTheCappedAmountAndCollectingCreditsIt) {
     Frame(90);
     EXPECT_EQ(OfflinePopup(), nullptr);
     EXPECT_EQ(Balance(), 240); // paid once
+}
+
+TEST_F(HostTest, TheAutopilotCollectsWithARealTapThatNeverStartsTheRun) {
+    Launch(86400, true);
+    ASSERT_NE(OfflinePopup(), nullptr);
+    Frame(200);
+    EXPECT_EQ(Balance(), 240);
+    EXPECT_EQ(OfflinePopup(), nullptr);
+    EXPECT_FALSE(start->isAnimating); // the tap landed on the popup, not on the road
+}
+
+TEST_F(HostTest, TheStartScreensButtonOpensTheUpgradesWithoutStartingTheRun) {
+    Launch(0);
+    td::UiButton* button = nullptr;
+    std::vector<td::UiButton*> buttons;
+    engine.FindObjectsOfType(buttons);
+    for (td::UiButton* b : buttons)
+        if (b->Object().Name() == "Upgrades") button = b;
+    ASSERT_NE(button, nullptr);
+    const td::Rect r = button->GetRect()->ScreenBounds();
+    const td::Vec2 at{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+    input.InjectTouchBegin(3, at);
+    Frame();
+    input.InjectTouchEnd(3, at);
+    Frame(20);
+    EXPECT_NE(host->OpenUpgradesPopup(), nullptr);
+    EXPECT_FALSE(start->isAnimating);
 }
 
 TEST_F(HostTest, AShortAbsenceIsCreditedQuietly) {
