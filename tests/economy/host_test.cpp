@@ -50,7 +50,12 @@ protected:
         ui.SetInput(&input);
         engine.CreateObject("InputManager")->AddComponent<InputManager>();
     }
-    ~HostTest() override { RubyItem::PickupCoins = RubyItem::kAmount; }
+    ~HostTest() override {
+        RubyItem::PickupCoins = RubyItem::kAmount;
+        // The input goes before the fixture's UI system, which would otherwise reach it.
+        ui.SetInput(nullptr);
+        engine.RemoveSystem(&input);
+    }
 
     // A launch `away` seconds after the last quit.
     void Launch(std::int64_t away, bool autopilot = false) {

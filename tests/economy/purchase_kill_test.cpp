@@ -42,13 +42,15 @@ std::shared_ptr<UpgradeInfo> Record() {
 
 // What the balance must be after buying `level` levels from a fresh start.
 int BalanceAtLevel(int level) {
-    td::Prefs::SetCurrent(td::Prefs::InMemory().release());
+    std::unique_ptr<td::Prefs> scratch = td::Prefs::InMemory();
+    td::Prefs::SetCurrent(scratch.get());
     UpgradeUserDetail item(Record());
     std::uint64_t spent = 0;
     for (int l = 0; l < level; ++l) {
         item.SetCurrentLevel(l);
         spent += item.GetCurrentPrice();
     }
+    td::Prefs::SetCurrent(nullptr);
     return kStartBalance - static_cast<int>(spent);
 }
 
