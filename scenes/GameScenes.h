@@ -5,7 +5,9 @@
 #include "game/GameSettings.h"
 #include "market/CarVaryGroup.h"
 #include "progress/UpgradeManager.h"
+#include "track/RoadFactory.h"
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace td {
@@ -21,6 +23,7 @@ struct GameContent {
     CarVaryGroup cars;
     CarVaryGroup roads;
     CorvidGames::Upgrade::UpgradeContent upgrades;
+    StandartVaryGroup roadLevels;
     std::vector<std::string> errors;
     // False with every problem in errors (file, record, field).
     bool Load();
@@ -36,6 +39,11 @@ struct GameOptions {
 void RegisterGameScenes(td::Engine& engine, const GameOptions& options);
 // Names every screen and popup that --open can show (framework/ScreenDirectory.h).
 void RegisterGameScreens();
+
+// Loads the scene a launch starts in: the loader (empty name), or any registered scene. A
+// content scene ("Menu", "GameScene") comes with the loader scene first, as after a launch:
+// its pool, pictures and permanent objects. Null for an unknown name.
+td::Scene* LoadStartScene(td::Engine& engine, std::string_view name);
 
 struct RunSummary {
     int runs = 0;
