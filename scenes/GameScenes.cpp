@@ -2,6 +2,7 @@
 #include "car/Car.h"
 #include "car/StartLine.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/content/Assets.h"
 #include "engine/content/Json.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -25,6 +26,7 @@
 #include "progress/CarUserDataManager.h"
 #include "scenes/CarEffects.h"
 #include "scenes/CoinHud.h"
+#include "scenes/EconomyScreens.h"
 #include "scenes/FeedbackHud.h"
 #include "scenes/TrackScene.h"
 #include "services/ServicesHost.h"
@@ -43,6 +45,7 @@ bool GameContent::Load() {
     errors.clear();
     settings.Load({}, &errors);
     CatalogueLoader::Load(cars, roads, errors);
+    upgrades.Load(td::AssetPath("data/upgrades.json"), errors);
     roadLevels.Load({}, &errors);
     return errors.empty();
 }
@@ -123,6 +126,10 @@ void BuildLoader(td::Engine& e) {
     auto* user = e.CreateObject("UserData")->AddComponent<CarUserDataManager>();
     user->carDetails = content.cars;
     user->roadDetails = content.roads;
+
+    // The upgrade levels live for the whole run of the app, like the player's store.
+    e.CreateObject("UpgradeManager")->AddComponent<CorvidGames::Upgrade::UpgradeManager>()->UpgradeInfo =
+        content.upgrades.MakeGroup();
 
     auto* sound = e.CreateObject("SoundManager")->AddComponent<SoundManager>();
     sound->LoadDefaultBank();
@@ -230,6 +237,7 @@ void BuildContent(td::Engine& e) {
     auto* prompt = AddText(e, menu, "TapToStart", "TAP TO START", 0.75f, Vec3{0, -5.2f, 0}, Color::White());
     prompt->Object().AddComponent<TapToStart>();
     start->display = {title, tagline, prompt};
+    BuildEconomyScreens(e, *start, gm->CurrencyPanel, content.upgrades, g_options.autopilot);
 
     // The end of a run, until the game-over screen exists.
     SceneObject* endObj = e.CreateObject("EndScreen", camObj);
@@ -268,6 +276,7 @@ td::Scene* LoadStartScene(td::Engine& engine, std::string_view name) {
 void RegisterGameScreens() {
     // Each screen adds its opener here as it is built: CorvidGames::ScreenDirectory::Register(name, open).
     RegisterServiceScreens();
+    RegisterEconomyScreens();
 }
 
 RunSummary CollectRunSummary() {
