@@ -118,6 +118,16 @@ int SimulatedAdNetwork::LoadsStarted() const {
     return loadsStarted_;
 }
 
+int SimulatedAdNetwork::VideosShown() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return videosShown_;
+}
+
+int SimulatedAdNetwork::RewardsEarned() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return rewardsEarned_;
+}
+
 void SimulatedAdNetwork::Start() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (started_) return;
@@ -131,12 +141,8 @@ void SimulatedAdNetwork::Start() {
 void SimulatedAdNetwork::Advance(double seconds) {
     if (clock_ != Clock::Stepped) return;
     std::lock_guard<std::mutex> lock(mutex_);
-    if (timers_.empty()) {
-        steppedNow_ += seconds;
-        return;
-    }
     steppedNow_ += seconds;
-    FireDueLocked();
+    if (!timers_.empty()) FireDueLocked();
 }
 
 void SimulatedAdNetwork::AddTimerLocked(Timer t) {
@@ -287,6 +293,7 @@ void SimulatedAdNetwork::ShowRewardedVideo(std::string_view adUnitId, std::strin
         }
         u->ready = false;
         ++u->generation;
+        ++videosShown_;
         showingUnit_.assign(adUnitId);
     }
     if (presenter_)
@@ -303,7 +310,10 @@ void SimulatedAdNetwork::OnAdClicked() {
 void SimulatedAdNetwork::OnAdFinished(bool completed) {
     std::lock_guard<std::mutex> lock(mutex_);
     // As real networks do, the reward comes before the closed notification.
-    if (completed) NotifyLocked(Note::Reward, showingUnit_, kRewardLabel);
+    if (completed) {
+        ++rewardsEarned_;
+        NotifyLocked(Note::Reward, showingUnit_, kRewardLabel);
+    }
     NotifyLocked(Note::Closed, showingUnit_);
 }
 

@@ -69,8 +69,10 @@ public:
     void SetPresenter(IAdPresenter* presenter) { presenter_ = presenter; }
     const AdNetworkOptions& Options() const { return options_; }
     Clock GetClock() const { return clock_; }
-    // Requests that started a load (tests).
+    // Requests that started a load, videos shown and rewards earned so far.
     int LoadsStarted() const;
+    int VideosShown() const;
+    int RewardsEarned() const;
 
     void LoadRewardedVideoPluginsForAdUnits(const std::vector<std::string>& adUnitIds) override;
     void RequestRewardedVideo(std::string_view adUnitId,
@@ -134,6 +136,8 @@ private:
     bool stop_ = false;
     bool deliveryPosted_ = false;
     int loadsStarted_ = 0;
+    int videosShown_ = 0;
+    int rewardsEarned_ = 0;
     std::vector<Unit> units_;
     std::vector<Timer> timers_;
     std::vector<Notification> outbox_;

@@ -2,6 +2,7 @@
 #include "car/Car.h"
 #include "car/StartLine.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/content/Assets.h"
 #include "engine/content/Json.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -26,6 +27,7 @@
 #include "progress/CarUserDataManager.h"
 #include "scenes/CarEffects.h"
 #include "scenes/CoinHud.h"
+#include "scenes/EconomyScreens.h"
 #include "scenes/EndGameHud.h"
 #include "scenes/FeedbackHud.h"
 #include "scenes/LeaderboardWiring.h"
@@ -40,8 +42,10 @@
 #include "track/TrackArt.h"
 #include "ui/BackgroundHandler.h"
 #include "ui/EndGameScript.h"
+#include "ui/PopupManager.h"
 #include "ui/SoundManager.h"
 #include "ui/StartMenu.h"
+#include "ui/economy/EconomyHost.h"
 #include <string>
 
 using td::Color;
@@ -52,6 +56,7 @@ bool GameContent::Load() {
     errors.clear();
     settings.Load({}, &errors);
     CatalogueLoader::Load(cars, roads, errors);
+    upgrades.Load(td::AssetPath("data/upgrades.json"), errors);
     roadLevels.Load({}, &errors);
     return errors.empty();
 }
@@ -141,6 +146,10 @@ void BuildLoader(td::Engine& e) {
     auto* user = e.CreateObject("UserData")->AddComponent<CarUserDataManager>();
     user->carDetails = content.cars;
     user->roadDetails = content.roads;
+
+    // The upgrade levels live for the whole run of the app, like the player's store.
+    e.CreateObject("UpgradeManager")->AddComponent<CorvidGames::Upgrade::UpgradeManager>()->UpgradeInfo =
+        content.upgrades.MakeGroup();
 
     auto* sound = e.CreateObject("SoundManager")->AddComponent<SoundManager>();
     sound->LoadDefaultBank();
@@ -251,9 +260,16 @@ void BuildContent(td::Engine& e) {
     auto* prompt = AddText(e, menu, "TapToStart", "TAP TO START", 0.75f, Vec3{0, -5.2f, 0}, Color::White());
     prompt->Object().AddComponent<TapToStart>();
     start->display = {title, tagline, prompt};
+    CorvidGames::EconomyHost* economy =
+        BuildEconomyScreens(e, *start, gm->CurrencyPanel, content.upgrades, g_options.autopilot);
 
     // The end of a run: game over, the continue offer, the 3-2-1 and the new-best badge.
-    EndGameHud endHud = BuildEndGameHud(e, content.settings);
+    // In the scene's popup layer, under the coin counter, so a bonus is seen landing.
+    CorvidGames::Popup::PopupManager* layer = nullptr;
+    if (economy && economy->popupParent && economy->popupParent->Parent())
+        if (SceneObject* o = economy->popupParent->Parent()->Find("PopupManager"))
+            layer = o->GetComponent<CorvidGames::Popup::PopupManager>();
+    EndGameHud endHud = BuildEndGameHud(e, content.settings, layer);
     gm->endGamePanel = endHud.endGame;
     gm->resumeCountdownText = endHud.resumeCountdown;
     td::SceneObject* badge = endHud.newBestBadge;
@@ -312,6 +328,8 @@ void RegisterGameScreens() {
     });
     CorvidGames::ScreenDirectory::Register("game-over", [] { return OpenEndPanel(false); });
     CorvidGames::ScreenDirectory::Register("continue-offer", [] { return OpenEndPanel(true); });
+    RegisterServiceScreens();
+    RegisterEconomyScreens();
 }
 
 RunSummary CollectRunSummary() {

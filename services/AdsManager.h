@@ -7,8 +7,8 @@
 // How a place that offers a video (a placement, 0..5 below) uses it, on the main thread:
 //   1. isRewardReady(): ready -> send "ad_reward_show_N" (value 0) and add your handlers to
 //      AdNetwork::Sdk().OnRewardedVideoReceivedRewardEvent / OnRewardedVideoClosedEvent /
-//      OnRewardedVideoFailedEvent; not ready -> send "ad_reward_show_N:" +
-//      Report_Fail_Load_Reward_Video_Reason.
+//      OnRewardedVideoFailedEvent (services/RewardedVideoHandlers.h holds the three); not ready ->
+//      send "ad_reward_show_N:" + Report_Fail_Load_Reward_Video_Reason (AdRewardShowFailPrefix).
 //   2. tryShowRewardVideo() (it shows the video or a toast saying why not).
 //   3. Received reward: send "ad_reward_end_N" (value 0) and grant the reward.
 //   4. Closed: send "ad_reward_end_N" (value 1); remove the handlers a short game-time wait later,

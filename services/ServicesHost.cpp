@@ -1,12 +1,15 @@
 #include "services/ServicesHost.h"
 #include "ServiceSettings.h"
 #include "engine/core/Engine.h"
+#include "engine/core/RunReport.h"
 #include "engine/core/Time.h"
 #include "engine/prefs/PrefsStore.h"
+#include "framework/ScreenDirectory.h"
 #include "platform/MainThreadDispatcher.h"
 #include "services/AdsManager.h"
 #include "services/CloudConfigManager.h"
 #include "services/MainThreadExecuter.h"
+#include "services/Toast.h"
 
 namespace {
 
@@ -19,9 +22,17 @@ public:
     }
 };
 
+// The preview's listener: the player's choice goes nowhere.
+class PreviewListener : public AdNetwork::IAdPresenter::Listener {
+public:
+    void OnAdClicked() override {}
+    void OnAdFinished(bool) override {}
+};
+
 } // namespace
 
 ServicesHost::~ServicesHost() {
+    if (reportId_) td::RunReport::Shared().RemoveProvider(reportId_);
     if (network_ && &AdNetwork::Sdk() == network_.get()) AdNetwork::SetSdk(nullptr);
     CorvidGames::Haptic::HapticFeedback::Instance().SetDevice(nullptr);
     CorvidGames::UrlOpener::SetOpener(nullptr);
@@ -47,6 +58,12 @@ void ServicesHost::Start(bool headless, std::uint64_t seed) {
     }
     AdNetwork::SetSdk(network_.get());
     network_->Start();
+    reportId_ = td::RunReport::Shared().AddProvider([net = network_.get()](td::RunReport& r) {
+        r.SetInt("ad_loads", net->LoadsStarted());
+        r.SetInt("ad_videos_shown", net->VideosShown());
+        r.SetInt("ad_rewards", net->RewardsEarned());
+        r.SetInt("toasts_shown", Toast::Instance().ShownCount());
+    });
 
     const std::string dir = options_.dataDir.empty() ? td::Prefs::DefaultDataDir() : options_.dataDir;
     remote_ = std::make_unique<HalyardSDK::RemoteConfigService>(dir, options_.remote);
@@ -71,4 +88,16 @@ void AddServiceObjects(td::Engine& e) {
     }
     e.CreateObject("AdsManager")->AddComponent<AdsManager>();
     e.CreateObject("CloudConfigManager")->AddComponent<CloudConfigManager>();
+}
+
+void RegisterServiceScreens() {
+    CorvidGames::ScreenDirectory::Register("toast", [] {
+        Toast::Instance().ShowToast(AdsManager::TOAST_NO_VIDEO);
+        return true;
+    });
+    CorvidGames::ScreenDirectory::Register("sponsored", [] {
+        static PreviewListener preview;
+        AdNetwork::SponsoredScreenPresenter().Present(AdNetwork::SimulatedAdNetwork::kVideoSeconds, preview);
+        return true;
+    });
 }

@@ -47,8 +47,13 @@ private:
     std::unique_ptr<HalyardSDK::RemoteConfigService> remote_;
     std::unique_ptr<CorvidGames::Haptic::ControllerRumbleDevice> rumble_;
     std::unique_ptr<CorvidGames::LoggingUrlOpener> quietOpener_;
+    int reportId_ = 0;
 };
 
 // The loader scene's service objects: the main-thread executer, the ads manager, the remote
 // configuration manager and, for a network on the stepped clock, the component that moves it on.
 void AddServiceObjects(td::Engine& engine);
+
+// Names the service screens for --open: "toast" (a sample message) and "sponsored" (the ad
+// network's video screen, shown as a preview that grants nothing).
+void RegisterServiceScreens();
