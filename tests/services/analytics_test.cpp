@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string TempDir(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("td_analytics_" + name + "_" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("td_analytics_" + name + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir.string();
