@@ -23,6 +23,7 @@
 #include "scenes/GameScenes.h"
 #include "scenes/SceneRegistry.h"
 #include "services/HalyardServices.h"
+#include "services/ServicesHost.h"
 #include <SDL.h>
 #include <algorithm>
 #include <array>
@@ -87,6 +88,11 @@ int main(int argc, char** argv) {
     if (opt.help) {
         std::fputs(Usage(), stdout);
         return 0;
+    }
+    ServicesHost services;
+    if (!services.Configure({opt.ads, opt.remote, opt.dataDir}, error)) {
+        std::fprintf(stderr, "tetherdrift: %s\n%s", error.c_str(), Usage());
+        return 2;
     }
     if (!opt.assets.empty()) td::SetAssetsDirOverride(opt.assets);
     if (opt.clockOffsetDays != 0)
@@ -158,6 +164,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!device) device = td::HeadlessDevice::Create(opt.windowW, opt.windowH);
+    services.Start(opt.headless, seed);
     td::RenderSystem render(&engine, device.get());
     td::UiSystem ui(engine);
     ui.SetInput(&input);

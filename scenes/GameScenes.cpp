@@ -33,6 +33,7 @@
 #include "services/Halyard/CrashLogManager.h"
 #include "services/Halyard/Halyard.h"
 #include "services/InitStatistic.h"
+#include "services/ServicesHost.h"
 #include "track/RoadFactory.h"
 #include "track/TrackArt.h"
 #include "ui/BackgroundHandler.h"
@@ -138,6 +139,7 @@ void BuildLoader(td::Engine& e) {
     auto* sound = e.CreateObject("SoundManager")->AddComponent<SoundManager>();
     sound->LoadDefaultBank();
 
+    AddServiceObjects(e);
     e.CreateObject("RunRecorder")->AddComponent<RunRecorder>();
     if (g_options.autopilot)
         e.CreateObject("Autopilot")->AddComponent<Autopilot>()->noiseMs = g_options.autopilotNoiseMs;
@@ -284,6 +286,7 @@ void RegisterGameScreens() {
         gc->ShowLeaderboard();
         return true;
     });
+    RegisterServiceScreens();
 }
 
 RunSummary CollectRunSummary() {
