@@ -2,6 +2,7 @@
 #include "car/Car.h"
 #include "car/StartLine.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/content/Assets.h"
 #include "engine/content/Json.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -26,6 +27,7 @@
 #include "progress/CarUserDataManager.h"
 #include "scenes/CarEffects.h"
 #include "scenes/CoinHud.h"
+#include "scenes/EconomyScreens.h"
 #include "scenes/FeedbackHud.h"
 #include "scenes/LeaderboardWiring.h"
 #include "scenes/TrackScene.h"
@@ -49,6 +51,7 @@ bool GameContent::Load() {
     errors.clear();
     settings.Load({}, &errors);
     CatalogueLoader::Load(cars, roads, errors);
+    upgrades.Load(td::AssetPath("data/upgrades.json"), errors);
     roadLevels.Load({}, &errors);
     return errors.empty();
 }
@@ -135,6 +138,10 @@ void BuildLoader(td::Engine& e) {
     auto* user = e.CreateObject("UserData")->AddComponent<CarUserDataManager>();
     user->carDetails = content.cars;
     user->roadDetails = content.roads;
+
+    // The upgrade levels live for the whole run of the app, like the player's store.
+    e.CreateObject("UpgradeManager")->AddComponent<CorvidGames::Upgrade::UpgradeManager>()->UpgradeInfo =
+        content.upgrades.MakeGroup();
 
     auto* sound = e.CreateObject("SoundManager")->AddComponent<SoundManager>();
     sound->LoadDefaultBank();
@@ -242,6 +249,7 @@ void BuildContent(td::Engine& e) {
     auto* prompt = AddText(e, menu, "TapToStart", "TAP TO START", 0.75f, Vec3{0, -5.2f, 0}, Color::White());
     prompt->Object().AddComponent<TapToStart>();
     start->display = {title, tagline, prompt};
+    BuildEconomyScreens(e, *start, gm->CurrencyPanel, content.upgrades, g_options.autopilot);
 
     // The end of a run, until the game-over screen exists.
     SceneObject* endObj = e.CreateObject("EndScreen", camObj);
@@ -287,6 +295,7 @@ void RegisterGameScreens() {
         return true;
     });
     RegisterServiceScreens();
+    RegisterEconomyScreens();
 }
 
 RunSummary CollectRunSummary() {
