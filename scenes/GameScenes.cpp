@@ -322,7 +322,8 @@ void RegisterGameScreens() {
     // Each screen adds its opener here as it is built: CorvidGames::ScreenDirectory::Register(name, open).
     CorvidGames::ScreenDirectory::Register("leaderboard", [] {
         GameCenterManager* gc = GameCenterManager::Instance();
-        if (!gc || !LeaderboardScreenReady()) return false;
+        // Opened from the command line, the board waits for the sign-in to answer.
+        if (!gc || gc->IsSigningIn() || !LeaderboardScreenReady()) return false;
         gc->ShowLeaderboard();
         return true;
     });
