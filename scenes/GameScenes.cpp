@@ -50,12 +50,13 @@ namespace {
 GameOptions g_options;
 RunSummary g_summary;
 
-// Counts runs, drifts, perfect drifts and crashes for the summary line.
+// Counts runs, turns, drifts, perfect drifts, crashes, transitions and coins for the run summary.
 class RunRecorder : public td::Component {
 public:
     void Awake() override {
         listener_ = MissionEvents::Reported().Add([](MissionsType type, int amount) {
             if (type == MissionsType::TotalPerfects) g_summary.perfectDrifts += amount;
+            if (type == MissionsType::RubiesCollected) g_summary.coinsEarned += amount;
             if (type == MissionsType::Crashes) {
                 g_summary.crashes += amount;
                 if (GameManager* gm = GameManager::Instance()) g_summary.lastScore = gm->Score();
@@ -66,8 +67,19 @@ public:
     void Update() override {
         GameManager* gm = GameManager::Instance();
         if (!gm) return;
-        if (gm->IsStarted() && !started_) ++g_summary.runs;
+        if (gm->IsStarted() && !started_) {
+            ++g_summary.runs;
+            score_ = 0;
+        }
         started_ = gm->IsStarted();
+        // Each turn's index point raises the score to its number.
+        if (started_ && gm->Score() > score_) {
+            g_summary.turns += gm->Score() - score_;
+            score_ = gm->Score();
+        }
+        const bool transition = gm->car && gm->car->isInTransition;
+        if (transition && !transition_) ++g_summary.transitions;
+        transition_ = transition;
         const bool roped = gm->car && gm->car->HasActiveRopeConnection;
         if (roped_ && !roped && !gm->IsFinished()) ++g_summary.drifts;
         roped_ = roped;
@@ -78,6 +90,8 @@ private:
     td::ListenerId listener_ = 0;
     bool started_ = false;
     bool roped_ = false;
+    bool transition_ = false;
+    int score_ = 0;
 };
 
 std::shared_ptr<const TrackArt> g_art;
@@ -257,5 +271,9 @@ void RegisterGameScreens() {
 }
 
 RunSummary CollectRunSummary() {
-    return g_summary;
+    RunSummary s = g_summary;
+    // A run still going reports the score it has reached.
+    if (GameManager* gm = GameManager::Instance(); gm && gm->IsStarted() && !gm->IsFinished())
+        s.lastScore = gm->Score();
+    return s;
 }

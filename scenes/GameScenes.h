@@ -42,6 +42,10 @@ struct RunSummary {
     int drifts = 0;
     int perfectDrifts = 0;
     int crashes = 0;
+    int turns = 0;
+    int transitions = 0;
+    int coinsEarned = 0;
+    int continues = 0; // revivals after a crash
 };
 // What the run recorder of the loader scene has seen so far.
 RunSummary CollectRunSummary();

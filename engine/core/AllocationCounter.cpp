@@ -9,6 +9,25 @@
 namespace {
 std::atomic<long long> g_allocs{0};
 
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define TD_COUNT_MALLOC 1
+#endif
+
+#if TD_COUNT_MALLOC
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+}
+void* Raw(std::size_t n) {
+    return __libc_malloc(n);
+}
+#else
+void* Raw(std::size_t n) {
+    return std::malloc(n);
+}
+#endif
+
 void* CountedAligned(std::size_t n, std::align_val_t al) {
     g_allocs.fetch_add(1, std::memory_order_relaxed);
     const std::size_t a = static_cast<std::size_t>(al);
@@ -18,27 +37,46 @@ void* CountedAligned(std::size_t n, std::align_val_t al) {
 }
 } // namespace
 
+#if TD_COUNT_MALLOC
+// glibc lets a program supply malloc itself: forwarding to glibc's own implementation counts the
+// allocations of C code too (SDL, SQLite, Box2D's block allocator). free is glibc's, untouched.
+extern "C" {
+void* malloc(std::size_t n) {
+    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(n);
+}
+void* calloc(std::size_t n, std::size_t s) {
+    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(n, s);
+}
+void* realloc(void* p, std::size_t n) {
+    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, n);
+}
+}
+#endif
+
 long long td::AllocationCount() {
     return g_allocs.load(std::memory_order_relaxed);
 }
 
 void* operator new(std::size_t n) {
     g_allocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
+    if (void* p = Raw(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t n) {
     g_allocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
+    if (void* p = Raw(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
     g_allocs.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
+    return Raw(n ? n : 1);
 }
 void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
     g_allocs.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
+    return Raw(n ? n : 1);
 }
 void operator delete(void* p) noexcept {
     std::free(p);

@@ -6,7 +6,8 @@
 
 namespace td {
 
-// Heap allocations made through operator new so far.
+// Heap allocations made so far: operator new, and (with glibc, outside sanitizer builds)
+// malloc, calloc and realloc from any code in the program.
 long long AllocationCount();
 
 } // namespace td
