@@ -8,6 +8,7 @@
 
 namespace {
 std::atomic<long long> g_allocs{0};
+std::atomic<long long> g_news{0};
 
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #define TD_COUNT_MALLOC 1
@@ -28,8 +29,13 @@ void* Raw(std::size_t n) {
 }
 #endif
 
-void* CountedAligned(std::size_t n, std::align_val_t al) {
+void Counted() {
     g_allocs.fetch_add(1, std::memory_order_relaxed);
+    g_news.fetch_add(1, std::memory_order_relaxed);
+}
+
+void* CountedAligned(std::size_t n, std::align_val_t al) {
+    Counted();
     const std::size_t a = static_cast<std::size_t>(al);
     const std::size_t size = (n + a - 1) / a * a;
     if (void* p = std::aligned_alloc(a, size ? size : a)) return p;
@@ -60,22 +66,26 @@ long long td::AllocationCount() {
     return g_allocs.load(std::memory_order_relaxed);
 }
 
+long long td::NewAllocationCount() {
+    return g_news.load(std::memory_order_relaxed);
+}
+
 void* operator new(std::size_t n) {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    Counted();
     if (void* p = Raw(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t n) {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    Counted();
     if (void* p = Raw(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    Counted();
     return Raw(n ? n : 1);
 }
 void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    Counted();
     return Raw(n ? n : 1);
 }
 void operator delete(void* p) noexcept {

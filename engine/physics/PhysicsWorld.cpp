@@ -197,8 +197,7 @@ void PhysicsWorld::Add(Collider2D& c) {
 
 void PhysicsWorld::Remove(Collider2D& c) {
     DestroyFixtures(c);
-    if (c.ownBody_) world_->DestroyBody(c.ownBody_);
-    c.ownBody_ = nullptr;
+    DestroyOwnBody(c);
     c.attached_ = nullptr;
     Forget(c);
     int i = c.worldIndex_;
@@ -231,6 +230,16 @@ void PhysicsWorld::BodyDisabled(RigidBody2D& rb) {
 
 void PhysicsWorld::ColliderDisabled(Collider2D& c) {
     DestroyFixtures(c);
+    DestroyOwnBody(c);
+}
+
+// A collider without a rigid body stands on a static body of its own, which goes with its
+// fixtures: pooled road pieces come and go all run long, and the world keeps only what is live.
+void PhysicsWorld::DestroyOwnBody(Collider2D& c) {
+    if (!c.ownBody_) return;
+    if (c.builtOn_ == c.ownBody_) c.builtOn_ = nullptr;
+    world_->DestroyBody(c.ownBody_);
+    c.ownBody_ = nullptr;
 }
 
 void PhysicsWorld::HingeChanged(HingeJoint2D& h) {
@@ -390,6 +399,7 @@ void PhysicsWorld::Rebuild(Collider2D& c, b2Body* body, const Affine2D& xf) {
 void PhysicsWorld::SyncCollider(Collider2D& c) {
     if (!c.IsActiveAndEnabled()) {
         if (c.built_) DestroyFixtures(c);
+        DestroyOwnBody(c);
         return;
     }
     SceneObject& o = c.Object();
@@ -407,10 +417,7 @@ void PhysicsWorld::SyncCollider(Collider2D& c) {
     if (c.attached_) {
         // A rigid body not yet awake (still in a batch) is waited for.
         if (c.attached_->world_ != this || !c.attached_->body_) return;
-        if (c.ownBody_) {
-            world_->DestroyBody(c.ownBody_);
-            c.ownBody_ = nullptr;
-        }
+        DestroyOwnBody(c);
         body = c.attached_->body_;
     } else {
         if (!c.ownBody_) {
@@ -471,8 +478,12 @@ void PhysicsWorld::SyncHinge(HingeJoint2D& h) {
         DestroyJoint(h);
     }
     if (!want) return;
+    // A pin on a static body hangs from the ground instead: Box2D keeps a jointed pair from touching,
+    // and the body held must still meet the other colliders of the static body (walls, triggers).
     RigidBody2D* own = o.GetComponentInParent<RigidBody2D>();
-    b2Body* a = (own && own != other && own->world_ == this && own->body_) ? own->body_ : ground_;
+    b2Body* a = (own && own != other && own->world_ == this && own->body_ && own->type_ != BodyType::Static)
+                    ? own->body_
+                    : ground_;
     b2Body* b = other->body_;
     b2RevoluteJointDef def;
     def.Initialize(a, b, ToB2(o.TransformPoint(h.anchor_)));

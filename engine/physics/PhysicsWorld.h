@@ -86,6 +86,7 @@ private:
     void Rebuild(Collider2D& c, b2Body* body, const Affine2D& xf);
     void Refilter(Collider2D& c);
     void DestroyFixtures(Collider2D& c);
+    void DestroyOwnBody(Collider2D& c);
     void DetachColliders(RigidBody2D& rb);
     void SyncHinge(HingeJoint2D& h);
     void DestroyJoint(HingeJoint2D& h);
