@@ -39,6 +39,8 @@ public:
     Vec2 Gravity() const;
     void SetGravity(Vec2 g);
     void SetIterations(int velocityIterations, int positionIterations);
+    int VelocityIterations() const { return velocityIterations_; }
+    int PositionIterations() const { return positionIterations_; }
 
     // Trigger pairs (at least one side a trigger) currently in contact.
     bool IsTouching(const Collider2D& a, const Collider2D& b) const;
