@@ -63,6 +63,8 @@ Engine::Engine() {
     for (auto& list : phases_)
         list.reserve(1024);
     joining_.reserve(512);
+    deadObjects_.reserve(256);
+    deadComponents_.reserve(64);
     startQueue_.reserve(512);
 }
 
@@ -346,7 +348,7 @@ void Engine::CollectGarbage() {
         }
     comps_.resize(w);
     // Destroyed objects are freed together; their subtrees were destroyed with them.
-    std::vector<std::unique_ptr<SceneObject>> dead;
+    std::vector<std::unique_ptr<SceneObject>>& dead = deadObjects_;
     w = 0;
     for (std::size_t r = 0; r < objects_.size(); ++r) {
         if (objects_[r]->destroyed_)

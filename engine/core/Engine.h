@@ -144,6 +144,7 @@ private:
     std::vector<Component*> startQueue_;
     std::vector<Component*> pending_;
     std::vector<std::unique_ptr<Component>> deadComponents_;
+    std::vector<std::unique_ptr<SceneObject>> deadObjects_;
     std::vector<SceneObject*> destroyQueue_;
     std::vector<std::unique_ptr<Scene>> scenes_;
     std::vector<std::pair<std::string, SceneBuilder>> builders_;
