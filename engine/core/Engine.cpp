@@ -63,7 +63,7 @@ Engine::Engine() {
     for (auto& list : phases_)
         list.reserve(1024);
     joining_.reserve(512);
-    deadObjects_.reserve(256);
+    deadObjects_.reserve(4096);
     deadComponents_.reserve(64);
     startQueue_.reserve(512);
 }

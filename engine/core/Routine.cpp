@@ -25,11 +25,20 @@ std::size_t ClassOf(std::size_t n) {
 void* RoutineFrameAlloc(std::size_t n) {
     std::size_t c = ClassOf(n);
     if (c < kClasses) {
-        if (FreeNode* f = g_free[c]) {
-            g_free[c] = f->next;
-            return f;
+        if (!g_free[c]) {
+            // Frames of a size come in batches: a pool of objects running the same routine (coins in
+            // flight, sounds waiting to end) finds its frames at its first rush, not one by one.
+            constexpr std::size_t kBatch = 64;
+            char* block = static_cast<char*>(::operator new(kBatch* c* kClassSize));
+            for (std::size_t i = 0; i < kBatch; ++i) {
+                auto* f = reinterpret_cast<FreeNode*>(block + i * c * kClassSize);
+                f->next = g_free[c];
+                g_free[c] = f;
+            }
         }
-        return ::operator new(c* kClassSize);
+        FreeNode* f = g_free[c];
+        g_free[c] = f->next;
+        return f;
     }
     return ::operator new(n);
 }
@@ -72,6 +81,17 @@ void Wait::await_suspend(Routine::Handle h) const {
 }
 void WaitRealtime::await_suspend(Routine::Handle h) const {
     detail::SuspendOn(h, WaitKind::RealTime, Time::State().unscaledTime + seconds, nullptr, nullptr, false);
+}
+
+RoutineScheduler::RoutineScheduler() {
+    // Room for a busy scene's routines up front; more grow as needed.
+    constexpr std::uint32_t kTasks = 512;
+    for (std::uint32_t i = 0; i < kTasks; ++i)
+        tasks_.emplace_back();
+    free_.reserve(kTasks * 2);
+    active_.reserve(kTasks * 2);
+    for (std::uint32_t i = kTasks; i-- > 0;)
+        free_.push_back(i);
 }
 
 RoutineScheduler::~RoutineScheduler() {

@@ -88,6 +88,7 @@ struct PhysicsWorld::Callbacks : b2ContactListener, b2ContactFilter, b2Destructi
 PhysicsWorld::PhysicsWorld(Engine* engine) : engine_(engine) {
     callbacks_ = std::make_unique<Callbacks>(*this);
     world_ = std::make_unique<b2World>(b2Vec2{0, 0});
+    Prewarm();
     world_->SetContactListener(callbacks_.get());
     world_->SetContactFilter(callbacks_.get());
     world_->SetDestructionListener(callbacks_.get());
@@ -128,6 +129,39 @@ PhysicsWorld::~PhysicsWorld() {
     world_->SetDestructionListener(nullptr);
     world_->SetContactListener(nullptr);
     world_.reset();
+}
+
+// Box2D keeps what it frees in its own pools (bodies, fixtures, shapes, contacts, broad-phase nodes
+// and pair buffers): making and dropping a track's worth of them up front, before the game's
+// listeners are set, means pieces switched on in play allocate nothing.
+void PhysicsWorld::Prewarm() {
+    // A grid of small static boxes apart from each other, all under one large moving box: as many
+    // contacts as boxes, and no pair between two static boxes.
+    constexpr int kBodies = 64, kFixturesEach = 16;
+    constexpr float kSpacing = 1.5f;
+    b2Body* made[kBodies + 1];
+    b2FixtureDef fd;
+    fd.isSensor = true;
+    b2PolygonShape box;
+    fd.shape = &box;
+    for (int i = 0; i < kBodies; ++i) {
+        b2BodyDef def;
+        def.position = {1e5f, 1e5f + kSpacing * static_cast<float>(i)};
+        made[i] = world_->CreateBody(&def);
+        for (int k = 0; k < kFixturesEach; ++k) {
+            box.SetAsBox(0.5f, 0.5f, {kSpacing * static_cast<float>(k), 0}, 0);
+            made[i]->CreateFixture(&fd);
+        }
+    }
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.position = {1e5f, 1e5f};
+    made[kBodies] = world_->CreateBody(&def);
+    box.SetAsBox(kSpacing * kFixturesEach, kSpacing * kBodies, {0, 0}, 0);
+    made[kBodies]->CreateFixture(&fd);
+    world_->Step(1.0f / 60, 1, 1);
+    for (b2Body* b : made)
+        world_->DestroyBody(b);
 }
 
 Vec2 PhysicsWorld::Gravity() const {

@@ -82,6 +82,7 @@ private:
     void ApplyMass(RigidBody2D& rb);
 
     void AdoptExisting();
+    void Prewarm();
     void SyncBody(RigidBody2D& rb, float dt);
     void CreateBody(RigidBody2D& rb);
     void SyncCollider(Collider2D& c);
