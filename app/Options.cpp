@@ -28,12 +28,18 @@ bool ParseNumber(std::string_view text, double lo, double hi, double& out) {
     return true;
 }
 
+// Up to a 4K screen (in either orientation): beyond, one frame takes seconds and gigabytes.
+constexpr long long kMaxWindowSide = 4096;
+constexpr long long kMaxWindowPixels = 3840LL * 2160;
+
 bool ParseSize(std::string_view text, int& w, int& h) {
     auto x = text.find('x');
     if (x == std::string_view::npos) return false;
     long long a, b;
-    if (!ParseInt(text.substr(0, x), 64, 16384, a) || !ParseInt(text.substr(x + 1), 64, 16384, b))
+    if (!ParseInt(text.substr(0, x), 64, kMaxWindowSide, a) ||
+        !ParseInt(text.substr(x + 1), 64, kMaxWindowSide, b))
         return false;
+    if (a * b > kMaxWindowPixels) return false;
     w = static_cast<int>(a);
     h = static_cast<int>(b);
     return true;
@@ -43,7 +49,7 @@ bool ParseSize(std::string_view text, int& w, int& h) {
 
 const char* Usage() {
     return "usage: tetherdrift [options]\n"
-           "  --window WxH          window size (default 540x960)\n"
+           "  --window WxH          window size (default 540x960; at most 4096 a side, 3840x2160 in all)\n"
            "  --mute                start silent\n"
            "  --data-dir DIR        where saves live (default $XDG_DATA_HOME/tetherdrift)\n"
            "  --prefs-dump          print every stored key and exit\n"
@@ -163,7 +169,9 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         } else if (a == "--window") {
             if (!value(v)) return false;
             if (!ParseSize(v, o.windowW, o.windowH)) {
-                error = "--window needs WIDTHxHEIGHT such as 540x960, got \"" + std::string(v) + "\"";
+                error = "--window needs WIDTHxHEIGHT such as 540x960, each side 64 to 4096 and at most "
+                        "3840x2160 pixels in all, got \"" +
+                        std::string(v) + "\"";
                 return false;
             }
         } else if (a == "--data-dir" || a == "--scene" || a == "--screenshot" || a == "--assets" ||

@@ -95,6 +95,12 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<td::Prefs> prefs = td::Prefs::OpenDefault(opt.dataDir);
     if (opt.prefsDump) {
+        // A dump of the memory fallback would print nothing and look like an empty save.
+        if (!prefs->OpenProblem().empty()) {
+            std::fprintf(stderr, "tetherdrift: the preferences store cannot be opened: %s\n",
+                         td::Log::Printable(prefs->OpenProblem()).c_str());
+            return 1;
+        }
         td::DumpPrefs(*prefs, std::cout);
         return 0;
     }
@@ -104,7 +110,7 @@ int main(int argc, char** argv) {
     if (!content.Load()) {
         std::fprintf(stderr, "tetherdrift: the game data has problems:\n");
         for (const std::string& e : content.errors)
-            std::fprintf(stderr, "  %s\n", e.c_str());
+            std::fprintf(stderr, "  %s\n", td::Log::Printable(e).c_str());
         return 2;
     }
 
@@ -116,7 +122,7 @@ int main(int argc, char** argv) {
     }
     if (!opt.open.empty() && !CorvidGames::ScreenDirectory::Has(opt.open)) {
         std::fprintf(stderr, "tetherdrift: no screen is called \"%s\" (--open list prints the names)\n",
-                     opt.open.c_str());
+                     td::Log::Printable(opt.open).c_str());
         return 2;
     }
 
@@ -163,8 +169,8 @@ int main(int argc, char** argv) {
     RegisterGameScenes(engine, gameOptions);
     RegisterAllScenes(engine);
     const std::string first = opt.scene.empty() ? std::string(kLoaderScene) : opt.scene;
-    if (!engine.LoadSceneAdditive(first)) {
-        std::fprintf(stderr, "tetherdrift: unknown scene \"%s\"\n", first.c_str());
+    if (!LoadStartScene(engine, first)) {
+        std::fprintf(stderr, "tetherdrift: unknown scene \"%s\"\n", td::Log::Printable(first).c_str());
         return 2;
     }
 

@@ -42,6 +42,7 @@ bool GameContent::Load() {
     errors.clear();
     settings.Load({}, &errors);
     CatalogueLoader::Load(cars, roads, errors);
+    roadLevels.Load({}, &errors);
     return errors.empty();
 }
 
@@ -179,6 +180,7 @@ void BuildContent(td::Engine& e) {
     setup.pooler = CorvidGames::ObjectPooler::Instance();
     setup.art = g_art;
     setup.addPoolEntries = false;
+    setup.roadLevels = &content.roadLevels;
     TrackScene track = BuildTrack(e, setup);
     track.factory->speedParticle = BuildSpeedLines(e, camObj);
     auto* background = camObj->AddComponent<BackgroundHandler>();
@@ -264,6 +266,15 @@ void RegisterGameScenes(td::Engine& engine, const GameOptions& options) {
     engine.RegisterScene(kLoaderScene, [&engine](td::Scene&) { BuildLoader(engine); });
     engine.RegisterScene("Menu", [&engine](td::Scene&) { BuildContent(engine); });
     engine.RegisterScene("GameScene", [&engine](td::Scene&) { BuildContent(engine); });
+}
+
+td::Scene* LoadStartScene(td::Engine& engine, std::string_view name) {
+    if (name.empty() || name == kLoaderScene) return engine.LoadSceneAdditive(kLoaderScene);
+    const bool content = name == "Menu" || name == "GameScene";
+    if (!engine.HasScene(name)) return nullptr;
+    // The loader sees a content scene already there and keeps it instead of loading "Menu".
+    if (content && !engine.FindScene(kLoaderScene) && !engine.LoadSceneAdditive(kLoaderScene)) return nullptr;
+    return engine.LoadSceneAdditive(name);
 }
 
 void RegisterGameScreens() {

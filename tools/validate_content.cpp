@@ -8,6 +8,7 @@
 #include "game/GameSettings.h"
 #include "market/CarVaryGroup.h"
 #include "market/CatalogueLoader.h"
+#include "track/RoadFactory.h"
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
     auto report = [&](const char* what, bool ok, const std::vector<std::string>& errors,
                       const std::string& summary) {
         for (const std::string& e : errors)
-            std::fprintf(stderr, "%s\n", e.c_str());
+            std::fprintf(stderr, "%s\n", td::Log::Printable(e).c_str());
         problems += static_cast<int>(errors.size()) + (!ok && errors.empty() ? 1 : 0);
         std::printf("%-10s %s\n", what, ok ? summary.c_str() : "FAILED");
     };
@@ -50,6 +51,13 @@ int main(int argc, char** argv) {
         const bool ok = settings.Load();
         td::Log::LogMessageReceived().Remove(id);
         report("settings", ok, errors, "ok");
+    }
+
+    {
+        StandartVaryGroup levels;
+        std::vector<std::string> errors;
+        const bool ok = levels.Load({}, &errors);
+        report("levels", ok, errors, std::to_string(levels.Count()) + " colour levels");
     }
 
     std::printf("content in %s: %s\n", td::AssetsDir().c_str(),

@@ -1,7 +1,10 @@
 #pragma once
 // The key-value preferences store: int, float and string values under
-// case-sensitive string keys. Every write is committed before the call returns;
-// values are typed, and a value read as another type yields the caller's default.
+// case-sensitive string keys. Every write is committed before the call returns.
+// Values are typed; a value read as another type reads as that type when it converts
+// exactly (208.0 or "208" read as int give 208), and otherwise yields the caller's
+// default while the stored value is copied to a side table, so that no later write
+// loses it.
 // Main thread only, like the rest of the game's logic.
 #include <memory>
 #include <string>
@@ -35,6 +38,9 @@ public:
     virtual bool Write(std::string_view key, const PrefValue& value) = 0;
     // Appends every stored entry to `out`, in no particular order; false on a read failure.
     virtual bool List(std::vector<PrefEntry>& out) = 0;
+    // Copies what is stored under `key` to a side table of kept values (once per distinct
+    // value), so that writing the key later loses nothing; true when it is kept.
+    virtual bool Keep(std::string_view key, std::string_view reason) = 0;
     // True when values outlive the process.
     virtual bool Persistent() const = 0;
     // Where the values live: a file path, or "memory".
@@ -51,8 +57,11 @@ public:
     Prefs& operator=(const Prefs&) = delete;
 
     // `<dataDir>/prefs.sqlite3`, creating the folders; an empty dataDir means DefaultDataDir().
-    // A damaged file is moved aside and the store starts fresh; a store that cannot be
-    // opened at all falls back to memory. Both are logged; the result is never null.
+    // A damaged key index is rebuilt with every value kept. Any other file that is no
+    // usable store (damaged, a header SQLite refuses or that says read-only) is moved aside
+    // and a fresh store on disk gets every row that could still be read from it. Only a
+    // store that cannot be opened or written at all (a folder that cannot be written, a
+    // path that is a folder) falls back to memory. All of it is logged; never null.
     static std::unique_ptr<Prefs> OpenDefault(const std::string& dataDir = {});
     // The same rules for an explicit database file.
     static std::unique_ptr<Prefs> OpenFile(const std::string& path);
@@ -77,6 +86,8 @@ public:
     std::vector<PrefEntry> Entries() const;
 
     bool Persistent() const { return backend_->Persistent(); }
+    // Why the store fell back to memory when it was opened; empty when it did not.
+    const std::string& OpenProblem() const { return openProblem_; }
     std::string Location() const { return backend_->Location(); }
     PrefsBackend& Backend() const { return *backend_; }
 
@@ -93,6 +104,7 @@ private:
 
     std::unique_ptr<PrefsBackend> backend_;
     mutable PrefValue scratch_;
+    std::string openProblem_;
 };
 
 } // namespace td
