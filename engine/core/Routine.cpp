@@ -22,20 +22,33 @@ std::size_t ClassOf(std::size_t n) {
 }
 } // namespace
 
+namespace {
+// Frames of a size come in batches: a pool of objects running the same routine (coins in flight,
+// sounds waiting to end) finds its frames ready at its first rush, not one by one.
+constexpr std::size_t kBatch = 64;
+// The first routine readies a batch of each common size, so play never waits on the heap for one.
+constexpr std::size_t kCommonClasses = 16; // up to 1 KiB
+
+void Refill(std::size_t c) {
+    char* block = static_cast<char*>(::operator new(kBatch* c* kClassSize));
+    for (std::size_t i = 0; i < kBatch; ++i) {
+        auto* f = reinterpret_cast<FreeNode*>(block + i * c * kClassSize);
+        f->next = g_free[c];
+        g_free[c] = f;
+    }
+}
+} // namespace
+
 void* RoutineFrameAlloc(std::size_t n) {
+    static const bool ready = [] {
+        for (std::size_t c = 1; c <= kCommonClasses; ++c)
+            Refill(c);
+        return true;
+    }();
+    (void)ready;
     std::size_t c = ClassOf(n);
     if (c < kClasses) {
-        if (!g_free[c]) {
-            // Frames of a size come in batches: a pool of objects running the same routine (coins in
-            // flight, sounds waiting to end) finds its frames at its first rush, not one by one.
-            constexpr std::size_t kBatch = 64;
-            char* block = static_cast<char*>(::operator new(kBatch* c* kClassSize));
-            for (std::size_t i = 0; i < kBatch; ++i) {
-                auto* f = reinterpret_cast<FreeNode*>(block + i * c * kClassSize);
-                f->next = g_free[c];
-                g_free[c] = f;
-            }
-        }
+        if (!g_free[c]) Refill(c);
         FreeNode* f = g_free[c];
         g_free[c] = f->next;
         return f;

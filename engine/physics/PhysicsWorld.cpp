@@ -96,7 +96,7 @@ PhysicsWorld::PhysicsWorld(Engine* engine) : engine_(engine) {
     ground_ = world_->CreateBody(&def);
     layersVersion_ = PhysicsLayers::Version();
     bodies_.reserve(64);
-    colliders_.reserve(512);
+    colliders_.reserve(2048);
     hinges_.reserve(128);
     pairs_.reserve(256);
     events_.reserve(256);
