@@ -139,6 +139,8 @@ int main(int argc, char** argv) {
     td::AudioSystem audio(
         {.backend = opt.headless ? td::AudioBackend::Null : td::AudioBackend::Sdl, .muted = opt.mute});
     engine.AddSystem(&audio);
+    // Nothing is heard through the null device: its clips need only their lengths.
+    td::SoundBank::SetTimingOnly(std::string_view(audio.BackendName()) == "null");
     td::SoundBank::Shared().Preload(audio);
 
     std::unique_ptr<td::RenderDevice> device;
