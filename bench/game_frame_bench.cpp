@@ -95,7 +95,7 @@ void BM_EndlessFrame(benchmark::State& state) {
 BENCHMARK(BM_EndlessFrame)->Unit(benchmark::kMicrosecond)->Iterations(30000);
 
 // Box2D's own step of the same world after the same warm-up. Left to itself the world drifts
-// away from play (nobody steers), so every second of steps starts again from the saved moment;
+// away from play (nobody steers), so every second of steps (50) starts again from the saved moment;
 // the restore is not timed.
 void BM_PhysicsStepSameWorld(benchmark::State& state) {
     EndlessGame game;
@@ -117,10 +117,11 @@ void BM_PhysicsStepSameWorld(benchmark::State& state) {
             saved.push_back(
                 {b, b->GetTransform(), b->GetLinearVelocity(), b->GetAngularVelocity(), b->IsAwake()});
     const int vi = game.physics->VelocityIterations(), pi = game.physics->PositionIterations();
+    const float step = game.engine->GetTime().fixedDeltaTime; // the game's own physics step
     int n = 0;
     for (auto _ : state) {
-        world.Step(kFrame, vi, pi);
-        if (++n == 60) {
+        world.Step(step, vi, pi);
+        if (++n == 50) {
             state.PauseTiming();
             n = 0;
             for (const Saved& s : saved) {

@@ -97,6 +97,7 @@ PhysicsWorld::PhysicsWorld(Engine* engine) : engine_(engine) {
     layersVersion_ = PhysicsLayers::Version();
     bodies_.reserve(64);
     colliders_.reserve(2048);
+    live_.reserve(2048);
     hinges_.reserve(128);
     pairs_.reserve(256);
     events_.reserve(256);
@@ -121,6 +122,7 @@ PhysicsWorld::~PhysicsWorld() {
         c->built_ = false;
         c->attached_ = nullptr;
         c->worldIndex_ = -1;
+        c->liveIndex_ = -1;
     }
     for (auto* h : hinges_) {
         h->world_ = nullptr;
@@ -228,11 +230,34 @@ void PhysicsWorld::Add(Collider2D& c) {
     c.worldIndex_ = static_cast<int>(colliders_.size());
     c.topology_ = 0;
     colliders_.push_back(&c);
+    if (c.IsActiveAndEnabled()) AddLive(c);
+}
+
+void PhysicsWorld::AddLive(Collider2D& c) {
+    if (c.liveIndex_ >= 0) return;
+    c.liveIndex_ = static_cast<int>(live_.size());
+    live_.push_back(&c);
+}
+
+void PhysicsWorld::RemoveLive(Collider2D& c) {
+    const int i = c.liveIndex_;
+    if (i < 0) return;
+    live_[i] = live_.back();
+    live_[i]->liveIndex_ = i;
+    live_.pop_back();
+    c.liveIndex_ = -1;
+}
+
+void PhysicsWorld::ColliderEnabled(Collider2D& c) {
+    // Rigid bodies may have come or gone while it was off.
+    c.topology_ = 0;
+    AddLive(c);
 }
 
 void PhysicsWorld::Remove(Collider2D& c) {
     DestroyFixtures(c);
     DestroyOwnBody(c);
+    RemoveLive(c);
     c.attached_ = nullptr;
     Forget(c);
     int i = c.worldIndex_;
@@ -266,6 +291,7 @@ void PhysicsWorld::BodyDisabled(RigidBody2D& rb) {
 void PhysicsWorld::ColliderDisabled(Collider2D& c) {
     DestroyFixtures(c);
     DestroyOwnBody(c);
+    RemoveLive(c);
 }
 
 // A collider without a rigid body stands on a static body of its own, which goes with its
@@ -639,7 +665,7 @@ void PhysicsWorld::WriteBack() {
         rb->wroteBack_ = true;
     }
     // Colliders riding on a written-back body moved with it, not by code.
-    for (auto* c : colliders_)
+    for (auto* c : live_)
         if (c->attached_ && c->attached_->wroteBack_ && c->built_) c->stamp_ = c->Object().MoveStamp();
 }
 
@@ -653,8 +679,8 @@ void PhysicsWorld::FixedStep(float dt) {
     }
     for (auto* rb : bodies_)
         SyncBody(*rb, dt);
-    for (auto* c : colliders_)
-        SyncCollider(*c);
+    for (std::size_t i = 0; i < live_.size(); ++i)
+        SyncCollider(*live_[i]);
     for (auto* rb : bodies_)
         if (rb->massDirty_) ApplyMass(*rb);
     for (auto* h : hinges_)

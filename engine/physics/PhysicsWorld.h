@@ -76,6 +76,9 @@ private:
     void Remove(HingeJoint2D& h);
     void BodyDisabled(RigidBody2D& rb);
     void ColliderDisabled(Collider2D& c);
+    void ColliderEnabled(Collider2D& c);
+    void AddLive(Collider2D& c);
+    void RemoveLive(Collider2D& c);
     void HingeChanged(HingeJoint2D& h);
     void JointGone(HingeJoint2D& h);
     int LayerOf(const Collider2D& c) const;
@@ -115,6 +118,8 @@ private:
     Collider2D* rebuilding_ = nullptr;
     std::vector<RigidBody2D*> bodies_;
     std::vector<Collider2D*> colliders_;
+    // The enabled ones: only these are brought up to date each step (pooled pieces wait untouched).
+    std::vector<Collider2D*> live_;
     std::vector<HingeJoint2D*> hinges_;
     std::vector<Pair> pairs_;
     std::vector<TriggerEvent> events_;
