@@ -84,6 +84,7 @@ struct TweenRecord {
     LoopType loop = LoopType::None;
     bool alive = false, started = false, fromSet = false, relative = false, reversed = false;
     bool ignoreTimeScale = false, useFixedUpdate = false;
+    bool hasUpdateHandlers = false; // any of the three below, read without touching them
     SmallFunction<void(float)> onFloat;
     SmallFunction<void(Vec3)> onVec3;
     SmallFunction<void(Color)> onColor;
