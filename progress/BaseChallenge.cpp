@@ -84,8 +84,9 @@ void BaseChallenge::SkipMission() {
     MissionsManager* m = MissionsManager::Instance();
     if (!m) return;
     // The coins and the flag are stored together: a kill in between keeps both or neither.
-    td::Prefs::Batch batch(Store());
-    if (m->SpendForSkip(m->CurrentSkipPrice())) SetIsSkipped(true);
+    Store().WriteTogether([&] {
+        if (m->SpendForSkip(m->CurrentSkipPrice())) SetIsSkipped(true);
+    });
 }
 
 void BaseChallenge::ClaimReward() {

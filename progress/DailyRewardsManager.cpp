@@ -177,37 +177,38 @@ void DailyRewardsManager::DailyRewardButtonPressed() {
             : nullptr;
     int amount = 0;
     // The step, the claim instant and the coins are stored together: a kill pays once or not at all.
-    td::Prefs::Batch batch(Store());
-    switch (d) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-        amount = DailyRewards[static_cast<std::size_t>(d)];
-        SetClaimedDay(d + 1);
-        break;
-    case 4:
-        if (ClaimedCars() < 4) {
-            SetClaimedCars(ClaimedCars() + 1);
+    Store().WriteTogether([&] {
+        switch (d) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+            amount = DailyRewards[static_cast<std::size_t>(d)];
+            SetClaimedDay(d + 1);
+            break;
+        case 4:
+            if (ClaimedCars() < 4) {
+                SetClaimedCars(ClaimedCars() + 1);
+                amount = 0;
+            } else {
+                amount = DailyRewards[4];
+            }
+            SetClaimedDay(0);
+            break;
+        default:
             amount = 0;
-        } else {
-            amount = DailyRewards[4];
+            break;
         }
-        SetClaimedDay(0);
-        break;
-    default:
-        amount = 0;
-        break;
-    }
-    SetTimestamp();
-    amount *= 2;
-    if (amount > 0) {
-        if (coinCounter) {
-            coinCounter->AddValueWithAnimation(from, amount, false);
-        } else if (VexUserDataManager* store = VexUserDataManager::Instance()) {
-            // A scene without a counter still keeps the coins.
-            store->SetCurrency(VexUserDataManager::BalanceAfterAdding(store->Currency(), amount));
+        SetTimestamp();
+        amount *= 2;
+        if (amount > 0) {
+            if (coinCounter) {
+                coinCounter->AddValueWithAnimation(from, amount, false);
+            } else if (VexUserDataManager* store = VexUserDataManager::Instance()) {
+                // A scene without a counter still keeps the coins.
+                store->SetCurrency(VexUserDataManager::BalanceAfterAdding(store->Currency(), amount));
+            }
         }
-    }
+    });
     if (d >= 0 && d <= 4) td::RunReport::Shared().AddInt(kReportField, 1);
 }

@@ -62,16 +62,15 @@ void MissionsManager::UpdateMissions() {
 void MissionsManager::MissionClaimed(int index, td::SceneObject* rubyIcon) {
     BaseChallenge* m = at(index - 1);
     if (!m) return;
-    {
-        // The flag and the coins are stored together: a kill pays once or not at all.
-        td::Prefs::Batch batch(td::Prefs::Current());
+    // The flag and the coins are stored together: a kill pays once or not at all.
+    td::Prefs::Current().WriteTogether([&] {
         m->ClaimReward();
         if (coinCounter) {
             coinCounter->AddValueWithAnimation(rubyIcon, m->Reward, true);
         } else if (VexUserDataManager* store = VexUserDataManager::Instance()) {
             store->SetCurrency(VexUserDataManager::BalanceAfterAdding(store->Currency(), m->Reward));
         }
-    }
+    });
     UpdateMissions();
 }
 

@@ -2,9 +2,11 @@
 #include "car/Car.h"
 #include "car/StartLine.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/content/Assets.h"
 #include "engine/content/Json.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/RunReport.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteFactory.h"
@@ -21,7 +23,6 @@
 #include "game/InputManager.h"
 #include "game/LevelChangerUIHandler.h"
 #include "game/Shake.h"
-#include "game/StandInEndScreen.h"
 #include "market/CatalogueLoader.h"
 #include "market/LoadingManager.h"
 #include "market/RoadAttrs.h"
@@ -30,18 +31,29 @@
 #include "progress/MissionsManager.h"
 #include "scenes/CarEffects.h"
 #include "scenes/CoinHud.h"
+#include "scenes/EconomyScreens.h"
+#include "scenes/EndGameHud.h"
 #include "scenes/FeedbackHud.h"
+#include "scenes/LeaderboardWiring.h"
 #include "scenes/TrackScene.h"
+#include "services/AdsManager.h"
+#include "services/GameCenterManager.h"
+#include "services/Halyard/CrashLogManager.h"
+#include "services/Halyard/Halyard.h"
+#include "services/InitStatistic.h"
+#include "services/ServicesHost.h"
 #include "track/RoadFactory.h"
 #include "track/TrackArt.h"
 #include "ui/BackgroundHandler.h"
 #include "ui/DailyRewardsPopup.h"
+#include "ui/EndGameScript.h"
 #include "ui/MissionButton.h"
 #include "ui/MissionsPopup.h"
 #include "ui/PopupManager.h"
 #include "ui/RetentionArt.h"
 #include "ui/SoundManager.h"
 #include "ui/StartMenu.h"
+#include "ui/economy/EconomyHost.h"
 #include <string>
 
 using td::Color;
@@ -54,6 +66,7 @@ bool GameContent::Load() {
     CatalogueLoader::Load(cars, roads, errors);
     BaseChallengeGroup::Load(missions, errors);
     daily.Load(errors);
+    upgrades.Load(td::AssetPath("data/upgrades.json"), errors);
     roadLevels.Load({}, &errors);
     return errors.empty();
 }
@@ -63,12 +76,13 @@ namespace {
 GameOptions g_options;
 RunSummary g_summary;
 
-// Counts runs, drifts, perfect drifts and crashes for the summary line.
+// Counts runs, turns, drifts, perfect drifts, crashes, transitions and coins for the run summary.
 class RunRecorder : public td::Component {
 public:
     void Awake() override {
         listener_ = MissionsManager::Reported().Add([](MissionsType type, int amount) {
             if (type == MissionsType::TotalPerfects) g_summary.perfectDrifts += amount;
+            if (type == MissionsType::RubiesCollected) g_summary.coinsEarned += amount;
             if (type == MissionsType::Crashes) {
                 g_summary.crashes += amount;
                 if (GameManager* gm = GameManager::Instance()) g_summary.lastScore = gm->Score();
@@ -79,8 +93,21 @@ public:
     void Update() override {
         GameManager* gm = GameManager::Instance();
         if (!gm) return;
-        if (gm->IsStarted() && !started_) ++g_summary.runs;
+        if (gm->IsStarted() && !started_) {
+            ++g_summary.runs;
+            score_ = 0;
+        }
         started_ = gm->IsStarted();
+        if (gm->IsResuming() && !resuming_) ++g_summary.continues;
+        resuming_ = gm->IsResuming();
+        // Each turn's index point raises the score to its number.
+        if (started_ && gm->Score() > score_) {
+            g_summary.turns += gm->Score() - score_;
+            score_ = gm->Score();
+        }
+        const bool transition = gm->car && gm->car->isInTransition;
+        if (transition && !transition_) ++g_summary.transitions;
+        transition_ = transition;
         const bool roped = gm->car && gm->car->HasActiveRopeConnection;
         if (roped_ && !roped && !gm->IsFinished()) ++g_summary.drifts;
         roped_ = roped;
@@ -90,7 +117,10 @@ public:
 private:
     td::ListenerId listener_ = 0;
     bool started_ = false;
+    bool resuming_ = false;
     bool roped_ = false;
+    bool transition_ = false;
+    int score_ = 0;
 };
 
 std::shared_ptr<const TrackArt> g_art;
@@ -115,6 +145,12 @@ td::TextRenderer* AddText(td::Engine& e, SceneObject* parent, const char* name, 
 
 void BuildLoader(td::Engine& e) {
     GameContent& content = *g_options.content;
+    // The publisher bridge first: it starts analytics before any start-up event is sent.
+    e.CreateObject("Halyard")->AddComponent<HalyardSDK::Halyard>();
+    e.CreateObject("CrashLogManager")->AddComponent<HalyardSDK::CrashLogManager>();
+    e.CreateObject("InitStatistic")->AddComponent<InitStatistic>();
+    e.CreateObject("GameCenterManager")->AddComponent<GameCenterManager>();
+    BuildLeaderboardScreen(e, g_options.games);
     auto* pool = e.CreateObject("ObjectPooler")->AddComponent<CorvidGames::ObjectPooler>();
     g_art = TrackArt::Paint(RoadLooks(content.roads));
     // Catalogue pictures (PaintCataloguePreviews) are painted by the screens that show them;
@@ -138,32 +174,37 @@ void BuildLoader(td::Engine& e) {
     user->carDetails = content.cars;
     user->roadDetails = content.roads;
 
+    // The upgrade levels live for the whole run of the app, like the player's store.
+    e.CreateObject("UpgradeManager")->AddComponent<CorvidGames::Upgrade::UpgradeManager>()->UpgradeInfo =
+        content.upgrades.MakeGroup();
+
     auto* sound = e.CreateObject("SoundManager")->AddComponent<SoundManager>();
     sound->LoadDefaultBank();
 
+    AddServiceObjects(e);
     e.CreateObject("RunRecorder")->AddComponent<RunRecorder>();
     if (g_options.autopilot) {
         auto* pilot = e.CreateObject("Autopilot")->AddComponent<Autopilot>();
         pilot->noiseMs = g_options.autopilotNoiseMs;
         pilot->chaseMissions = g_options.autopilotChasesMissions;
+        pilot->decline = g_options.autopilotDecline;
     }
 
     auto* loader = e.CreateObject("Loader")->AddComponent<CarLoadingManager>();
     loader->InitialScene = "Menu";
 }
 
-// The screen-space layer of the menu: the missions button and the popups with their backdrop.
-// It sits under the coin counter, so rewards are seen flying into it.
-void BuildMenuUi(td::Engine& e, StartMenu* start) {
-    td::Canvas* canvas = td::UiBuild::NewCanvas(e, "MenuUI", 5);
+// The start screen's missions button, beside the upgrades button; it goes when the run starts.
+// The missions popup opens in the scene's popup layer.
+void BuildMissionsButton(td::Engine& e, StartMenu* start) {
+    td::Canvas* canvas = td::UiBuild::NewCanvas(e, "MissionsButtonCanvas", 4);
     SceneObject* root = &canvas->Object();
-
-    td::UiButton* missions = td::UiBuild::NewButton(root, "MissionsButton", "", {460, 128},
+    td::UiButton* missions = td::UiBuild::NewButton(root, "MissionsButton", "", {460, 132},
                                                     Color::Hex(0x6C5CE7), Color::White(), 50);
-    missions->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {0, 110}, {460, 128});
-    missions->GetComponent<td::UiImage>()->SetShadow(Color{0, 0, 0, 0.35f}, {0, -8}, 14);
+    missions->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {245, 150}, {460, 132});
+    missions->GetComponent<td::UiImage>()->SetShadow(Color{0, 0, 0, 0.3f}, {0, -8}, 14);
     td::UiText* label =
-        td::UiBuild::NewText(&missions->Object(), "Label", "MISSIONS", 52, td::FontFace::Title);
+        td::UiBuild::NewText(&missions->Object(), "Label", "MISSIONS", 50, td::FontFace::Title);
     label->GetRect()->Stretch(70, 0, 0, 4);
     label->SetWrap(false);
     label->SetRaycastTarget(false);
@@ -176,15 +217,6 @@ void BuildMenuUi(td::Engine& e, StartMenu* start) {
     });
     SceneObject* button = &missions->Object();
     start->Closing.Add([button] { button->SetActive(false); });
-
-    td::UiImage* dark = td::UiBuild::NewImage(root, "DarkBackdrop", Color{0.02f, 0.03f, 0.08f, 0.78f}, {});
-    dark->GetRect()->Stretch();
-    dark->Object().SetActive(false);
-    td::UiRect* popups = td::UiBuild::NewStretched(root, "Popups");
-    auto* pm = e.CreateObject("PopupManager", root)->AddComponent<CorvidGames::Popup::PopupManager>();
-    pm->parent = &popups->Object();
-    pm->darkBackground = dark;
-    pm->bgType = CorvidGames::Popup::PopupBackgroundType::WithDarkBG;
 }
 
 void BuildContent(td::Engine& e) {
@@ -281,7 +313,7 @@ void BuildContent(td::Engine& e) {
     auto* prompt = AddText(e, menu, "TapToStart", "TAP TO START", 0.75f, Vec3{0, -5.2f, 0}, Color::White());
     prompt->Object().AddComponent<TapToStart>();
     start->display = {title, tagline, prompt};
-    BuildMenuUi(e, start);
+    BuildMissionsButton(e, start);
 
     auto* missions = e.CreateObject("MissionsManager")->AddComponent<MissionsManager>();
     missions->Missions = content.missions;
@@ -295,18 +327,20 @@ void BuildContent(td::Engine& e) {
     daily->popupTemplate = []() -> IDailyRewardsPopup* { return DailyRewardsPopup::Show(); };
     if (auto* loader = CarLoadingManager::Instance()) daily->IsInitialLoad = &loader->IsInitialLoad;
     daily->coinCounter = gm->CurrencyPanel;
+    CorvidGames::EconomyHost* economy =
+        BuildEconomyScreens(e, *start, gm->CurrencyPanel, content.upgrades, g_options.autopilot);
 
-    // The end of a run, until the game-over screen exists.
-    SceneObject* endObj = e.CreateObject("EndScreen", camObj);
-    endObj->SetLocalPosition(Vec3{0, 0, 10});
-    auto* end = endObj->AddComponent<StandInEndScreen>();
-    end->title = AddText(e, endObj, "Title", "CRASHED", 1.1f, Vec3{0, 4.2f, 0}, Color::Hex(0xFF6B6B),
-                         td::FontFace::Heavy);
-    end->scoreText =
-        AddText(e, endObj, "Score", "0", 3.2f, Vec3{0, 1.6f, 0}, Color::White(), td::FontFace::Heavy);
-    end->bestText = AddText(e, endObj, "Best", "BEST 0", 0.7f, Vec3{0, -0.6f, 0}, Color::Hex(0xFFD43B));
-    end->prompt = AddText(e, endObj, "Prompt", "TAP TO RETRY", 0.7f, Vec3{0, -5.2f, 0}, Color::White());
-    gm->endGamePanel = end;
+    // The end of a run: game over, the continue offer, the 3-2-1 and the new-best badge.
+    // In the scene's popup layer, under the coin counter, so a bonus is seen landing.
+    CorvidGames::Popup::PopupManager* layer = nullptr;
+    if (economy && economy->popupParent && economy->popupParent->Parent())
+        if (SceneObject* o = economy->popupParent->Parent()->Find("PopupManager"))
+            layer = o->GetComponent<CorvidGames::Popup::PopupManager>();
+    EndGameHud endHud = BuildEndGameHud(e, content.settings, layer);
+    gm->endGamePanel = endHud.endGame;
+    gm->resumeCountdownText = endHud.resumeCountdown;
+    td::SceneObject* badge = endHud.newBestBadge;
+    gm->OnPassedBest.Add([badge] { badge->SetActive(true); });
     // Shown by a level only; endless runs keep it invisible.
     gm->carTachometer = BuildCarTachometer(e);
 }
@@ -330,12 +364,44 @@ td::Scene* LoadStartScene(td::Engine& engine, std::string_view name) {
     return engine.LoadSceneAdditive(name);
 }
 
+namespace {
+// The end panel of the current game scene over the run as it stands. It waits a moment
+// for a rewarded video, so that the offers it makes can be taken.
+bool OpenEndPanel(bool withContinue) {
+    static int tries = 0;
+    GameManager* gm = GameManager::Instance();
+    auto* end = td::Engine::Current().FindObjectOfType<EndGameScript>();
+    if (!gm || !end) return false;
+    AdsManager* ads = AdsManager::Instance();
+    if (ads && !ads->isRewardReady() && ++tries < 240) return false;
+    tries = 0;
+    auto* user = CarUserDataManager::Instance();
+    end->ShowEndRoutine(gm->Score(), user ? static_cast<int>(user->HighScore()) : 0, false, withContinue);
+    return true;
+}
+} // namespace
+
 void RegisterGameScreens() {
     // Each screen adds its opener here as it is built: CorvidGames::ScreenDirectory::Register(name, open).
     CorvidGames::ScreenDirectory::Register("missions", [] { return MissionsPopup::Open() != nullptr; });
     CorvidGames::ScreenDirectory::Register("daily", [] { return DailyRewardsPopup::OpenFromManager(); });
+    CorvidGames::ScreenDirectory::Register("leaderboard", [] {
+        GameCenterManager* gc = GameCenterManager::Instance();
+        // Opened from the command line, the board waits for the sign-in to answer.
+        if (!gc || gc->IsSigningIn() || !LeaderboardScreenReady()) return false;
+        gc->ShowLeaderboard();
+        return true;
+    });
+    CorvidGames::ScreenDirectory::Register("game-over", [] { return OpenEndPanel(false); });
+    CorvidGames::ScreenDirectory::Register("continue-offer", [] { return OpenEndPanel(true); });
+    RegisterServiceScreens();
+    RegisterEconomyScreens();
 }
 
 RunSummary CollectRunSummary() {
-    return g_summary;
+    RunSummary s = g_summary;
+    // A run still going reports the score it has reached.
+    if (GameManager* gm = GameManager::Instance(); gm && gm->IsStarted() && !gm->IsFinished())
+        s.lastScore = gm->Score();
+    return s;
 }

@@ -6,11 +6,15 @@
 #include "market/CarVaryGroup.h"
 #include "progress/BaseChallengeGroup.h"
 #include "progress/DailyRewardsManager.h"
+#include "progress/UpgradeManager.h"
 #include "track/RoadFactory.h"
 #include <string>
 #include <string_view>
 #include <vector>
 
+namespace HalyardSDK {
+class DesktopGamesService;
+}
 namespace td {
 class Engine;
 struct PostEffects;
@@ -25,6 +29,7 @@ struct GameContent {
     CarVaryGroup roads;
     BaseChallengeGroup missions;
     DailyRewardsSettings daily;
+    CorvidGames::Upgrade::UpgradeContent upgrades;
     StandartVaryGroup roadLevels;
     std::vector<std::string> errors;
     // False with every problem in errors (file, record, field).
@@ -38,6 +43,9 @@ struct GameOptions {
     int autopilotNoiseMs = 0;
     // The autopilot ends runs that complete the active mission (see Autopilot::chaseMissions).
     bool autopilotChasesMissions = true;
+    bool autopilotDecline = false;
+    // Shows the leaderboard the desktop games service keeps; null in tests.
+    HalyardSDK::DesktopGamesService* games = nullptr;
 };
 
 void RegisterGameScenes(td::Engine& engine, const GameOptions& options);
@@ -56,6 +64,10 @@ struct RunSummary {
     int drifts = 0;
     int perfectDrifts = 0;
     int crashes = 0;
+    int turns = 0;
+    int transitions = 0;
+    int coinsEarned = 0;
+    int continues = 0; // revivals after a crash
 };
 // What the run recorder of the loader scene has seen so far.
 RunSummary CollectRunSummary();

@@ -4,7 +4,6 @@
 #include "engine/core/Tween.h"
 #include "engine/render/SpriteFactory.h"
 #include "engine/ui/UiBuild.h"
-#include "framework/OfferBoard.h"
 #include "progress/DailyRewardsManager.h"
 #include "ui/DailyRewardButton.h"
 #include "ui/PopupManager.h"
@@ -14,7 +13,6 @@
 
 using namespace td;
 using namespace RetentionArt;
-using CorvidGames::OfferBoard;
 using CorvidGames::Popup::PopupManager;
 
 namespace {
@@ -52,7 +50,8 @@ DailyRewardsPopup* DailyRewardsPopup::Create(SceneObject* parent) {
         popup->buttons.push_back(b);
     }
 
-    popup->claimButton = UiBuild::NewButton(o, "Claim", "CLAIM", {600, 150}, kGreen, Color::White(), 64);
+    popup->claimButton =
+        UiBuild::NewButton(o, "DailyClaimButton", "CLAIM", {600, 150}, kGreen, Color::White(), 64);
     Place(popup->claimButton->GetRect(), {0.5f, 0}, {0.5f, 0.5f}, {0, 130}, {600, 150});
     popup->claimLabel = UiBuild::LabelOf(popup->claimButton);
     popup->claimButton->onClick.Add([popup] { popup->OKButtonPressed(); });
@@ -119,7 +118,6 @@ void DailyRewardsPopup::Initialize(int day) {
         closeButton->SetActive(true);
         return;
     }
-    OfferBoard::Post(this, claimButton->GetRect(), Time::unscaledTime() + delay + 0.45);
 }
 
 std::vector<IDailyRewardButton*> DailyRewardsPopup::GetButtons() {
@@ -129,7 +127,6 @@ std::vector<IDailyRewardButton*> DailyRewardsPopup::GetButtons() {
 void DailyRewardsPopup::OKButtonPressed() {
     if (claiming_) return;
     claiming_ = true;
-    OfferBoard::Withdraw(this);
     SoundManager::PlaySound(AudioTypes::DailyDialog);
     StartRoutine(ClaimSequence());
 }
@@ -175,6 +172,5 @@ Routine DailyRewardsPopup::CarSequence() {
 }
 
 void DailyRewardsPopup::OnDestroy() {
-    OfferBoard::Withdraw(this);
     if (DailyRewardsManager* m = DailyRewardsManager::Instance()) m->buttons.clear();
 }

@@ -188,13 +188,12 @@ void MissionButton::ClaimButtonPressed() {
     SoundManager::PlaySound(AudioTypes::Success);
     MissionsManager* manager = MissionsManager::Instance();
     if (!manager) return;
-    {
-        // The reward and the car it may bring are stored together.
-        Prefs::Batch batch(Prefs::Current());
+    // The reward and the car it may bring are stored together.
+    Prefs::Current().WriteTogether([&] {
         manager->MissionClaimed(missionNumber, rubyIcon);
         RetentionAnalytics::MissionClaimClick(missionNumber);
         CarRewardCheck();
-    }
+    });
 }
 
 void MissionButton::SkipButtonPressed() {
@@ -202,8 +201,7 @@ void MissionButton::SkipButtonPressed() {
     if (!manager) return;
     const int number = missionNumber;
     MissionsPopup* popup = Popup;
-    {
-        Prefs::Batch batch(Prefs::Current());
+    Prefs::Current().WriteTogether([&] {
         const bool wasSkipped = MissionInfo && MissionInfo->IsSkipped();
         manager->MissionSkipped(number);
         if (popup) popup->ScrollToNewMission();
@@ -216,7 +214,7 @@ void MissionButton::SkipButtonPressed() {
             Popup = popup;
             CarRewardCheck();
         }
-    }
+    });
 }
 
 void MissionButton::CarRewardCheck() {

@@ -283,6 +283,10 @@ bool Prefs::SetString(std::string_view key, std::string_view value) {
 bool Prefs::write(std::string_view key, const PrefValue& value) {
     if (backend_->Write(key, value)) return true;
     if (!backend_->Persistent()) return false;
+    if (togetherDepth_ > 0) {
+        // Keep the writes already made in this transaction for the memory copy below.
+        togetherFailed_ = true;
+    }
     // Losing the file mid-session (disk full, folder removed) must not lose the values the
     // game goes on reading: carry on in memory with what the file held.
     std::vector<PrefEntry> entries;
@@ -295,21 +299,27 @@ bool Prefs::write(std::string_view key, const PrefValue& value) {
     return false;
 }
 
-Prefs::Batch::Batch(Prefs& prefs) : prefs_(prefs) {
-    if (prefs_.batchDepth_++ == 0) prefs_.batchOpen_ = prefs_.backend_->BeginBatch();
+bool Prefs::beginTogether() {
+    if (togetherDepth_++ > 0) return true;
+    togetherFailed_ = false;
+    if (backend_->Begin()) return true;
+    Log::Error("prefs: " + quoted(backend_->Location()) +
+               " cannot start a transaction; the next writes are committed one by one");
+    return false;
 }
 
-Prefs::Batch::~Batch() {
-    if (--prefs_.batchDepth_ != 0 || !prefs_.batchOpen_) return;
-    prefs_.batchOpen_ = false;
-    if (prefs_.backend_->CommitBatch()) return;
-    // As for a single failed write: keep playing in memory with what the file would have held.
-    std::vector<PrefEntry> entries;
-    prefs_.backend_->List(entries);
-    const std::string where = prefs_.backend_->Location();
-    prefs_.backend_ = std::make_unique<MemoryPrefsBackend>(std::move(entries));
-    Log::Error("prefs: " + quoted(where) +
-               " can no longer be written; preferences are kept in memory for the rest of this session");
+bool Prefs::endTogether(bool began) {
+    if (--togetherDepth_ > 0) return began;
+    if (!began) return false;
+    if (togetherFailed_) {
+        // A write failed inside: the store has already carried on in memory.
+        backend_->Rollback();
+        return false;
+    }
+    if (backend_->Commit()) return true;
+    backend_->Rollback();
+    Log::Error("prefs: " + quoted(backend_->Location()) + " could not commit writes made together");
+    return false;
 }
 
 bool Prefs::HasKey(std::string_view key) const {

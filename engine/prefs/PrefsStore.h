@@ -43,12 +43,13 @@ public:
     virtual bool Keep(std::string_view key, std::string_view reason) = 0;
     // True when values outlive the process.
     virtual bool Persistent() const = 0;
-    // Writes between the two calls commit together or not at all (a kill in between keeps none
-    // of them). The memory store has nothing to do.
-    virtual bool BeginBatch() { return true; }
-    virtual bool CommitBatch() { return true; }
     // Where the values live: a file path, or "memory".
     virtual std::string Location() const = 0;
+    // Writes between Begin and Commit are committed together: all of them or none, also
+    // when the process is killed half-way. Backends without durable storage need nothing.
+    virtual bool Begin() { return true; }
+    virtual bool Commit() { return true; }
+    virtual void Rollback() {}
 };
 
 class Prefs {
@@ -83,25 +84,20 @@ public:
     bool SetFloat(std::string_view key, float value);
     bool SetString(std::string_view key, std::string_view value);
 
+    // Runs `writes` as one commit: a kill or a failed commit keeps none of its writes, a
+    // finished call keeps all of them. Nested calls join the outer one. False when the
+    // writes could not be committed together (logged).
+    template <class Writes> bool WriteTogether(Writes&& writes) {
+        const bool began = beginTogether();
+        writes();
+        return endTogether(began);
+    }
+
     bool HasKey(std::string_view key) const;
     // Whatever is stored under `key`, of any type.
     bool Find(std::string_view key, PrefValue& out) const;
     // Every stored entry, sorted by key.
     std::vector<PrefEntry> Entries() const;
-
-    // Groups the writes made while it lives into one transaction, committed when it goes out of
-    // scope: a reward and the flag that says it was paid are stored together or not at all.
-    // Batches nest; the outermost one commits. Reads inside see the writes at once.
-    class Batch {
-    public:
-        explicit Batch(Prefs& prefs);
-        ~Batch();
-        Batch(const Batch&) = delete;
-        Batch& operator=(const Batch&) = delete;
-
-    private:
-        Prefs& prefs_;
-    };
 
     bool Persistent() const { return backend_->Persistent(); }
     // Why the store fell back to memory when it was opened; empty when it did not.
@@ -118,13 +114,15 @@ public:
 
 private:
     bool write(std::string_view key, const PrefValue& value);
+    bool beginTogether();
+    bool endTogether(bool began);
     bool readTyped(std::string_view key, PrefType want, PrefValue& out) const;
 
     std::unique_ptr<PrefsBackend> backend_;
     mutable PrefValue scratch_;
     std::string openProblem_;
-    int batchDepth_ = 0;
-    bool batchOpen_ = false;
+    int togetherDepth_ = 0;
+    bool togetherFailed_ = false;
 };
 
 } // namespace td
