@@ -20,6 +20,7 @@ class LevelChangerUIHandler;
 class PerfectText;
 class Shake;
 class StandInEndScreen;
+class Tutorial;
 namespace td {
 class TextRenderer;
 struct PostEffects;
@@ -73,6 +74,8 @@ public:
     CorvidGames::Economy::Currency* CurrencyPanel = nullptr;
     PerfectText* perfectText = nullptr;
     EncourageCounter* encourageCounter = nullptr;
+    // The hints of the first-curves lesson.
+    ::Tutorial* Tutorial = nullptr;
 
     const GameSettings& GetGameSettings() const { return *Settings; }
 

@@ -31,6 +31,7 @@
 #include "scenes/FeedbackHud.h"
 #include "scenes/LeaderboardWiring.h"
 #include "scenes/TrackScene.h"
+#include "scenes/TutorialHud.h"
 #include "services/GameCenterManager.h"
 #include "services/Halyard/CrashLogManager.h"
 #include "services/Halyard/Halyard.h"
@@ -216,6 +217,7 @@ void BuildContent(td::Engine& e) {
     DressHighScoreLine(e, track.highScoreLine);
     gm->ropeColor = Color::Hex(0xFFD43B);
     gm->CurrencyPanel = BuildCoinHud(e, cam).currency;
+    gm->Tutorial = BuildTutorialHud(e);
 
     // The start line across the third piece, just ahead of the car.
     SceneObject* startObj = e.CreateObject("StartLine");
