@@ -30,6 +30,7 @@
 #include "scenes/EconomyScreens.h"
 #include "scenes/FeedbackHud.h"
 #include "scenes/LeaderboardWiring.h"
+#include "scenes/MenuWiring.h"
 #include "scenes/TrackScene.h"
 #include "scenes/TutorialHud.h"
 #include "services/GameCenterManager.h"
@@ -252,6 +253,7 @@ void BuildContent(td::Engine& e) {
     prompt->Object().AddComponent<TapToStart>();
     start->display = {title, tagline, prompt};
     BuildEconomyScreens(e, *start, gm->CurrencyPanel, content.upgrades, g_options.autopilot);
+    BuildMenuForms(e, g_options.dataDir);
 
     // The end of a run, until the game-over screen exists.
     SceneObject* endObj = e.CreateObject("EndScreen", camObj);
@@ -298,6 +300,7 @@ void RegisterGameScreens() {
     });
     RegisterServiceScreens();
     RegisterEconomyScreens();
+    RegisterMenuScreens();
 }
 
 RunSummary CollectRunSummary() {

@@ -39,6 +39,8 @@ struct GameOptions {
     int autopilotNoiseMs = 0;
     // Shows the leaderboard the desktop games service keeps; null in tests.
     HalyardSDK::DesktopGamesService* games = nullptr;
+    // The save folder; the feedback form keeps its messages there. Empty: nowhere.
+    std::string dataDir;
 };
 
 void RegisterGameScenes(td::Engine& engine, const GameOptions& options);
