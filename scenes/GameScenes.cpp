@@ -30,6 +30,7 @@
 #include "scenes/EconomyScreens.h"
 #include "scenes/FeedbackHud.h"
 #include "scenes/LeaderboardWiring.h"
+#include "scenes/MainMenu.h"
 #include "scenes/MenuWiring.h"
 #include "scenes/TrackScene.h"
 #include "scenes/TutorialHud.h"
@@ -43,6 +44,7 @@
 #include "ui/BackgroundHandler.h"
 #include "ui/SoundManager.h"
 #include "ui/StartMenu.h"
+#include "ui/menu/MenuButtons.h"
 #include <string>
 
 using td::Color;
@@ -247,12 +249,25 @@ void BuildContent(td::Engine& e) {
     auto* title = AddText(e, menu, "Title", "TETHER\nDRIFT", 1.9f, Vec3{0, 4.6f, 0}, Color::Hex(0xFFFFFF),
                           td::FontFace::Heavy);
     title->SetLineSpacing(0.85f);
+    title->Object().AddComponent<Logo>();
+    // The tagline rides on a dark plate, so the road's edge lines never run through its letters.
+    SceneObject* plateObj = e.CreateObject("TaglinePlate", menu);
+    plateObj->SetLocalPosition(Vec3{0, 2.55f, 0.1f});
+    auto* plate = plateObj->AddComponent<td::SpriteRenderer>(td::SpriteFactory::Instance().Get("pill"),
+                                                             Color{0.04f, 0.03f, 0.12f, 0.78f});
+    plate->SetDrawMode(td::DrawMode::Sliced);
+    plate->SetSize({6.9f, 0.78f});
+    plate->SetSortingLayer("Overlay");
+    plate->SetSortingOrder(-1);
     auto* tagline = AddText(e, menu, "Tagline", "hold to swing  -  let go to drift", 0.42f, Vec3{0, 2.55f, 0},
                             Color::Hex(0xFFD43B), td::FontFace::BodyBold);
     auto* prompt = AddText(e, menu, "TapToStart", "TAP TO START", 0.75f, Vec3{0, -5.2f, 0}, Color::White());
     prompt->Object().AddComponent<TapToStart>();
-    start->display = {title, tagline, prompt};
-    BuildEconomyScreens(e, *start, gm->CurrencyPanel, content.upgrades, g_options.autopilot);
+    start->display = {title, plate, tagline, prompt};
+    const MainMenu mainMenu = BuildMainMenu(e, *start, gm->CurrencyPanel);
+    start->menuButton = mainMenu.buttons;
+    BuildEconomyScreens(e, *start, gm->CurrencyPanel, content.upgrades, g_options.autopilot,
+                        mainMenu.upgrades);
     BuildMenuForms(e, g_options.dataDir);
 
     // The end of a run, until the game-over screen exists.
