@@ -6,6 +6,7 @@
 #include "engine/content/Json.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/RunReport.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteFactory.h"
@@ -20,7 +21,6 @@
 #include "game/InputManager.h"
 #include "game/LevelChangerUIHandler.h"
 #include "game/Shake.h"
-#include "game/StandInEndScreen.h"
 #include "market/CatalogueLoader.h"
 #include "market/LoadingManager.h"
 #include "market/RoadAttrs.h"
@@ -28,12 +28,14 @@
 #include "scenes/CarEffects.h"
 #include "scenes/CoinHud.h"
 #include "scenes/EconomyScreens.h"
+#include "scenes/EndGameHud.h"
 #include "scenes/FeedbackHud.h"
 #include "scenes/LeaderboardWiring.h"
 #include "scenes/MainMenu.h"
 #include "scenes/MenuWiring.h"
 #include "scenes/TrackScene.h"
 #include "scenes/TutorialHud.h"
+#include "services/AdsManager.h"
 #include "services/GameCenterManager.h"
 #include "services/Halyard/CrashLogManager.h"
 #include "services/Halyard/Halyard.h"
@@ -42,8 +44,11 @@
 #include "track/RoadFactory.h"
 #include "track/TrackArt.h"
 #include "ui/BackgroundHandler.h"
+#include "ui/EndGameScript.h"
+#include "ui/PopupManager.h"
 #include "ui/SoundManager.h"
 #include "ui/StartMenu.h"
+#include "ui/economy/EconomyHost.h"
 #include "ui/menu/MenuButtons.h"
 #include <string>
 
@@ -65,12 +70,13 @@ namespace {
 GameOptions g_options;
 RunSummary g_summary;
 
-// Counts runs, drifts, perfect drifts and crashes for the summary line.
+// Counts runs, turns, drifts, perfect drifts, crashes, transitions and coins for the run summary.
 class RunRecorder : public td::Component {
 public:
     void Awake() override {
         listener_ = MissionEvents::Reported().Add([](MissionsType type, int amount) {
             if (type == MissionsType::TotalPerfects) g_summary.perfectDrifts += amount;
+            if (type == MissionsType::RubiesCollected) g_summary.coinsEarned += amount;
             if (type == MissionsType::Crashes) {
                 g_summary.crashes += amount;
                 if (GameManager* gm = GameManager::Instance()) g_summary.lastScore = gm->Score();
@@ -81,8 +87,21 @@ public:
     void Update() override {
         GameManager* gm = GameManager::Instance();
         if (!gm) return;
-        if (gm->IsStarted() && !started_) ++g_summary.runs;
+        if (gm->IsStarted() && !started_) {
+            ++g_summary.runs;
+            score_ = 0;
+        }
         started_ = gm->IsStarted();
+        if (gm->IsResuming() && !resuming_) ++g_summary.continues;
+        resuming_ = gm->IsResuming();
+        // Each turn's index point raises the score to its number.
+        if (started_ && gm->Score() > score_) {
+            g_summary.turns += gm->Score() - score_;
+            score_ = gm->Score();
+        }
+        const bool transition = gm->car && gm->car->isInTransition;
+        if (transition && !transition_) ++g_summary.transitions;
+        transition_ = transition;
         const bool roped = gm->car && gm->car->HasActiveRopeConnection;
         if (roped_ && !roped && !gm->IsFinished()) ++g_summary.drifts;
         roped_ = roped;
@@ -92,7 +111,10 @@ public:
 private:
     td::ListenerId listener_ = 0;
     bool started_ = false;
+    bool resuming_ = false;
     bool roped_ = false;
+    bool transition_ = false;
+    int score_ = 0;
 };
 
 std::shared_ptr<const TrackArt> g_art;
@@ -152,8 +174,11 @@ void BuildLoader(td::Engine& e) {
 
     AddServiceObjects(e);
     e.CreateObject("RunRecorder")->AddComponent<RunRecorder>();
-    if (g_options.autopilot)
-        e.CreateObject("Autopilot")->AddComponent<Autopilot>()->noiseMs = g_options.autopilotNoiseMs;
+    if (g_options.autopilot) {
+        auto* pilot = e.CreateObject("Autopilot")->AddComponent<Autopilot>();
+        pilot->noiseMs = g_options.autopilotNoiseMs;
+        pilot->decline = g_options.autopilotDecline;
+    }
 
     auto* loader = e.CreateObject("Loader")->AddComponent<CarLoadingManager>();
     loader->InitialScene = "Menu";
@@ -266,21 +291,21 @@ void BuildContent(td::Engine& e) {
     start->display = {title, plate, tagline, prompt};
     const MainMenu mainMenu = BuildMainMenu(e, *start, gm->CurrencyPanel);
     start->menuButton = mainMenu.buttons;
-    BuildEconomyScreens(e, *start, gm->CurrencyPanel, content.upgrades, g_options.autopilot,
-                        mainMenu.upgrades);
+    CorvidGames::EconomyHost* economy = BuildEconomyScreens(e, *start, gm->CurrencyPanel, content.upgrades,
+                                                            g_options.autopilot, mainMenu.upgrades);
     BuildMenuForms(e, g_options.dataDir);
 
-    // The end of a run, until the game-over screen exists.
-    SceneObject* endObj = e.CreateObject("EndScreen", camObj);
-    endObj->SetLocalPosition(Vec3{0, 0, 10});
-    auto* end = endObj->AddComponent<StandInEndScreen>();
-    end->title = AddText(e, endObj, "Title", "CRASHED", 1.1f, Vec3{0, 4.2f, 0}, Color::Hex(0xFF6B6B),
-                         td::FontFace::Heavy);
-    end->scoreText =
-        AddText(e, endObj, "Score", "0", 3.2f, Vec3{0, 1.6f, 0}, Color::White(), td::FontFace::Heavy);
-    end->bestText = AddText(e, endObj, "Best", "BEST 0", 0.7f, Vec3{0, -0.6f, 0}, Color::Hex(0xFFD43B));
-    end->prompt = AddText(e, endObj, "Prompt", "TAP TO RETRY", 0.7f, Vec3{0, -5.2f, 0}, Color::White());
-    gm->endGamePanel = end;
+    // The end of a run: game over, the continue offer, the 3-2-1 and the new-best badge.
+    // In the scene's popup layer, under the coin counter, so a bonus is seen landing.
+    CorvidGames::Popup::PopupManager* layer = nullptr;
+    if (economy && economy->popupParent && economy->popupParent->Parent())
+        if (SceneObject* o = economy->popupParent->Parent()->Find("PopupManager"))
+            layer = o->GetComponent<CorvidGames::Popup::PopupManager>();
+    EndGameHud endHud = BuildEndGameHud(e, content.settings, layer);
+    gm->endGamePanel = endHud.endGame;
+    gm->resumeCountdownText = endHud.resumeCountdown;
+    td::SceneObject* badge = endHud.newBestBadge;
+    gm->OnPassedBest.Add([badge] { badge->SetActive(true); });
     // Shown by a level only; endless runs keep it invisible.
     gm->carTachometer = BuildCarTachometer(e);
 }
@@ -304,6 +329,23 @@ td::Scene* LoadStartScene(td::Engine& engine, std::string_view name) {
     return engine.LoadSceneAdditive(name);
 }
 
+namespace {
+// The end panel of the current game scene over the run as it stands. It waits a moment
+// for a rewarded video, so that the offers it makes can be taken.
+bool OpenEndPanel(bool withContinue) {
+    static int tries = 0;
+    GameManager* gm = GameManager::Instance();
+    auto* end = td::Engine::Current().FindObjectOfType<EndGameScript>();
+    if (!gm || !end) return false;
+    AdsManager* ads = AdsManager::Instance();
+    if (ads && !ads->isRewardReady() && ++tries < 240) return false;
+    tries = 0;
+    auto* user = CarUserDataManager::Instance();
+    end->ShowEndRoutine(gm->Score(), user ? static_cast<int>(user->HighScore()) : 0, false, withContinue);
+    return true;
+}
+} // namespace
+
 void RegisterGameScreens() {
     // Each screen adds its opener here as it is built: CorvidGames::ScreenDirectory::Register(name, open).
     CorvidGames::ScreenDirectory::Register("leaderboard", [] {
@@ -313,11 +355,17 @@ void RegisterGameScreens() {
         gc->ShowLeaderboard();
         return true;
     });
+    CorvidGames::ScreenDirectory::Register("game-over", [] { return OpenEndPanel(false); });
+    CorvidGames::ScreenDirectory::Register("continue-offer", [] { return OpenEndPanel(true); });
     RegisterServiceScreens();
     RegisterEconomyScreens();
     RegisterMenuScreens();
 }
 
 RunSummary CollectRunSummary() {
-    return g_summary;
+    RunSummary s = g_summary;
+    // A run still going reports the score it has reached.
+    if (GameManager* gm = GameManager::Instance(); gm && gm->IsStarted() && !gm->IsFinished())
+        s.lastScore = gm->Score();
+    return s;
 }

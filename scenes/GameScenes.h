@@ -37,6 +37,7 @@ struct GameOptions {
     td::PostEffects* post = nullptr;
     bool autopilot = false;
     int autopilotNoiseMs = 0;
+    bool autopilotDecline = false;
     // Shows the leaderboard the desktop games service keeps; null in tests.
     HalyardSDK::DesktopGamesService* games = nullptr;
     // The save folder; the feedback form keeps its messages there. Empty: nowhere.
@@ -59,6 +60,10 @@ struct RunSummary {
     int drifts = 0;
     int perfectDrifts = 0;
     int crashes = 0;
+    int turns = 0;
+    int transitions = 0;
+    int coinsEarned = 0;
+    int continues = 0; // revivals after a crash
 };
 // What the run recorder of the loader scene has seen so far.
 RunSummary CollectRunSummary();

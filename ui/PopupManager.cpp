@@ -1,9 +1,9 @@
 #include "ui/PopupManager.h"
-#include "ui/ButtonPressSoundHandler.h"
-#include "ui/menu/MenuButtons.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Tween.h"
 #include "engine/ui/UiImage.h"
+#include "ui/ButtonPressSoundHandler.h"
+#include "ui/menu/MenuButtons.h"
 #include <algorithm>
 
 namespace CorvidGames::Popup {
