@@ -35,7 +35,10 @@
 #include "scenes/EndGameHud.h"
 #include "scenes/FeedbackHud.h"
 #include "scenes/LeaderboardWiring.h"
+#include "scenes/MainMenu.h"
+#include "scenes/MenuWiring.h"
 #include "scenes/TrackScene.h"
+#include "scenes/TutorialHud.h"
 #include "services/AdsManager.h"
 #include "services/GameCenterManager.h"
 #include "services/Halyard/CrashLogManager.h"
@@ -50,10 +53,10 @@
 #include "ui/MissionButton.h"
 #include "ui/MissionsPopup.h"
 #include "ui/PopupManager.h"
-#include "ui/RetentionArt.h"
 #include "ui/SoundManager.h"
 #include "ui/StartMenu.h"
 #include "ui/economy/EconomyHost.h"
+#include "ui/menu/MenuButtons.h"
 #include <string>
 
 using td::Color;
@@ -194,31 +197,6 @@ void BuildLoader(td::Engine& e) {
     loader->InitialScene = "Menu";
 }
 
-// The start screen's missions button, beside the upgrades button; it goes when the run starts.
-// The missions popup opens in the scene's popup layer.
-void BuildMissionsButton(td::Engine& e, StartMenu* start) {
-    td::Canvas* canvas = td::UiBuild::NewCanvas(e, "MissionsButtonCanvas", 4);
-    SceneObject* root = &canvas->Object();
-    td::UiButton* missions = td::UiBuild::NewButton(root, "MissionsButton", "", {460, 132},
-                                                    Color::Hex(0x6C5CE7), Color::White(), 50);
-    missions->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {245, 150}, {460, 132});
-    missions->GetComponent<td::UiImage>()->SetShadow(Color{0, 0, 0, 0.3f}, {0, -8}, 14);
-    td::UiText* label =
-        td::UiBuild::NewText(&missions->Object(), "Label", "MISSIONS", 50, td::FontFace::Title);
-    label->GetRect()->Stretch(70, 0, 0, 4);
-    label->SetWrap(false);
-    label->SetRaycastTarget(false);
-    td::UiImage* star =
-        RetentionArt::Icon(&missions->Object(), "Icon", "icon_star", Color::Hex(0xFFD43B), {60, 60});
-    star->GetRect()->Place({0, 0.5f}, {0, 0.5f}, {46, 0}, {60, 60});
-    missions->onClick.Add([] {
-        auto* pm = CorvidGames::Popup::PopupManager::Instance();
-        if (pm && pm->activePopups.empty()) MissionsPopup::Open();
-    });
-    SceneObject* button = &missions->Object();
-    start->Closing.Add([button] { button->SetActive(false); });
-}
-
 void BuildContent(td::Engine& e) {
     GameContent& content = *g_options.content;
 
@@ -280,6 +258,7 @@ void BuildContent(td::Engine& e) {
     DressHighScoreLine(e, track.highScoreLine);
     gm->ropeColor = Color::Hex(0xFFD43B);
     gm->CurrencyPanel = BuildCoinHud(e, cam).currency;
+    gm->Tutorial = BuildTutorialHud(e);
 
     // The start line across the third piece, just ahead of the car.
     SceneObject* startObj = e.CreateObject("StartLine");
@@ -308,12 +287,23 @@ void BuildContent(td::Engine& e) {
     auto* title = AddText(e, menu, "Title", "TETHER\nDRIFT", 1.9f, Vec3{0, 4.6f, 0}, Color::Hex(0xFFFFFF),
                           td::FontFace::Heavy);
     title->SetLineSpacing(0.85f);
+    title->Object().AddComponent<Logo>();
+    // The tagline rides on a dark plate, so the road's edge lines never run through its letters.
+    SceneObject* plateObj = e.CreateObject("TaglinePlate", menu);
+    plateObj->SetLocalPosition(Vec3{0, 2.55f, 0.1f});
+    auto* plate = plateObj->AddComponent<td::SpriteRenderer>(td::SpriteFactory::Instance().Get("pill"),
+                                                             Color{0.04f, 0.03f, 0.12f, 0.78f});
+    plate->SetDrawMode(td::DrawMode::Sliced);
+    plate->SetSize({6.9f, 0.78f});
+    plate->SetSortingLayer("Overlay");
+    plate->SetSortingOrder(-1);
     auto* tagline = AddText(e, menu, "Tagline", "hold to swing  -  let go to drift", 0.42f, Vec3{0, 2.55f, 0},
                             Color::Hex(0xFFD43B), td::FontFace::BodyBold);
     auto* prompt = AddText(e, menu, "TapToStart", "TAP TO START", 0.75f, Vec3{0, -5.2f, 0}, Color::White());
     prompt->Object().AddComponent<TapToStart>();
-    start->display = {title, tagline, prompt};
-    BuildMissionsButton(e, start);
+    start->display = {title, plate, tagline, prompt};
+    const MainMenu mainMenu = BuildMainMenu(e, *start, gm->CurrencyPanel);
+    start->menuButton = mainMenu.buttons;
 
     auto* missions = e.CreateObject("MissionsManager")->AddComponent<MissionsManager>();
     missions->Missions = content.missions;
@@ -327,8 +317,11 @@ void BuildContent(td::Engine& e) {
     daily->popupTemplate = []() -> IDailyRewardsPopup* { return DailyRewardsPopup::Show(); };
     if (auto* loader = CarLoadingManager::Instance()) daily->IsInitialLoad = &loader->IsInitialLoad;
     daily->coinCounter = gm->CurrencyPanel;
-    CorvidGames::EconomyHost* economy =
-        BuildEconomyScreens(e, *start, gm->CurrencyPanel, content.upgrades, g_options.autopilot);
+    if (mainMenu.buttons)
+        mainMenu.buttons->unclaimedMissions = [missions] { return missions->GetUnclaimedMissionCount(); };
+    CorvidGames::EconomyHost* economy = BuildEconomyScreens(e, *start, gm->CurrencyPanel, content.upgrades,
+                                                            g_options.autopilot, mainMenu.upgrades);
+    BuildMenuForms(e, g_options.dataDir);
 
     // The end of a run: game over, the continue offer, the 3-2-1 and the new-best badge.
     // In the scene's popup layer, under the coin counter, so a bonus is seen landing.
@@ -396,6 +389,7 @@ void RegisterGameScreens() {
     CorvidGames::ScreenDirectory::Register("continue-offer", [] { return OpenEndPanel(true); });
     RegisterServiceScreens();
     RegisterEconomyScreens();
+    RegisterMenuScreens();
 }
 
 RunSummary CollectRunSummary() {
