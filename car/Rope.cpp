@@ -1,10 +1,10 @@
 #include "car/Rope.h"
-#include "car/Pin.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Tween.h"
 #include "engine/core/Tweenable.h"
 #include "engine/render/SpriteRenderer.h"
 #include "framework/Helpers.h"
+#include "track/Pin.h"
 
 namespace {
 td::ISizable* SizableOn(const td::SceneObject* o) {

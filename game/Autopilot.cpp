@@ -1,12 +1,12 @@
 #include "game/Autopilot.h"
 #include "car/Car.h"
-#include "car/Pin.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/physics/RigidBody2D.h"
 #include "game/GameManager.h"
+#include "track/Pin.h"
 #include "track/RoadObject.h"
 #include <cmath>
 

@@ -1,5 +1,5 @@
 #include "market/CarSetup.h"
-#include "progress/DailyRewardCars.h"
+#include "common/DailyRewardCars.h"
 
 bool CarSetup::IsUnlocked() {
     switch (UnlockType) {

@@ -2,7 +2,7 @@
 // A catalogue entry the player can own: a car or a road skin. Its unlock state
 // and video count live in the preferences store under keys formed from Key, and
 // the record caches what it reads for the life of the app.
-#include "game/SharedTypes.h"
+#include "common/SharedTypes.h"
 #include <string>
 #include <string_view>
 

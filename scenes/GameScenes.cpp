@@ -1,5 +1,6 @@
 #include "scenes/GameScenes.h"
 #include "car/Car.h"
+#include "car/SpeedParticle.h"
 #include "car/StartLine.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/content/Json.h"
@@ -11,13 +12,13 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextRenderer.h"
 #include "feedback/CoinTemplates.h"
+#include "feedback/Shake.h"
 #include "framework/ObjectPooler.h"
 #include "game/Autopilot.h"
 #include "game/Camera2DFollow.h"
 #include "game/GameManager.h"
 #include "game/InputManager.h"
 #include "game/LevelChangerUIHandler.h"
-#include "game/Shake.h"
 #include "game/StandInEndScreen.h"
 #include "market/CatalogueLoader.h"
 #include "market/LoadingManager.h"
@@ -199,7 +200,7 @@ void BuildContent(td::Engine& e) {
     startObj->SetPosition(Vec3{0, 2.6f, 0});
     startObj->AddComponent<td::BoxCollider2D>(td::Vec2{3.2f, 0.3f}, true);
     auto* startLine = startObj->AddComponent<StartLine>();
-    startLine->cameraFollow = follow;
+    startLine->OnCrossed.Add([follow] { follow->StartFollowing(); });
     SceneObject* stripe = e.CreateObject("Stripe", startObj);
     auto* stripeSprite = stripe->AddComponent<td::SpriteRenderer>(td::SpriteFactory::Instance().Get("white"),
                                                                   Color{1, 1, 1, 0.9f});

@@ -13,8 +13,8 @@
 #include "engine/render/TextRenderer.h"
 #include "market/CarSetup.h"
 #include "market/CatalogueLoader.h"
-#include "market/CataloguePreviews.h"
 #include "market/RoadAttrs.h"
+#include "ui/CataloguePreviews.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

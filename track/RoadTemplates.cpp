@@ -1,5 +1,4 @@
 #include "track/RoadTemplates.h"
-#include "car/Pin.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/HingeJoint2D.h"
 #include "engine/physics/PhysicsLayers.h"
@@ -10,6 +9,7 @@
 #include "track/CurvedRoad.h"
 #include "track/DirectRoad.h"
 #include "track/HalfTurnRoad.h"
+#include "track/Pin.h"
 #include "track/WholeCircleRoad.h"
 #include <algorithm>
 #include <cmath>

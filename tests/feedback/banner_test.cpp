@@ -2,9 +2,9 @@
 #include "engine/input/Animator.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleEmitter.h"
+#include "feedback/Shake.h"
 #include "feedback/ThrowCommentHandler.h"
 #include "game/LevelChangerUIHandler.h"
-#include "game/Shake.h"
 
 using namespace feedback_test;
 

@@ -1,10 +1,10 @@
 #include "GameplayFixture.h"
-#include "car/Pin.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/RigidBody2D.h"
 #include "feedback/PointCollider.h"
 #include "framework/Helpers.h"
 #include "track/CurvedRoad.h"
+#include "track/Pin.h"
 #include <cmath>
 
 using namespace gameplay_test;

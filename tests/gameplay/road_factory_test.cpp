@@ -1,9 +1,9 @@
 #include "GameplayFixture.h"
-#include "car/Pin.h"
 #include "feedback/PointCollider.h"
 #include "track/CurvedRoad.h"
 #include "track/DirectRoad.h"
 #include "track/HalfTurnRoad.h"
+#include "track/Pin.h"
 #include <algorithm>
 #include <cmath>
 

@@ -1,5 +1,4 @@
 #include "GameplayFixture.h"
-#include "car/Pin.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextRenderer.h"
@@ -7,6 +6,7 @@
 #include "track/CurvedRoad.h"
 #include "track/DirectRoad.h"
 #include "track/HalfTurnRoad.h"
+#include "track/Pin.h"
 #include "track/RoadTemplates.h"
 #include "track/TrackArt.h"
 #include "track/WholeCircleRoad.h"
