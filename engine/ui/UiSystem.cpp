@@ -385,55 +385,49 @@ bool UiSystem::InjectScroll(Vec2 screen, float notches) {
     return true;
 }
 
-bool UiSystem::HandleEvent(const SDL_Event& ev) {
+bool UiSystem::HandleEvent(const PlatformEvent& ev) {
+    using T = PlatformEventType;
     UiInputField* f = FocusedInput();
     switch (ev.type) {
-    case SDL_TEXTINPUT:
+    case T::TextInput:
         if (!f) return false;
-        f->Insert(ev.text.text);
+        f->Insert(ev.text);
         return true;
-    case SDL_TEXTEDITING:
+    case T::TextEditing:
         return f != nullptr;
-    case SDL_KEYDOWN:
+    case T::KeyDown:
         if (!f) return false;
-        switch (ev.key.keysym.sym) {
-        case SDLK_BACKSPACE:
+        switch (ev.editKey) {
+        case EditKey::Backspace:
             f->Backspace();
             break;
-        case SDLK_DELETE:
+        case EditKey::Delete:
             f->DeleteForward();
             break;
-        case SDLK_LEFT:
+        case EditKey::Left:
             f->MoveCaret(-1);
             break;
-        case SDLK_RIGHT:
+        case EditKey::Right:
             f->MoveCaret(1);
             break;
-        case SDLK_HOME:
+        case EditKey::Home:
             f->CaretToStart();
             break;
-        case SDLK_END:
+        case EditKey::End:
             f->CaretToEnd();
             break;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-        case SDLK_ESCAPE:
-        case SDLK_AC_BACK:
+        case EditKey::Submit:
             f->Submit();
             break;
-        default:
+        case EditKey::None:
             break;
         }
         return true;
-    case SDL_KEYUP:
+    case T::KeyUp:
         return f != nullptr;
-    case SDL_MOUSEWHEEL: {
+    case T::Scroll:
         if (!input_) return false;
-        float y = static_cast<float>(ev.wheel.y);
-        if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
-        if (y == 0) y = static_cast<float>(-ev.wheel.x);
-        return y != 0 && InjectScroll(input_->MousePosition(), y);
-    }
+        return ev.scroll != 0 && InjectScroll(input_->MousePosition(), ev.scroll);
     default:
         return false;
     }
