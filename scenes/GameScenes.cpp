@@ -219,6 +219,9 @@ void BuildContent(td::Engine& e) {
     SceneObject* menu = e.CreateObject("StartMenu", camObj);
     menu->SetLocalPosition(Vec3{0, 0, 10});
     auto* start = menu->AddComponent<StartMenu>();
+    start->Closed.Add([] {
+        if (GameManager* run = GameManager::Instance()) run->StartGame();
+    });
     auto* title = AddText(e, menu, "Title", "TETHER\nDRIFT", 1.9f, Vec3{0, 4.6f, 0}, Color::Hex(0xFFFFFF),
                           td::FontFace::Heavy);
     title->SetLineSpacing(0.85f);
