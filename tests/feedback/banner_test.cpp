@@ -1,5 +1,5 @@
 #include "FeedbackFixture.h"
-#include "engine/input/Animator.h"
+#include "engine/animation/Animator.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleEmitter.h"
 #include "feedback/Shake.h"
