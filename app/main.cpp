@@ -19,6 +19,7 @@
 #include "engine/render/SdlWindowDevice.h"
 #include "engine/ui/UiSystem.h"
 #include "scenes/GameScenes.h"
+#include "scenes/GameTables.h"
 #include "scenes/SceneRegistry.h"
 #include <chrono>
 #include <cstdio>
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
         opt.seedSet ? opt.seed
                     : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     td::Random::InitState(seed);
+    RegisterGameTables();
 
     td::ApplySdlInputHints();
     td::Engine engine;

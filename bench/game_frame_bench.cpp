@@ -11,6 +11,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
 #include "scenes/GameScenes.h"
+#include "scenes/GameTables.h"
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -58,4 +59,12 @@ BENCHMARK(BM_EndlessFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The game's layers and sprites are registered before any benchmark builds a scene.
+int main(int argc, char** argv) {
+    RegisterGameTables();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

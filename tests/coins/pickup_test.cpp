@@ -1,5 +1,6 @@
 #include "CoinFixture.h"
 #include "car/Car.h"
+#include "common/GameLayers.h"
 #include "common/GameSettings.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/PhysicsLayers.h"
@@ -50,7 +51,7 @@ protected:
     void DriveThrough(td::Vec2 at, const char* tag) {
         td::SceneObject* car = engine.CreateObject("Car");
         car->SetTag(tag);
-        car->SetLayer(td::PhysicsLayers::kCar);
+        car->SetLayer(GameLayers::kCar);
         car->SetPosition({at + td::Vec2{0, -1.5f}, 0});
         auto* body = car->AddComponent<td::RigidBody2D>(td::BodyType::Dynamic);
         body->SetGravityScale(0);
