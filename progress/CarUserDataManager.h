@@ -51,16 +51,13 @@ public:
     void Start() override;
 
 private:
-    bool isPlayCounterRead = false;
-    int playCounter = 0;
-    bool isTutorialShownLoaded = false;
-    bool isTutorialShown = false;
-    bool isTutorialShowCounterLoaded = false;
-    int TutorialShowCount = 0;
-    bool isSelectedCarLoaded = false;
-    int selectedCarIndex = 0;
-    bool isSoundSettingLoaded = false;
-    bool soundDisabled = false;
-    bool isSelectedRoadLoaded = false;
-    int selectedRoadIndex = 0;
+    static constexpr int kDefaultCarIndex = 4;
+    static constexpr int kDefaultRoadIndex = 0;
+    StoredValue<int> playCounter{PlayCounterKey, 0};
+    StoredValue<bool> isTutorialShown{TutorialShownKey, false};
+    StoredValue<int> tutorialShowCount{TutorialShowCounterKey, 0};
+    StoredValue<int> selectedCarIndex{CarPrefsValue, kDefaultCarIndex};
+    // 1 means sound on.
+    StoredValue<int> soundSetting{SoundSettingKey, 1};
+    StoredValue<int> selectedRoadIndex{RoadPrefsValue, kDefaultRoadIndex};
 };
