@@ -33,9 +33,8 @@ class WheelTrail;
 
 class Car : public CorvidGames::VexBehaviour, public RoadRider {
 public:
-    static constexpr const char* LEVEL_RETRY_TIMES = "level_retry_times";
-    static constexpr const char* LEVEL_INFOS = "level_infos";
-    static constexpr const char* LEVEL_PLAYED_TOTAL_TIME = "level_played_total_times";
+    // The level keys "level_retry_times", "level_infos" and "level_played_total_times" are the
+    // game manager's (GameManager::LEVEL_RETRY_TIMES...).
     static constexpr const char* LEVEL_END_ROAD = "level_end_road";
 
     static constexpr const char* kCarTag = GameTags::kCar;

@@ -2,6 +2,7 @@
 // The game's one persistent store object: the base values plus the car and
 // road-skin catalogues, the player's choice in each, and the counters that pace
 // tutorials, rewards and sound. The rest of the game reaches it through Instance().
+#include "framework/ObjectPooler.h"
 #include "market/CarVaryGroup.h"
 #include "progress/VexUserDataManager.h"
 
@@ -15,7 +16,8 @@ public:
     static constexpr const char* TutorialShowCounterKey = "TutorialShowCounter";
     static constexpr const char* SoundSettingKey = "SoundSettingKey";
     static constexpr const char* CarPrefsValue = "GameCarIndex";
-    static constexpr const char* RoadPrefsValue = "GameRoadIndex";
+    // Declared with the pool, which reads it when it fills (it lies below the user data).
+    static constexpr const char* RoadPrefsValue = CorvidGames::ObjectPooler::RoadPrefsValue;
 
     // The store singleton viewed as this class; null when the singleton is of another class.
     static CarUserDataManager* Instance();
