@@ -1,5 +1,6 @@
 #include "app/Options.h"
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 
@@ -16,12 +17,29 @@ bool ParseInt(std::string_view text, long long lo, long long hi, long long& out)
     return true;
 }
 
+bool ParseNumber(std::string_view text, double lo, double hi, double& out) {
+    if (text.empty()) return false;
+    std::string s(text);
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(s.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(v) || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+// Up to a 4K screen (in either orientation): beyond, one frame takes seconds and gigabytes.
+constexpr long long kMaxWindowSide = 4096;
+constexpr long long kMaxWindowPixels = 3840LL * 2160;
+
 bool ParseSize(std::string_view text, int& w, int& h) {
     auto x = text.find('x');
     if (x == std::string_view::npos) return false;
     long long a, b;
-    if (!ParseInt(text.substr(0, x), 64, 16384, a) || !ParseInt(text.substr(x + 1), 64, 16384, b))
+    if (!ParseInt(text.substr(0, x), 64, kMaxWindowSide, a) ||
+        !ParseInt(text.substr(x + 1), 64, kMaxWindowSide, b))
         return false;
+    if (a * b > kMaxWindowPixels) return false;
     w = static_cast<int>(a);
     h = static_cast<int>(b);
     return true;
@@ -31,7 +49,7 @@ bool ParseSize(std::string_view text, int& w, int& h) {
 
 const char* Usage() {
     return "usage: tetherdrift [options]\n"
-           "  --window WxH          window size (default 540x960)\n"
+           "  --window WxH          window size (default 540x960; at most 4096 a side, 3840x2160 in all)\n"
            "  --mute                start silent\n"
            "  --data-dir DIR        where saves live (default $XDG_DATA_HOME/tetherdrift)\n"
            "  --prefs-dump          print every stored key and exit\n"
@@ -44,6 +62,16 @@ const char* Usage() {
            "  --autopilot           let the computer play\n"
            "  --autopilot-noise MS  human-like reaction jitter for the autopilot\n"
            "  --assets DIR          content folder (default: found next to the program)\n"
+           "  --seconds N           run N simulated seconds, then exit (wins over --frames)\n"
+           "  --report FILE.json    write the run summary as JSON\n"
+           "  --open NAME           open a screen or popup after start-up (--open list: the names)\n"
+           "  --clock-offset DAYS   move the game's clock by DAYS (may be negative or fractional)\n"
+           "  --level N             start level N\n"
+           "  --ads SPEC            simulated ad network: fill=F,latency=MS,expire=S,offline\n"
+           "  --remote KEY=VALUE    a remote configuration value (repeatable)\n"
+           "  --analytics-off       write no analytics file\n"
+           "  --autopilot-decline   the autopilot declines every offer\n"
+           "  --draw                headless: draw every frame\n"
            "  --help                this text\n";
 }
 
@@ -68,6 +96,45 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.prefsDump = true;
         } else if (a == "--autopilot") {
             o.autopilot = true;
+        } else if (a == "--analytics-off") {
+            o.analyticsOff = true;
+        } else if (a == "--autopilot-decline") {
+            o.autopilotDecline = true;
+        } else if (a == "--draw") {
+            o.draw = true;
+        } else if (a == "--seconds") {
+            double d = 0;
+            if (!value(v)) return false;
+            if (!ParseNumber(v, 0, 1e7, d)) {
+                error =
+                    "--seconds needs a number of seconds from 0 to 10000000, got \"" + std::string(v) + "\"";
+                return false;
+            }
+            o.seconds = d;
+        } else if (a == "--clock-offset") {
+            double d = 0;
+            if (!value(v)) return false;
+            if (!ParseNumber(v, -36500, 36500, d)) {
+                error =
+                    "--clock-offset needs a number of days within 100 years, got \"" + std::string(v) + "\"";
+                return false;
+            }
+            o.clockOffsetDays = d;
+        } else if (a == "--level") {
+            if (!value(v)) return false;
+            if (!ParseInt(v, 1, 100000, n)) {
+                error = "--level needs a level number from 1, got \"" + std::string(v) + "\"";
+                return false;
+            }
+            o.level = static_cast<int>(n);
+        } else if (a == "--remote") {
+            if (!value(v)) return false;
+            const auto eq = v.find('=');
+            if (eq == 0 || eq == std::string_view::npos) {
+                error = "--remote needs KEY=VALUE, got \"" + std::string(v) + "\"";
+                return false;
+            }
+            o.remote.emplace_back(v);
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--frames") {
@@ -102,10 +169,13 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         } else if (a == "--window") {
             if (!value(v)) return false;
             if (!ParseSize(v, o.windowW, o.windowH)) {
-                error = "--window needs WIDTHxHEIGHT such as 540x960, got \"" + std::string(v) + "\"";
+                error = "--window needs WIDTHxHEIGHT such as 540x960, each side 64 to 4096 and at most "
+                        "3840x2160 pixels in all, got \"" +
+                        std::string(v) + "\"";
                 return false;
             }
-        } else if (a == "--data-dir" || a == "--scene" || a == "--screenshot" || a == "--assets") {
+        } else if (a == "--data-dir" || a == "--scene" || a == "--screenshot" || a == "--assets" ||
+                   a == "--report" || a == "--open" || a == "--ads") {
             if (!value(v)) return false;
             if (v.empty()) {
                 error = std::string(a) + " needs a non-empty value";
@@ -116,6 +186,9 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (a == "--scene") o.scene = s;
             if (a == "--screenshot") o.screenshot = s;
             if (a == "--assets") o.assets = s;
+            if (a == "--report") o.report = s;
+            if (a == "--open") o.open = s;
+            if (a == "--ads") o.ads = s;
         } else {
             error = "unknown option \"" + std::string(a) + "\"";
             return false;

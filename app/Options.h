@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct Options {
     bool headless = false;
@@ -17,6 +18,16 @@ struct Options {
     bool autopilot = false;
     int autopilotNoiseMs = 0;
     std::string assets;
+    double seconds = -1;             // simulated seconds to run (wins over --frames); -1: not given
+    std::string report;              // write the run summary here as JSON
+    std::string open;                // a screen or popup to open after start-up ("list": print the names)
+    double clockOffsetDays = 0;      // moves the game's clock
+    int level = -1;                  // start this level (level mode)
+    std::string ads;                 // options of the simulated ad network, as given
+    std::vector<std::string> remote; // remote configuration values key=value, in order
+    bool analyticsOff = false;
+    bool autopilotDecline = false; // the autopilot declines every offer (continues, bonuses)
+    bool draw = false;             // headless: draw every frame, not only those saved as pictures
     bool help = false;
 };
 

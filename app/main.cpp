@@ -8,9 +8,11 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/RunReport.h"
 #include "engine/input/Input.h"
 #include "engine/input/SdlEvents.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/prefs/FileTime.h"
 #include "engine/prefs/PrefsDump.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/render/HeadlessDevice.h"
@@ -18,23 +20,56 @@
 #include "engine/render/Screen.h"
 #include "engine/render/SdlWindowDevice.h"
 #include "engine/ui/UiSystem.h"
+#include "framework/ScreenDirectory.h"
 #include "scenes/GameScenes.h"
 #include "scenes/GameTables.h"
 #include "scenes/SceneRegistry.h"
+#include "services/ServicesHost.h"
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <thread>
+#if defined(__unix__)
+#include <sys/resource.h>
+#endif
 
 namespace {
 
 struct FrameStats {
     long long frames = 0;
-    double seconds = 0; // time spent inside Tick
+    double seconds = 0;    // time spent inside Tick
+    double simSeconds = 0; // game clock
     long long allocsAfterWarmup = 0;
     long long warmFrames = 0;
+    // Frame cost histogram in whole microseconds, for the percentile (no allocation per frame).
+    std::array<std::uint32_t, 20001> micros{};
+
+    void AddFrame(double secondsInTick) {
+        const auto us = static_cast<long long>(secondsInTick * 1e6);
+        ++micros[static_cast<std::size_t>(std::clamp<long long>(us, 0, 20000))];
+    }
+    double Percentile(double p) const {
+        const double want = p * static_cast<double>(frames);
+        double seen = 0;
+        for (std::size_t i = 0; i < micros.size(); ++i) {
+            seen += micros[i];
+            if (seen >= want && micros[i]) return static_cast<double>(i);
+        }
+        return 0;
+    }
 };
+
+long long PeakRssKb() {
+#if defined(__unix__)
+    rusage u{};
+    if (getrusage(RUSAGE_SELF, &u) == 0) return u.ru_maxrss;
+#endif
+    return 0;
+}
 
 void WireViewport(td::InputSystem& input, td::RenderDevice& device) {
     td::IntSize view = device.ViewSize();
@@ -55,10 +90,25 @@ int main(int argc, char** argv) {
         std::fputs(Usage(), stdout);
         return 0;
     }
+    ServicesHost services;
+    if (!services.Configure({opt.ads, opt.remote, opt.dataDir}, error)) {
+        std::fprintf(stderr, "tetherdrift: %s\n%s", error.c_str(), Usage());
+        return 2;
+    }
     if (!opt.assets.empty()) td::SetAssetsDirOverride(opt.assets);
+    if (opt.clockOffsetDays != 0)
+        td::SetFileTimeOffset(
+            static_cast<td::FileTime>(std::llround(opt.clockOffsetDays * 86400.0 * 1000.0)) *
+            (td::kFileTimeTicksPerSecond / 1000));
 
     std::unique_ptr<td::Prefs> prefs = td::Prefs::OpenDefault(opt.dataDir);
     if (opt.prefsDump) {
+        // A dump of the memory fallback would print nothing and look like an empty save.
+        if (!prefs->OpenProblem().empty()) {
+            std::fprintf(stderr, "tetherdrift: the preferences store cannot be opened: %s\n",
+                         td::Log::Printable(prefs->OpenProblem()).c_str());
+            return 1;
+        }
         td::DumpPrefs(*prefs, std::cout);
         return 0;
     }
@@ -68,7 +118,19 @@ int main(int argc, char** argv) {
     if (!content.Load()) {
         std::fprintf(stderr, "tetherdrift: the game data has problems:\n");
         for (const std::string& e : content.errors)
-            std::fprintf(stderr, "  %s\n", e.c_str());
+            std::fprintf(stderr, "  %s\n", td::Log::Printable(e).c_str());
+        return 2;
+    }
+
+    RegisterGameScreens();
+    if (opt.open == "list") {
+        for (const std::string& name : CorvidGames::ScreenDirectory::Names())
+            std::printf("%s\n", name.c_str());
+        return 0;
+    }
+    if (!opt.open.empty() && !CorvidGames::ScreenDirectory::Has(opt.open)) {
+        std::fprintf(stderr, "tetherdrift: no screen is called \"%s\" (--open list prints the names)\n",
+                     td::Log::Printable(opt.open).c_str());
         return 2;
     }
 
@@ -106,6 +168,7 @@ int main(int argc, char** argv) {
     td::HeadlessEventSource headlessEvents;
     td::PlatformEventSource& events = opt.headless ? static_cast<td::PlatformEventSource&>(headlessEvents)
                                                    : static_cast<td::PlatformEventSource&>(sdlEvents);
+    services.Start(opt.headless, seed);
     td::RenderSystem render(&engine, device.get());
     td::UiSystem ui(engine);
     ui.SetInput(&input);
@@ -121,17 +184,22 @@ int main(int argc, char** argv) {
     RegisterGameScenes(engine, gameOptions);
     RegisterAllScenes(engine);
     const std::string first = opt.scene.empty() ? std::string(kLoaderScene) : opt.scene;
-    if (!engine.LoadSceneAdditive(first)) {
-        std::fprintf(stderr, "tetherdrift: unknown scene \"%s\"\n", first.c_str());
+    if (!LoadStartScene(engine, first)) {
+        std::fprintf(stderr, "tetherdrift: unknown scene \"%s\"\n", td::Log::Printable(first).c_str());
         return 2;
     }
 
     FrameStats stats;
-    const int frames = opt.frames >= 0 ? opt.frames : (opt.headless ? 600 : -1);
-    const int warmup = 120;
+    long long frames = opt.frames >= 0 ? opt.frames : (opt.headless ? 600 : -1);
+    if (opt.seconds >= 0) frames = opt.headless ? std::llround(opt.seconds * 60.0) : -1;
+    // Allocations are counted once the run is warm: after 10 simulated seconds in a long run.
+    const long long warmup = (frames < 0 || frames >= 1200) ? 600 : 120;
+    std::string pendingOpen = opt.open;
+    long long openTries = 0;
     bool quit = false, paused = false;
     auto last = std::chrono::steady_clock::now();
-    while (!quit && (frames < 0 || stats.frames < frames)) {
+    while (!quit && (frames < 0 || stats.frames < frames) &&
+           (opt.seconds < 0 || stats.simSeconds < opt.seconds)) {
         td::PlatformEvent ev;
         while (events.Poll(ev)) {
             using T = td::PlatformEventType;
@@ -173,6 +241,16 @@ int main(int argc, char** argv) {
         auto t1 = std::chrono::steady_clock::now();
         ++stats.frames;
         stats.seconds += std::chrono::duration<double>(t1 - t0).count();
+        stats.simSeconds += dt;
+        stats.AddFrame(std::chrono::duration<double>(t1 - t0).count());
+        if (!pendingOpen.empty()) {
+            if (CorvidGames::ScreenDirectory::TryOpen(pendingOpen)) {
+                pendingOpen.clear();
+            } else if (++openTries == 600) {
+                td::Log::Error("The screen \"" + pendingOpen + "\" could not be opened.");
+                pendingOpen.clear();
+            }
+        }
         if (opt.screenshotEvery > 0 && !opt.screenshot.empty() && stats.frames % opt.screenshotEvery == 0) {
             char suffix[32];
             std::snprintf(suffix, sizeof suffix, "-%05lld.png", stats.frames);
@@ -200,6 +278,32 @@ int main(int argc, char** argv) {
                         ? static_cast<double>(stats.allocsAfterWarmup) / static_cast<double>(stats.warmFrames)
                         : 0.0,
                     s.runs, s.bestScore, s.lastScore, s.drifts, s.perfectDrifts, s.crashes);
+    }
+    if (!opt.report.empty()) {
+        RunSummary s = CollectRunSummary();
+        td::RunReport& r = td::RunReport::Shared();
+        r.SetNumber("sim_seconds", stats.simSeconds);
+        r.SetInt("frames", stats.frames);
+        r.SetInt("score", s.lastScore);
+        r.SetInt("best_score", s.bestScore);
+        r.SetInt("runs", s.runs);
+        r.SetInt("drifts", s.drifts);
+        r.SetInt("perfect_drifts", s.perfectDrifts);
+        r.SetInt("crashes", s.crashes);
+        r.SetNumber("mean_frame_us",
+                    stats.frames ? 1e6 * stats.seconds / static_cast<double>(stats.frames) : 0.0);
+        r.SetNumber("p99_frame_us", stats.Percentile(0.99));
+        r.SetNumber("heap_allocs_per_frame", stats.warmFrames ? static_cast<double>(stats.allocsAfterWarmup) /
+                                                                    static_cast<double>(stats.warmFrames)
+                                                              : 0.0);
+        r.SetInt("bodies", physics.BodyCount());
+        r.SetInt("peak_rss_kb", PeakRssKb());
+        std::string reportError;
+        if (!r.WriteFile(opt.report, reportError)) {
+            std::fprintf(stderr, "tetherdrift: %s\n", reportError.c_str());
+            engine.SendApplicationQuit();
+            return 1;
+        }
     }
     engine.SendApplicationQuit();
     return 0;

@@ -23,6 +23,7 @@
 #include "platform/Haptics.h"
 #include "progress/CarUserDataManager.h"
 #include "progress/Currency.h"
+#include "services/AdsManager.h"
 #include "services/CloudConfigManager.h"
 #include "track/RoadFactory.h"
 #include <algorithm>
@@ -261,8 +262,14 @@ void GameManager::CompleteEndGame(bool isNewHighscore) {
 }
 
 bool GameManager::CanShowReward() {
-    // No rewarded-video service yet: nothing is ever ready.
-    Analytics::DesignEvent(std::string(AD_REWARD_SHOW_CONTINUE) + ":" + "no ads service");
+    AdsManager* ads = AdsManager::Instance();
+    if (ads && ads->isRewardReady()) {
+        Analytics::DesignEvent(AD_REWARD_SHOW_CONTINUE, 0);
+        return true;
+    }
+    Analytics::DesignEvent(
+        std::string(AD_REWARD_SHOW_CONTINUE) + ":" +
+        (ads ? ads->Report_Fail_Load_Reward_Video_Reason : std::string(AdsManager::NOT_INITIALIZE)));
     return false;
 }
 

@@ -23,7 +23,7 @@ class Shake;
 class StandInEndScreen;
 namespace td {
 class TextRenderer;
-class PostEffects;
+struct PostEffects;
 } // namespace td
 namespace CorvidGames::Economy {
 class Currency;

@@ -3,6 +3,7 @@
 #include "car/SpeedParticle.h"
 #include "car/StartLine.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/content/Assets.h"
 #include "engine/content/Json.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -26,8 +27,10 @@
 #include "progress/CarUserDataManager.h"
 #include "scenes/CarEffects.h"
 #include "scenes/CoinHud.h"
+#include "scenes/EconomyScreens.h"
 #include "scenes/FeedbackHud.h"
 #include "scenes/TrackScene.h"
+#include "services/ServicesHost.h"
 #include "track/RoadFactory.h"
 #include "track/TrackArt.h"
 #include "ui/BackgroundHandler.h"
@@ -43,6 +46,8 @@ bool GameContent::Load() {
     errors.clear();
     settings.Load({}, &errors);
     CatalogueLoader::Load(cars, roads, errors);
+    upgrades.Load(td::AssetPath("data/upgrades.json"), errors);
+    roadLevels.Load({}, &errors);
     return errors.empty();
 }
 
@@ -123,9 +128,14 @@ void BuildLoader(td::Engine& e) {
     user->carDetails = content.cars;
     user->roadDetails = content.roads;
 
+    // The upgrade levels live for the whole run of the app, like the player's store.
+    e.CreateObject("UpgradeManager")->AddComponent<CorvidGames::Upgrade::UpgradeManager>()->UpgradeInfo =
+        content.upgrades.MakeGroup();
+
     auto* sound = e.CreateObject("SoundManager")->AddComponent<SoundManager>();
     sound->LoadDefaultBank();
 
+    AddServiceObjects(e);
     e.CreateObject("RunRecorder")->AddComponent<RunRecorder>();
     if (g_options.autopilot)
         e.CreateObject("Autopilot")->AddComponent<Autopilot>()->noiseMs = g_options.autopilotNoiseMs;
@@ -166,6 +176,7 @@ void BuildContent(td::Engine& e) {
     setup.pooler = CorvidGames::ObjectPooler::Instance();
     setup.art = g_art;
     setup.addPoolEntries = false;
+    setup.roadLevels = &content.roadLevels;
     TrackScene track = BuildTrack(e, setup);
     track.factory->speedParticle = BuildSpeedLines(e, camObj);
     auto* background = camObj->AddComponent<BackgroundHandler>();
@@ -230,6 +241,7 @@ void BuildContent(td::Engine& e) {
     auto* prompt = AddText(e, menu, "TapToStart", "TAP TO START", 0.75f, Vec3{0, -5.2f, 0}, Color::White());
     prompt->Object().AddComponent<TapToStart>();
     start->display = {title, tagline, prompt};
+    BuildEconomyScreens(e, *start, gm->CurrencyPanel, content.upgrades, g_options.autopilot);
 
     // The end of a run, until the game-over screen exists.
     SceneObject* endObj = e.CreateObject("EndScreen", camObj);
@@ -254,6 +266,21 @@ void RegisterGameScenes(td::Engine& engine, const GameOptions& options) {
     engine.RegisterScene(kLoaderScene, [&engine](td::Scene&) { BuildLoader(engine); });
     engine.RegisterScene("Menu", [&engine](td::Scene&) { BuildContent(engine); });
     engine.RegisterScene("GameScene", [&engine](td::Scene&) { BuildContent(engine); });
+}
+
+td::Scene* LoadStartScene(td::Engine& engine, std::string_view name) {
+    if (name.empty() || name == kLoaderScene) return engine.LoadSceneAdditive(kLoaderScene);
+    const bool content = name == "Menu" || name == "GameScene";
+    if (!engine.HasScene(name)) return nullptr;
+    // The loader sees a content scene already there and keeps it instead of loading "Menu".
+    if (content && !engine.FindScene(kLoaderScene) && !engine.LoadSceneAdditive(kLoaderScene)) return nullptr;
+    return engine.LoadSceneAdditive(name);
+}
+
+void RegisterGameScreens() {
+    // Each screen adds its opener here as it is built: CorvidGames::ScreenDirectory::Register(name, open).
+    RegisterServiceScreens();
+    RegisterEconomyScreens();
 }
 
 RunSummary CollectRunSummary() {

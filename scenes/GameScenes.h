@@ -4,7 +4,10 @@
 // on every restart, which both show the track behind the start screen.
 #include "common/GameSettings.h"
 #include "market/CarVaryGroup.h"
+#include "progress/UpgradeManager.h"
+#include "track/RoadFactory.h"
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace td {
@@ -19,6 +22,8 @@ struct GameContent {
     GameSettings settings;
     CarVaryGroup cars;
     CarVaryGroup roads;
+    CorvidGames::Upgrade::UpgradeContent upgrades;
+    StandartVaryGroup roadLevels;
     std::vector<std::string> errors;
     // False with every problem in errors (file, record, field).
     bool Load();
@@ -32,6 +37,13 @@ struct GameOptions {
 };
 
 void RegisterGameScenes(td::Engine& engine, const GameOptions& options);
+// Names every screen and popup that --open can show (framework/ScreenDirectory.h).
+void RegisterGameScreens();
+
+// Loads the scene a launch starts in: the loader (empty name), or any registered scene. A
+// content scene ("Menu", "GameScene") comes with the loader scene first, as after a launch:
+// its pool, pictures and permanent objects. Null for an unknown name.
+td::Scene* LoadStartScene(td::Engine& engine, std::string_view name);
 
 struct RunSummary {
     int runs = 0;

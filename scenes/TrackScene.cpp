@@ -242,7 +242,9 @@ TrackScene BuildTrack(td::Engine& e, const TrackSetup& setup) {
 
     SceneObject* factoryObj = e.CreateObject("RoadFactory");
     RoadFactory* factory = factoryObj->AddComponent<RoadFactory>();
-    if (!factory->roadLevels.Load(setup.roadLevelsPath)) {
+    if (setup.roadLevels) {
+        factory->roadLevels.List = setup.roadLevels->List;
+    } else if (!factory->roadLevels.Load(setup.roadLevelsPath)) {
         td::Log::Warning("BuildTrack: the colour levels did not load; the track keeps one default level");
         factory->roadLevels.List.assign(1, RoadLevelFeature{});
     }

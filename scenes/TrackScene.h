@@ -20,13 +20,16 @@ class ObjectPooler;
 }
 class Car;
 class RoadFactory;
+class StandartVaryGroup;
 class TrackArt;
 
 struct TrackSetup {
     // Road skins in catalogue order; empty paints the default look as skin 0.
     std::vector<RoadLook> roadLooks;
     int poolCount = 20;
-    // Empty: assets/data/road_levels.json.
+    // The colour levels, already loaded and checked (the game loads them with its other
+    // content); without them BuildTrack reads roadLevelsPath (empty: assets/data/road_levels.json).
+    const StandartVaryGroup* roadLevels = nullptr;
     std::string roadLevelsPath;
     // The pool to add the road entries to; none makes one.
     CorvidGames::ObjectPooler* pooler = nullptr;

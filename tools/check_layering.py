@@ -42,10 +42,15 @@ def read_order(root):
     return list(reversed(top_down)), None
 
 
+def has_sources(path):
+    return any(f.endswith(SOURCE_EXT) for _, _, files in os.walk(path) for f in files)
+
+
 def source_folders(root):
+    """Top-level folders holding C++ sources, apart from tests, tools and the like."""
     return sorted(d for d in os.listdir(root)
                   if os.path.isdir(os.path.join(root, d)) and not d.startswith('.')
-                  and d not in NOT_SOURCE and not d.startswith('build'))
+                  and d not in NOT_SOURCE and not d.startswith('build') and has_sources(os.path.join(root, d)))
 
 
 def check(root):
@@ -139,6 +144,7 @@ def self_test():
         ("a cycle fails", {'low/B.cpp': '#include "high/A.h"\n', 'high/A.cpp': '#include "low/B.h"\n'},
          ["low/B.cpp:1:", "folders in a cycle: high/, low/"]),
         ("an unplaced folder fails", {'extra/E.cpp': ''}, ["extra/: a source folder"]),
+        ("a folder without sources needs no place", {'cmake/Find.cmake': '', 'low/B.h': ''}, []),
         ("SDL outside the engine fails", {'high/A.cpp': '#include <SDL.h>\n'}, ["high/A.cpp:1:"]),
         ("SDL_Event in an engine header fails", {'engine/Input.h': 'bool Handle(const SDL_Event& e);\n'},
          ["engine/Input.h:1: SDL_Event"]),

@@ -8,6 +8,8 @@
 #include "engine/core/Log.h"
 #include "market/CarVaryGroup.h"
 #include "market/CatalogueLoader.h"
+#include "progress/UpgradeManager.h"
+#include "track/RoadFactory.h"
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -29,7 +31,7 @@ int main(int argc, char** argv) {
     auto report = [&](const char* what, bool ok, const std::vector<std::string>& errors,
                       const std::string& summary) {
         for (const std::string& e : errors)
-            std::fprintf(stderr, "%s\n", e.c_str());
+            std::fprintf(stderr, "%s\n", td::Log::Printable(e).c_str());
         problems += static_cast<int>(errors.size()) + (!ok && errors.empty() ? 1 : 0);
         std::printf("%-10s %s\n", what, ok ? summary.c_str() : "FAILED");
     };
@@ -50,6 +52,19 @@ int main(int argc, char** argv) {
         const bool ok = settings.Load();
         td::Log::LogMessageReceived().Remove(id);
         report("settings", ok, errors, "ok");
+    }
+
+    {
+        StandartVaryGroup levels;
+        std::vector<std::string> errors;
+        const bool ok = levels.Load({}, &errors);
+        report("levels", ok, errors, std::to_string(levels.Count()) + " colour levels");
+    }
+    {
+        CorvidGames::Upgrade::UpgradeContent upgrades;
+        std::vector<std::string> errors;
+        const bool ok = upgrades.Load(td::AssetPath("data/upgrades.json"), errors);
+        report("upgrades", ok, errors, std::to_string(upgrades.items.size()) + " items");
     }
 
     std::printf("content in %s: %s\n", td::AssetsDir().c_str(),

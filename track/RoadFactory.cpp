@@ -63,7 +63,8 @@ bool ReadLevels(td::ContentFile& file, StandartVaryGroup& group) {
         r.RejectUnknownFields();
         levels.push_back(f);
     }
-    if (root.Present() && levels.empty()) root.Error("RoadLevels", "needs at least one level");
+    // One message per fault: a list that is absent or no list has been reported already.
+    if (root.Present() && levels.empty() && file.Ok()) root.Error("RoadLevels", "needs at least one level");
     root.RejectUnknownFields();
     if (!file.Ok()) return false;
     group.List = std::move(levels);
@@ -71,10 +72,12 @@ bool ReadLevels(td::ContentFile& file, StandartVaryGroup& group) {
 }
 } // namespace
 
-bool StandartVaryGroup::Load(const std::string& path) {
+bool StandartVaryGroup::Load(const std::string& path, std::vector<std::string>* errors) {
     td::ContentFile file =
         td::ContentFile::Load(path.empty() ? td::AssetPath("data/road_levels.json") : path);
-    return ReadLevels(file, *this);
+    const bool ok = ReadLevels(file, *this);
+    if (errors) errors->insert(errors->end(), file.Errors().begin(), file.Errors().end());
+    return ok;
 }
 
 bool StandartVaryGroup::Parse(const std::string& name, const std::string& text,

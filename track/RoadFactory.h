@@ -43,8 +43,9 @@ struct LevelRoadStrings {
 class StandartVaryGroup : public CorvidGames::VaryGroup<RoadLevelFeature> {
 public:
     // Reads assets/data/road_levels.json (or `path`); false, with every problem logged
-    // naming the file, the record and the field, when it is missing or malformed.
-    bool Load(const std::string& path = {});
+    // naming the file, the record and the field (and appended to `errors`), when it is
+    // missing or malformed. A broken file changes nothing.
+    bool Load(const std::string& path = {}, std::vector<std::string>* errors = nullptr);
     // The same for text already in memory; `name` stands for the file in messages.
     bool Parse(const std::string& name, const std::string& text, std::vector<std::string>* errors = nullptr);
 };

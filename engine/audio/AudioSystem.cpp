@@ -25,7 +25,7 @@ AudioSystem::~AudioSystem() {
             Release(static_cast<int>(i));
         }
     // Sources destroyed later (with the engine) must not find a dead system.
-    if (Engine::HasCurrent()) Engine::Current().RemoveSystem(this);
+    if (Engine* e = AttachedEngine()) e->RemoveSystem(this);
 }
 
 void AudioSystem::SetListenerVolume(float v) {

@@ -68,6 +68,10 @@ Engine::~Engine() {
     for (std::size_t i = 0; i < objects_.size(); ++i)
         if (!objects_[i]->destroyed_ && !objects_[i]->parent_) DestroyImmediate(objects_[i].get());
     CollectGarbage();
+    // Systems that outlive the engine must not reach back into it when they go.
+    for (EngineSystem* s : systems_)
+        s->attached_ = nullptr;
+    systems_.clear();
     g_current = previous_;
 }
 
@@ -345,11 +349,20 @@ bool Engine::UnloadScene(std::string_view name) {
 }
 
 // ---- frame ----
+EngineSystem::~EngineSystem() {
+    if (attached_) attached_->RemoveSystem(this);
+}
+
 void Engine::AddSystem(EngineSystem* s) {
-    if (std::find(systems_.begin(), systems_.end(), s) == systems_.end()) systems_.push_back(s);
+    if (!s || s->attached_ == this) return;
+    if (s->attached_) s->attached_->RemoveSystem(s);
+    s->attached_ = this;
+    systems_.push_back(s);
 }
 
 void Engine::RemoveSystem(EngineSystem* s) {
+    if (!s || s->attached_ != this) return;
+    s->attached_ = nullptr;
     systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end());
 }
 

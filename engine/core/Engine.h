@@ -14,15 +14,29 @@
 
 namespace td {
 
-// A facility the frame drives: input, physics, audio, rendering.
+class Engine;
+
+// A facility the frame drives: input, physics, audio, rendering. A system added to an
+// engine stays registered until it is removed, it dies (it takes itself off) or the
+// engine dies (the system is let go): the engine never calls a dead system, whichever of
+// the two is destroyed first.
 class EngineSystem {
 public:
-    virtual ~EngineSystem() = default;
+    EngineSystem() = default;
+    EngineSystem(const EngineSystem&) = delete;
+    EngineSystem& operator=(const EngineSystem&) = delete;
+    virtual ~EngineSystem();
+    // The engine this system is added to, if any.
+    Engine* AttachedEngine() const { return attached_; }
     virtual void BeforeFrame() {}           // input refresh
     virtual void FixedStep(float /*dt*/) {} // after the components' FixedUpdate
     virtual void AfterLateUpdate() {}       // after LateUpdate (trails, audio bookkeeping)
     virtual void Render() {}                // after end-of-frame routines
     virtual void OnObjectDestroyed(SceneObject& /*obj*/) {}
+
+private:
+    friend class Engine;
+    Engine* attached_ = nullptr;
 };
 
 class Scene {
@@ -107,6 +121,7 @@ public:
     RoutineScheduler& Routines() { return routines_; }
     TweenManager& Tweens() { return tweens_; }
 
+    // A system belongs to one engine at a time: adding it here takes it off any other.
     void AddSystem(EngineSystem* s);
     void RemoveSystem(EngineSystem* s);
     template <class T> T* GetSystem() const;

@@ -24,6 +24,12 @@ public:
     static void SetConsoleLevel(LogLevel level);
 
     static Event<LogLevel, std::string_view>& LogMessageReceived();
+
+    // The text as it is safe to print on a terminal, every byte of it (an embedded NUL does
+    // not end it): control characters, the bidirectional controls that reorder what follows
+    // and the line separators are written as \u escapes (\u202e), bytes that are no UTF-8
+    // as \x escapes. The console output of Write goes through it.
+    static std::string Printable(std::string_view text);
 };
 
 } // namespace td

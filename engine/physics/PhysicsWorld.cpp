@@ -104,7 +104,8 @@ PhysicsWorld::PhysicsWorld(Engine* engine) : engine_(engine) {
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    if (engine_) engine_->RemoveSystem(this);
+    // The engine may already be gone; the system knows whether it is still added.
+    if (Engine* e = AttachedEngine()) e->RemoveSystem(this);
     // Components may outlive the world: they forget it and keep only their settings.
     for (auto* rb : bodies_) {
         rb->world_ = nullptr;

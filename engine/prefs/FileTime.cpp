@@ -10,6 +10,7 @@ namespace {
 
 bool g_hasOverride = false;
 FileTime g_override = 0;
+FileTime g_offset = 0;
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     std::int64_t q = a / b;
@@ -24,7 +25,15 @@ FileTime FileTimeNow() {
     // system_clock counts from the Unix epoch in UTC.
     const auto since1970 =
         std::chrono::duration_cast<Ticks>(std::chrono::system_clock::now().time_since_epoch());
-    return kFileTimeUnixEpoch + since1970.count();
+    return kFileTimeUnixEpoch + since1970.count() + g_offset;
+}
+
+void SetFileTimeOffset(FileTime offset) {
+    g_offset = offset;
+}
+
+FileTime FileTimeOffset() {
+    return g_offset;
 }
 
 void SetFileTimeOverride(FileTime now) {

@@ -24,6 +24,11 @@ void SetFileTimeOverride(FileTime now);
 void ClearFileTimeOverride();
 bool HasFileTimeOverride();
 
+// Moves the system clock's reading by a fixed amount (the --clock-offset option); an
+// override, when set, still wins.
+void SetFileTimeOffset(FileTime offset);
+FileTime FileTimeOffset();
+
 // Pins "now" for a scope and restores the previous state (override or system clock) after.
 class ScopedFileTimeOverride {
 public:

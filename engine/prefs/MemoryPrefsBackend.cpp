@@ -29,4 +29,13 @@ bool MemoryPrefsBackend::List(std::vector<PrefEntry>& out) {
     return true;
 }
 
+bool MemoryPrefsBackend::Keep(std::string_view key, std::string_view /*reason*/) {
+    auto it = values_.find(key);
+    if (it == values_.end()) return false;
+    for (const PrefEntry& k : kept_)
+        if (k.key == key && k.value == it->second) return true;
+    kept_.push_back(PrefEntry{it->first, it->second});
+    return true;
+}
+
 } // namespace td

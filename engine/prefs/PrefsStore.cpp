@@ -4,6 +4,10 @@
 #include "engine/prefs/MemoryPrefsBackend.h"
 #include "engine/prefs/SqlitePrefsBackend.h"
 #include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -43,10 +47,103 @@ std::string moveAside(const std::string& path) {
     return target;
 }
 
-std::unique_ptr<Prefs> inMemoryAfterFailure(const std::string& path, const std::string& why) {
+std::unique_ptr<Prefs> inMemoryAfterFailure(const std::string& path, const std::string& why,
+                                            std::vector<PrefEntry> entries = {}) {
     Log::Error("prefs: cannot open " + quoted(path) + ": " + why +
                "; preferences are kept in memory for this session and will not be saved");
-    return Prefs::InMemory();
+    return std::make_unique<Prefs>(std::make_unique<MemoryPrefsBackend>(std::move(entries)));
+}
+
+// "kept 152 values (CurrencyKey, HighScore, ..., and 140 more)": what a salvage kept.
+std::string describeKept(const SalvagedRows& s) {
+    if (s.rows.empty()) return "nothing could be read from it";
+    std::vector<std::string> keys;
+    for (const StoredRow& r : s.rows)
+        keys.push_back(r.key);
+    std::sort(keys.begin(), keys.end());
+    constexpr std::size_t kNamed = 12;
+    std::string text = "kept " + std::to_string(keys.size()) + (keys.size() == 1 ? " value (" : " values (");
+    for (std::size_t i = 0; i < keys.size() && i < kNamed; ++i)
+        text += (i ? ", " : "") + keys[i];
+    if (keys.size() > kNamed) text += ", and " + std::to_string(keys.size() - kNamed) + " more";
+    text += ")";
+    if (!s.older.empty())
+        text += "; " + std::to_string(s.older.size()) + " older duplicate row(s) went to the side table \"" +
+                SqlitePrefsBackend::kKeptTable + "\"";
+    if (!s.complete) text += "; some rows could not be read";
+    if (s.mendedHeader) text += " (read after mending a copy of its header)";
+    return text;
+}
+
+// Whole-number text: optional minus, digits, nothing else.
+bool parseWhole(const std::string& s, long long& out) {
+    const char* b = s.data();
+    const char* e = b + s.size();
+    auto [p, ec] = std::from_chars(b, e, out);
+    return ec == std::errc() && p == e && !s.empty();
+}
+
+// The stored value as `want` when it converts without loss; false otherwise.
+bool convertExactly(const PrefValue& from, PrefType want, PrefValue& out) {
+    if (want == PrefType::Int) {
+        double d = 0;
+        if (const float* f = std::get_if<float>(&from)) {
+            d = *f;
+        } else if (const std::string* s = std::get_if<std::string>(&from)) {
+            long long whole = 0;
+            if (parseWhole(*s, whole)) {
+                if (whole < INT_MIN || whole > INT_MAX) return false;
+                out = static_cast<int>(whole);
+                return true;
+            }
+            const char* b = s->data();
+            auto [p, ec] = std::from_chars(b, b + s->size(), d);
+            if (ec != std::errc() || p != b + s->size() || s->empty()) return false;
+        } else {
+            return false;
+        }
+        if (!std::isfinite(d) || d != std::trunc(d) || d < INT_MIN || d > INT_MAX) return false;
+        out = static_cast<int>(d);
+        return true;
+    }
+    if (want == PrefType::Float) {
+        if (const int* i = std::get_if<int>(&from)) {
+            const float f = static_cast<float>(*i);
+            if (static_cast<double>(f) != static_cast<double>(*i)) return false;
+            out = f;
+            return true;
+        }
+        if (const std::string* s = std::get_if<std::string>(&from)) {
+            if (s->empty()) return false;
+            const char* b = s->data();
+            const char* e = b + s->size();
+            float f = 0;
+            auto [p, ec] = std::from_chars(b, e, f);
+            if (ec != std::errc() || p != e) return false;
+            // Exact: the text is the float's value, or the float's own shortest spelling of it.
+            double d = 0;
+            std::from_chars(b, e, d);
+            char buf[64];
+            auto [q, qec] = std::to_chars(buf, buf + sizeof buf, f);
+            if (static_cast<double>(f) != d && std::string_view(buf, static_cast<std::size_t>(q - buf)) != *s)
+                return false;
+            out = f;
+            return true;
+        }
+        return false;
+    }
+    // Numbers are not read as text: a count read as a timestamp would be a date in 1601.
+    return false;
+}
+
+std::string describeValue(const PrefValue& v) {
+    if (const int* i = std::get_if<int>(&v)) return std::to_string(*i);
+    if (const float* f = std::get_if<float>(&v)) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(*f));
+        return buf;
+    }
+    return quoted(std::get<std::string>(v));
 }
 
 } // namespace
@@ -86,35 +183,72 @@ std::string Prefs::DefaultDataDir() {
 
 std::unique_ptr<Prefs> Prefs::OpenDefault(const std::string& dataDir) {
     const std::string dir = dataDir.empty() ? DefaultDataDir() : dataDir;
+    auto fallBack = [](const std::string& path, const std::string& why) {
+        auto prefs = inMemoryAfterFailure(path, why);
+        prefs->openProblem_ = quoted(path) + ": " + why;
+        return prefs;
+    };
     if (dir.empty())
-        return inMemoryAfterFailure(kFileName,
-                                    "neither XDG_DATA_HOME nor HOME is set to find the data folder");
+        return fallBack(kFileName, "neither XDG_DATA_HOME nor HOME is set to find the data folder");
     std::error_code ec;
     fs::create_directories(dir, ec);
     const std::string path = (fs::path(dir) / kFileName).string();
-    if (ec)
-        return inMemoryAfterFailure(path, "cannot create the folder " + quoted(dir) + ": " + ec.message());
+    if (ec) return fallBack(path, "cannot create the folder " + quoted(dir) + ": " + ec.message());
     return OpenFile(path);
 }
 
 std::unique_ptr<Prefs> Prefs::OpenFile(const std::string& path) {
     auto opened = SqlitePrefsBackend::Open(path);
-    if (opened.status == SqliteOpenStatus::Damaged) {
-        const std::string aside = moveAside(path);
-        if (aside.empty()) return inMemoryAfterFailure(path, opened.message);
-        Log::Warning("prefs: " + quoted(path) + " is damaged (" + opened.message + "); moved it to " +
-                     quoted(aside) + " and starting with fresh preferences");
-        opened = SqlitePrefsBackend::Open(path);
+    if (opened.status == SqliteOpenStatus::Ok) {
+        if (!opened.repaired.empty()) Log::Warning("prefs: " + quoted(path) + ": " + opened.repaired);
+        return std::make_unique<Prefs>(std::move(opened.backend));
     }
-    if (opened.status != SqliteOpenStatus::Ok) return inMemoryAfterFailure(path, opened.message);
-    return std::make_unique<Prefs>(std::move(opened.backend));
+    std::unique_ptr<Prefs> prefs;
+    std::string problem = opened.message;
+    if (opened.status == SqliteOpenStatus::Damaged) {
+        const SalvagedRows salvaged = std::move(opened.salvaged);
+        const std::string kept = describeKept(salvaged);
+        const std::string aside = moveAside(path);
+        if (aside.empty()) {
+            prefs = inMemoryAfterFailure(path, opened.message + "; " + kept, salvaged.Entries());
+        } else {
+            auto fresh = SqlitePrefsBackend::Open(path);
+            if (fresh.status == SqliteOpenStatus::Ok && !fresh.backend->Restore(salvaged)) {
+                fresh.status = SqliteOpenStatus::Failed;
+                fresh.message = "the values read from the damaged file cannot be written to a fresh one";
+                fresh.backend.reset();
+            }
+            if (fresh.status == SqliteOpenStatus::Ok) {
+                Log::Warning("prefs: " + quoted(path) + " is damaged (" + opened.message + "); moved it to " +
+                             quoted(aside) + " and started a fresh store; " + kept);
+                return std::make_unique<Prefs>(std::move(fresh.backend));
+            }
+            problem = fresh.message;
+            prefs = inMemoryAfterFailure(
+                path, fresh.message + " (the damaged file is kept as " + quoted(aside) + "; " + kept + ")",
+                salvaged.Entries());
+        }
+    } else {
+        prefs = inMemoryAfterFailure(path, opened.message);
+    }
+    prefs->openProblem_ = quoted(path) + ": " + problem;
+    return prefs;
 }
 
 bool Prefs::readTyped(std::string_view key, PrefType want, PrefValue& out) const {
     if (!backend_->Read(key, out)) return false;
     if (TypeOf(out) == want) return true;
-    Log::Warning("prefs: key \"" + std::string(key) + "\" is stored as " + PrefTypeName(TypeOf(out)) +
-                 " but was read as " + PrefTypeName(want) + "; using the default");
+    PrefValue converted;
+    if (convertExactly(out, want, converted)) {
+        out = std::move(converted);
+        return true;
+    }
+    // The game writes the default over what it cannot read; the stored value goes aside first.
+    const std::string stored = std::string(PrefTypeName(TypeOf(out))) + " " + describeValue(out);
+    const bool kept = backend_->Keep(key, "stored as " + stored + ", read as " + PrefTypeName(want));
+    Log::Warning("prefs: key " + quoted(std::string(key)) + " is stored as " + stored + " but was read as " +
+                 PrefTypeName(want) + ", which it does not convert to exactly; using the default" +
+                 (kept ? " (the stored value is kept in the side table \"prefs_kept\")" : ""));
     return false;
 }
 
@@ -149,6 +283,10 @@ bool Prefs::SetString(std::string_view key, std::string_view value) {
 bool Prefs::write(std::string_view key, const PrefValue& value) {
     if (backend_->Write(key, value)) return true;
     if (!backend_->Persistent()) return false;
+    if (togetherDepth_ > 0) {
+        // Keep the writes already made in this transaction for the memory copy below.
+        togetherFailed_ = true;
+    }
     // Losing the file mid-session (disk full, folder removed) must not lose the values the
     // game goes on reading: carry on in memory with what the file held.
     std::vector<PrefEntry> entries;
@@ -158,6 +296,29 @@ bool Prefs::write(std::string_view key, const PrefValue& value) {
     backend_->Write(key, value);
     Log::Error("prefs: " + quoted(where) +
                " can no longer be written; preferences are kept in memory for the rest of this session");
+    return false;
+}
+
+bool Prefs::beginTogether() {
+    if (togetherDepth_++ > 0) return true;
+    togetherFailed_ = false;
+    if (backend_->Begin()) return true;
+    Log::Error("prefs: " + quoted(backend_->Location()) +
+               " cannot start a transaction; the next writes are committed one by one");
+    return false;
+}
+
+bool Prefs::endTogether(bool began) {
+    if (--togetherDepth_ > 0) return began;
+    if (!began) return false;
+    if (togetherFailed_) {
+        // A write failed inside: the store has already carried on in memory.
+        backend_->Rollback();
+        return false;
+    }
+    if (backend_->Commit()) return true;
+    backend_->Rollback();
+    Log::Error("prefs: " + quoted(backend_->Location()) + " could not commit writes made together");
     return false;
 }
 

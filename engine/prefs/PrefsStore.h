@@ -1,7 +1,10 @@
 #pragma once
 // The key-value preferences store: int, float and string values under
-// case-sensitive string keys. Every write is committed before the call returns;
-// values are typed, and a value read as another type yields the caller's default.
+// case-sensitive string keys. Every write is committed before the call returns.
+// Values are typed; a value read as another type reads as that type when it converts
+// exactly (208.0 or "208" read as int give 208), and otherwise yields the caller's
+// default while the stored value is copied to a side table, so that no later write
+// loses it.
 // Main thread only, like the rest of the game's logic.
 #include <memory>
 #include <string>
@@ -35,10 +38,18 @@ public:
     virtual bool Write(std::string_view key, const PrefValue& value) = 0;
     // Appends every stored entry to `out`, in no particular order; false on a read failure.
     virtual bool List(std::vector<PrefEntry>& out) = 0;
+    // Copies what is stored under `key` to a side table of kept values (once per distinct
+    // value), so that writing the key later loses nothing; true when it is kept.
+    virtual bool Keep(std::string_view key, std::string_view reason) = 0;
     // True when values outlive the process.
     virtual bool Persistent() const = 0;
     // Where the values live: a file path, or "memory".
     virtual std::string Location() const = 0;
+    // Writes between Begin and Commit are committed together: all of them or none, also
+    // when the process is killed half-way. Backends without durable storage need nothing.
+    virtual bool Begin() { return true; }
+    virtual bool Commit() { return true; }
+    virtual void Rollback() {}
 };
 
 class Prefs {
@@ -51,8 +62,11 @@ public:
     Prefs& operator=(const Prefs&) = delete;
 
     // `<dataDir>/prefs.sqlite3`, creating the folders; an empty dataDir means DefaultDataDir().
-    // A damaged file is moved aside and the store starts fresh; a store that cannot be
-    // opened at all falls back to memory. Both are logged; the result is never null.
+    // A damaged key index is rebuilt with every value kept. Any other file that is no
+    // usable store (damaged, a header SQLite refuses or that says read-only) is moved aside
+    // and a fresh store on disk gets every row that could still be read from it. Only a
+    // store that cannot be opened or written at all (a folder that cannot be written, a
+    // path that is a folder) falls back to memory. All of it is logged; never null.
     static std::unique_ptr<Prefs> OpenDefault(const std::string& dataDir = {});
     // The same rules for an explicit database file.
     static std::unique_ptr<Prefs> OpenFile(const std::string& path);
@@ -70,6 +84,15 @@ public:
     bool SetFloat(std::string_view key, float value);
     bool SetString(std::string_view key, std::string_view value);
 
+    // Runs `writes` as one commit: a kill or a failed commit keeps none of its writes, a
+    // finished call keeps all of them. Nested calls join the outer one. False when the
+    // writes could not be committed together (logged).
+    template <class Writes> bool WriteTogether(Writes&& writes) {
+        const bool began = beginTogether();
+        writes();
+        return endTogether(began);
+    }
+
     bool HasKey(std::string_view key) const;
     // Whatever is stored under `key`, of any type.
     bool Find(std::string_view key, PrefValue& out) const;
@@ -77,6 +100,8 @@ public:
     std::vector<PrefEntry> Entries() const;
 
     bool Persistent() const { return backend_->Persistent(); }
+    // Why the store fell back to memory when it was opened; empty when it did not.
+    const std::string& OpenProblem() const { return openProblem_; }
     std::string Location() const { return backend_->Location(); }
     PrefsBackend& Backend() const { return *backend_; }
 
@@ -89,10 +114,15 @@ public:
 
 private:
     bool write(std::string_view key, const PrefValue& value);
+    bool beginTogether();
+    bool endTogether(bool began);
     bool readTyped(std::string_view key, PrefType want, PrefValue& out) const;
 
     std::unique_ptr<PrefsBackend> backend_;
     mutable PrefValue scratch_;
+    std::string openProblem_;
+    int togetherDepth_ = 0;
+    bool togetherFailed_ = false;
 };
 
 } // namespace td

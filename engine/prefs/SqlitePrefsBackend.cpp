@@ -1,10 +1,17 @@
 #include "engine/prefs/SqlitePrefsBackend.h"
 #include "engine/core/Log.h"
+#include "engine/prefs/FileTime.h"
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <sqlite3.h>
+#include <unistd.h>
+#include <unordered_map>
 
 namespace td {
 namespace {
@@ -60,7 +67,208 @@ private:
     sqlite3_stmt* s_;
 };
 
+// True when new files can be made next to `path`.
+bool folderWritable(const std::string& path) {
+    std::filesystem::path dir = std::filesystem::path(path).parent_path();
+    if (dir.empty()) dir = ".";
+    return ::access(dir.c_str(), W_OK) == 0;
+}
+
+int integrityCheck(sqlite3* db, std::vector<std::string>& problems) {
+    problems.clear();
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(stmt, 0);
+        problems.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+    }
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Every problem the check found lies in an index, which REINDEX rebuilds from the table.
+bool onlyIndexProblems(const std::vector<std::string>& problems) {
+    if (problems.empty()) return false;
+    for (const std::string& p : problems) {
+        const bool index = (p.rfind("row ", 0) == 0 && p.find(" missing from index ") != std::string::npos) ||
+                           p.rfind("wrong # of entries in index ", 0) == 0 ||
+                           p.rfind("non-unique entry in UNIQUE index ", 0) == 0;
+        if (!index) return false;
+    }
+    return true;
+}
+
+constexpr const char* kCreateKept =
+    "CREATE TABLE IF NOT EXISTS prefs_kept (key TEXT NOT NULL, type TEXT, value, "
+    "reason TEXT NOT NULL, kept_at TEXT NOT NULL)";
+
+void bindRow(sqlite3_stmt* stmt, const StoredRow& r) {
+    sqlite3_bind_text(stmt, 1, r.key.c_str(), static_cast<int>(r.key.size()), SQLITE_STATIC);
+    sqlite3_bind_text(stmt, 2, r.type.c_str(), static_cast<int>(r.type.size()), SQLITE_STATIC);
+    switch (r.storage) {
+    case SQLITE_INTEGER:
+        sqlite3_bind_int64(stmt, 3, r.integer);
+        break;
+    case SQLITE_FLOAT:
+        sqlite3_bind_double(stmt, 3, r.real);
+        break;
+    case SQLITE_TEXT:
+        sqlite3_bind_text(stmt, 3, r.bytes.c_str(), static_cast<int>(r.bytes.size()), SQLITE_STATIC);
+        break;
+    case SQLITE_BLOB:
+        sqlite3_bind_blob(stmt, 3, r.bytes.data(), static_cast<int>(r.bytes.size()), SQLITE_STATIC);
+        break;
+    default:
+        sqlite3_bind_null(stmt, 3);
+    }
+}
+
+std::string columnBytes(sqlite3_stmt* stmt, int col) {
+    const void* p = sqlite3_column_type(stmt, col) == SQLITE_BLOB ? sqlite3_column_blob(stmt, col)
+                                                                  : sqlite3_column_text(stmt, col);
+    const int n = sqlite3_column_bytes(stmt, col);
+    return p ? std::string(static_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string();
+}
+
+// Reads the table row by row in rowid order. A damaged page stops a scan, so the scan starts
+// again further on, stepping over ever larger gaps, until the rows run out.
+bool salvageFrom(sqlite3* db, SalvagedRows& out) {
+    // Lets SQLite read a file shorter than its header says (it refuses it otherwise). Nothing
+    // is written through this connection.
+    exec(db, "PRAGMA writable_schema=ON");
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT rowid, key, type, value FROM prefs WHERE rowid >= ?1 ORDER BY rowid",
+                           -1, &stmt, nullptr) != SQLITE_OK)
+        return false;
+    std::unordered_map<std::string, std::size_t> at; // key -> index in out.rows
+    sqlite3_int64 from = 1;
+    sqlite3_int64 gap = 1;
+    bool complete = true;
+    for (int restarts = 0; restarts < 48; ++restarts) {
+        sqlite3_bind_int64(stmt, 1, from);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const sqlite3_int64 rowid = sqlite3_column_int64(stmt, 0);
+            StoredRow r;
+            r.key = columnBytes(stmt, 1);
+            r.type = columnBytes(stmt, 2);
+            r.storage = sqlite3_column_type(stmt, 3);
+            r.integer = sqlite3_column_int64(stmt, 3);
+            r.real = sqlite3_column_double(stmt, 3);
+            if (r.storage == SQLITE_TEXT || r.storage == SQLITE_BLOB) r.bytes = columnBytes(stmt, 3);
+            auto [it, fresh] = at.try_emplace(r.key, out.rows.size());
+            if (fresh) {
+                out.rows.push_back(std::move(r));
+            } else {
+                // The later row is the later write.
+                out.older.push_back(std::move(out.rows[it->second]));
+                out.rows[it->second] = std::move(r);
+            }
+            from = rowid < INT64_MAX ? rowid + 1 : rowid;
+            gap = 1;
+        }
+        sqlite3_reset(stmt);
+        if (rc == SQLITE_DONE) break;
+        complete = false;
+        if (from > INT64_MAX - gap) break;
+        from += gap;
+        gap *= 2;
+    }
+    sqlite3_finalize(stmt);
+    out.complete = complete;
+    return true;
+}
+
+// A copy of the file whose header fields that make SQLite refuse it (format numbers, text
+// encoding, vacuum settings, payload fractions) are set back to what this store writes. The
+// copy is read and removed; the file itself is left as found.
+bool salvageFromMendedCopy(const std::string& path, SalvagedRows& out) {
+    namespace fs = std::filesystem;
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return false;
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static constexpr char kMagic[] = "SQLite format 3";
+    if (bytes.size() < 100 || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return false;
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>((v >> (24 - 8 * i)) & 0xff);
+    };
+    auto get32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    const auto b18 = static_cast<unsigned char>(bytes[18]), b19 = static_cast<unsigned char>(bytes[19]);
+    const char mode = (b18 == 2 || b19 == 2) ? 2 : 1; // 2: the file uses a write-ahead log
+    bytes[18] = bytes[19] = mode;
+    bytes[21] = 64;
+    bytes[22] = 32;
+    bytes[23] = 32;
+    if (get32(44) < 1 || get32(44) > 4) put32(44, 4); // schema format
+    put32(48, 0);                                     // suggested cache size
+    put32(52, 0);                                     // no auto-vacuum
+    if (get32(56) != 1) put32(56, 1);                 // UTF-8, the only encoding written here
+    put32(64, 0);                                     // no incremental vacuum
+
+    const std::string copy = path + ".mending";
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        fs::remove(copy + suffix, ec);
+    {
+        std::ofstream o(copy, std::ios::binary | std::ios::trunc);
+        if (!(o << bytes)) return false;
+    }
+    if (mode == 2 && fs::exists(path + "-wal", ec)) fs::copy_file(path + "-wal", copy + "-wal", ec);
+    bool ok = false;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
+        SQLITE_OK) {
+        SalvagedRows rows;
+        if (salvageFrom(db, rows) && !rows.rows.empty()) {
+            out = std::move(rows);
+            ok = true;
+        }
+    }
+    sqlite3_close(db);
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        fs::remove(copy + suffix, ec);
+    return ok;
+}
+
+SalvagedRows salvage(sqlite3* db, const std::string& path) {
+    SalvagedRows out;
+    if (salvageFrom(db, out) && !out.rows.empty()) return out;
+    out = {};
+    if (salvageFromMendedCopy(path, out)) out.mendedHeader = true;
+    return out;
+}
+
 } // namespace
+
+std::vector<PrefEntry> SalvagedRows::Entries() const {
+    std::vector<PrefEntry> out;
+    out.reserve(rows.size());
+    for (const StoredRow& r : rows) {
+        PrefValue v;
+        if (r.storage == SQLITE_INTEGER && r.type != "float" && r.integer >= INT_MIN && r.integer <= INT_MAX)
+            v = static_cast<int>(r.integer);
+        else if (r.storage == SQLITE_INTEGER || r.storage == SQLITE_FLOAT)
+            v = static_cast<float>(r.storage == SQLITE_FLOAT ? r.real : static_cast<double>(r.integer));
+        else if (r.storage == SQLITE_NULL && r.type == "float")
+            v = std::numeric_limits<float>::quiet_NaN();
+        else if (r.storage == SQLITE_TEXT)
+            v = r.bytes;
+        else
+            continue;
+        out.push_back(PrefEntry{r.key, std::move(v)});
+    }
+    return out;
+}
 
 SqlitePrefsBackend::SqlitePrefsBackend(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
 
@@ -90,6 +298,13 @@ SqlitePrefsBackend::OpenResult SqlitePrefsBackend::Open(const std::string& path)
         result.message = std::move(why);
         return std::move(result);
     };
+    // The file is no usable store: hand back every row that can still be read from it.
+    auto damaged = [&](std::string why) {
+        result.status = SqliteOpenStatus::Damaged;
+        result.message = std::move(why);
+        result.salvaged = salvage(db, path);
+        return std::move(result);
+    };
 
     // Until the file has passed its checks nothing may change it: a damaged file and its
     // write-ahead log are kept as found. Closing would otherwise checkpoint the log into
@@ -97,25 +312,49 @@ SqlitePrefsBackend::OpenResult SqlitePrefsBackend::Open(const std::string& path)
     int on = 1;
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &on);
-
-    // SQLite quietly opens a file it may not write read-only; every write would then fail.
-    if (sqlite3_db_readonly(db, "main") == 1) return fail(SQLITE_READONLY, "the file is read-only");
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
 
-    std::string check;
-    if ((rc = exec(db, "PRAGMA quick_check", &check)) != SQLITE_OK) return fail(rc, sqlite3_errmsg(db));
-    if (check != "ok") return fail(SQLITE_CORRUPT, "integrity check failed: " + check);
+    // The full check: the quick one does not compare the key index with the table, and a
+    // broken index makes reads miss keys and writes add a second row for a key.
+    std::vector<std::string> problems;
+    if ((rc = integrityCheck(db, problems)) != SQLITE_OK) {
+        // An error while reading the file (rather than one of access) means its contents are
+        // unusable: "unsupported file format", "file is not a database", a damaged schema.
+        const int primary = rc & 0xff;
+        if (primary == SQLITE_ERROR || classify(rc) == SqliteOpenStatus::Damaged)
+            return damaged(sqlite3_errmsg(db));
+        return fail(rc, sqlite3_errmsg(db));
+    }
+    // SQLite quietly opens read-only a file it may not write, or whose header says it is of a
+    // newer format (known once the check has read the header); every write would then fail.
+    // Only a folder we cannot write in is a reason to stay off the disk: otherwise the file is
+    // replaced by a fresh store holding its rows.
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        if (!folderWritable(path)) return fail(SQLITE_READONLY, "the file and its folder are read-only");
+        return damaged("the file cannot be written (read-only)");
+    }
+    if (!(problems.size() == 1 && problems[0] == "ok")) {
+        if (onlyIndexProblems(problems) && exec(db, "REINDEX") == SQLITE_OK &&
+            integrityCheck(db, problems) == SQLITE_OK && problems.size() == 1 && problems[0] == "ok") {
+            result.repaired = "its key index did not match its values and was rebuilt; every value kept";
+        } else {
+            std::string why =
+                "integrity check failed: " + (problems.empty() ? std::string("?") : problems[0]);
+            if (problems.size() > 1) why += " (and " + std::to_string(problems.size() - 1) + " more)";
+            return damaged(why);
+        }
+    }
 
     std::string tables;
     rc = exec(db, "SELECT count(*) FROM sqlite_master WHERE name = 'prefs'", &tables);
-    if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db));
+    if (rc != SQLITE_OK) return damaged(sqlite3_errmsg(db));
     const bool hadTable = tables != "0";
     if (hadTable && !backend->prepare()) {
         // Something else left a table of that name whose columns do not fit.
         rc = sqlite3_errcode(db);
-        result.status = (rc & 0xff) == SQLITE_ERROR ? SqliteOpenStatus::Damaged : classify(rc);
-        result.message = std::string("unexpected table layout: ") + sqlite3_errmsg(db);
-        return result;
+        if ((rc & 0xff) == SQLITE_ERROR || classify(rc) == SqliteOpenStatus::Damaged)
+            return damaged(std::string("unexpected table layout: ") + sqlite3_errmsg(db));
+        return fail(rc, std::string("unexpected table layout: ") + sqlite3_errmsg(db));
     }
 
     std::string mode;
@@ -139,6 +378,65 @@ SqlitePrefsBackend::OpenResult SqlitePrefsBackend::Open(const std::string& path)
     return result;
 }
 
+bool SqlitePrefsBackend::Restore(const SalvagedRows& salvaged) {
+    if (exec(db_, "BEGIN IMMEDIATE") != SQLITE_OK) return false;
+    bool ok = true;
+    sqlite3_stmt* insert = nullptr;
+    ok = sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?1, ?2, ?3)", -1,
+                            &insert, nullptr) == SQLITE_OK;
+    for (std::size_t i = 0; ok && i < salvaged.rows.size(); ++i) {
+        const StoredRow& r = salvaged.rows[i];
+        bindRow(insert, r);
+        ok = sqlite3_step(insert) == SQLITE_DONE;
+        sqlite3_reset(insert);
+        sqlite3_clear_bindings(insert);
+    }
+    sqlite3_finalize(insert);
+    if (ok && !salvaged.older.empty()) {
+        const std::string stamp = FileTimeToUtcStamp(FileTimeNow());
+        sqlite3_stmt* keep = nullptr;
+        ok = exec(db_, kCreateKept) == SQLITE_OK &&
+             sqlite3_prepare_v2(db_,
+                                "INSERT INTO prefs_kept (key, type, value, reason, kept_at) "
+                                "VALUES (?1, ?2, ?3, 'an older row of a key stored twice', ?4)",
+                                -1, &keep, nullptr) == SQLITE_OK;
+        for (std::size_t i = 0; ok && i < salvaged.older.size(); ++i) {
+            bindRow(keep, salvaged.older[i]);
+            sqlite3_bind_text(keep, 4, stamp.c_str(), static_cast<int>(stamp.size()), SQLITE_STATIC);
+            ok = sqlite3_step(keep) == SQLITE_DONE;
+            sqlite3_reset(keep);
+            sqlite3_clear_bindings(keep);
+        }
+        sqlite3_finalize(keep);
+    }
+    if (ok && exec(db_, "COMMIT") == SQLITE_OK) return true;
+    exec(db_, "ROLLBACK");
+    return false;
+}
+
+bool SqlitePrefsBackend::Keep(std::string_view key, std::string_view reason) {
+    if (exec(db_, kCreateKept) != SQLITE_OK) return false;
+    sqlite3_stmt* keep = nullptr;
+    // The same value is kept once, however often it is read.
+    if (sqlite3_prepare_v2(db_,
+                           "INSERT INTO prefs_kept (key, type, value, reason, kept_at) "
+                           "SELECT key, type, value, ?2, ?3 FROM prefs p WHERE key = ?1 AND NOT EXISTS "
+                           "(SELECT 1 FROM prefs_kept k WHERE k.key = p.key AND k.type IS p.type AND "
+                           "k.value IS p.value)",
+                           -1, &keep, nullptr) != SQLITE_OK)
+        return false;
+    const std::string stamp = FileTimeToUtcStamp(FileTimeNow());
+    sqlite3_bind_text(keep, 1, bindableText(key), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_text(keep, 2, bindableText(reason), static_cast<int>(reason.size()), SQLITE_STATIC);
+    sqlite3_bind_text(keep, 3, stamp.c_str(), static_cast<int>(stamp.size()), SQLITE_STATIC);
+    const bool ok = sqlite3_step(keep) == SQLITE_DONE;
+    sqlite3_finalize(keep);
+    if (!ok)
+        Log::Error("prefs: cannot keep the value of \"" + std::string(key) + "\" aside in \"" + path_ +
+                   "\": " + sqlite3_errmsg(db_));
+    return ok;
+}
+
 bool SqlitePrefsBackend::prepare() {
     auto prep = [&](const char* sql, sqlite3_stmt** out) {
         return sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr) == SQLITE_OK;
@@ -150,34 +448,65 @@ bool SqlitePrefsBackend::prepare() {
            prep("SELECT key, type, value FROM prefs ORDER BY key", &list_);
 }
 
-bool SqlitePrefsBackend::decode(sqlite3_stmt* stmt, int typeCol, int valueCol, std::string_view key,
-                                PrefValue& out) {
-    const char* type = reinterpret_cast<const char*>(sqlite3_column_text(stmt, typeCol));
-    const int storage = sqlite3_column_type(stmt, valueCol);
-    type = type ? type : "";
-    if (std::strcmp(type, "int") == 0 && storage == SQLITE_INTEGER) {
-        const sqlite3_int64 v = sqlite3_column_int64(stmt, valueCol);
-        if (v >= INT_MIN && v <= INT_MAX) {
-            out = static_cast<int>(v);
-            return true;
-        }
-    } else if (std::strcmp(type, "float") == 0 &&
-               (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER || storage == SQLITE_NULL)) {
+namespace {
+
+// The value as the game would have written it for that type column, or, when the column and
+// the stored value disagree (the file was edited), the value as it is stored. False for what
+// has no value of ours: a blob, a NULL that is no float, a whole number beyond int.
+bool decodeValue(const char* type, sqlite3_stmt* stmt, int col, PrefValue& out) {
+    const int storage = sqlite3_column_type(stmt, col);
+    auto asText = [&] {
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+        const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(stmt, col));
+        if (auto* s = std::get_if<std::string>(&out))
+            s->assign(text ? text : "", bytes);
+        else
+            out.emplace<std::string>(text ? text : "", bytes);
+        return true;
+    };
+    auto asInt = [&] {
+        const sqlite3_int64 v = sqlite3_column_int64(stmt, col);
+        if (v < INT_MIN || v > INT_MAX) return false;
+        out = static_cast<int>(v);
+        return true;
+    };
+    if (std::strcmp(type, "float") == 0 &&
+        (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER || storage == SQLITE_NULL)) {
         // SQLite stores NaN as NULL.
         out = storage == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
-                                     : static_cast<float>(sqlite3_column_double(stmt, valueCol));
-        return true;
-    } else if (std::strcmp(type, "string") == 0 && storage == SQLITE_TEXT) {
-        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, valueCol));
-        const int bytes = sqlite3_column_bytes(stmt, valueCol);
-        if (auto* s = std::get_if<std::string>(&out))
-            s->assign(text, static_cast<std::size_t>(bytes));
-        else
-            out.emplace<std::string>(text, static_cast<std::size_t>(bytes));
+                                     : static_cast<float>(sqlite3_column_double(stmt, col));
         return true;
     }
-    Log::Warning("prefs: key \"" + std::string(key) + "\" in \"" + path_ +
-                 "\" holds an unreadable value (type \"" + type + "\"); it reads as absent");
+    switch (storage) {
+    case SQLITE_INTEGER:
+        return asInt();
+    case SQLITE_FLOAT:
+        out = static_cast<float>(sqlite3_column_double(stmt, col));
+        return true;
+    case SQLITE_TEXT:
+        return asText();
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool SqlitePrefsBackend::decode(sqlite3_stmt* stmt, int typeCol, int valueCol, std::string_view key,
+                                PrefValue& out, bool keepUnreadable) {
+    const char* type = reinterpret_cast<const char*>(sqlite3_column_text(stmt, typeCol));
+    type = type ? type : "";
+    if (decodeValue(type, stmt, valueCol, out)) return true;
+    std::string msg = "prefs: key \"" + std::string(key) + "\" in \"" + path_ +
+                      "\" holds an unreadable value (type \"" + type + "\"); it reads as absent";
+    if (keepUnreadable) {
+        const std::string why = std::string("unreadable value of type \"") + type + "\"";
+        // The statement is still on the row; copying it needs statements of its own.
+        const std::string k(key);
+        sqlite3_reset(stmt);
+        if (Keep(k, why)) msg += " and is kept in the side table \"" + std::string(kKeptTable) + "\"";
+    }
+    Log::Warning(msg);
     return false;
 }
 
@@ -185,7 +514,7 @@ bool SqlitePrefsBackend::Read(std::string_view key, PrefValue& out) {
     StatementReset reset(select_);
     sqlite3_bind_text(select_, 1, bindableText(key), static_cast<int>(key.size()), SQLITE_STATIC);
     const int rc = sqlite3_step(select_);
-    if (rc == SQLITE_ROW) return decode(select_, 0, 1, key, out);
+    if (rc == SQLITE_ROW) return decode(select_, 0, 1, key, out, true);
     if (rc != SQLITE_DONE)
         Log::Error("prefs: reading \"" + std::string(key) + "\" from \"" + path_ +
                    "\" failed: " + sqlite3_errmsg(db_));
@@ -207,12 +536,28 @@ bool SqlitePrefsBackend::Write(std::string_view key, const PrefValue& value) {
         const std::string& s = std::get<std::string>(value);
         sqlite3_bind_text(upsert_, 3, s.c_str(), static_cast<int>(s.size()), SQLITE_STATIC);
     }
-    // Autocommit: the step is its own transaction, committed when it returns.
+    // Outside Begin/Commit the step is its own transaction, committed when it returns.
     const int rc = sqlite3_step(upsert_);
     if (rc == SQLITE_DONE) return true;
     Log::Error("prefs: writing \"" + std::string(key) + "\" to \"" + path_ +
                "\" failed: " + sqlite3_errmsg(db_));
     return false;
+}
+
+bool SqlitePrefsBackend::Begin() {
+    if (exec(db_, "BEGIN IMMEDIATE") == SQLITE_OK) return true;
+    Log::Error("prefs: starting a transaction on \"" + path_ + "\" failed: " + sqlite3_errmsg(db_));
+    return false;
+}
+
+bool SqlitePrefsBackend::Commit() {
+    if (exec(db_, "COMMIT") == SQLITE_OK) return true;
+    Log::Error("prefs: committing to \"" + path_ + "\" failed: " + sqlite3_errmsg(db_));
+    return false;
+}
+
+void SqlitePrefsBackend::Rollback() {
+    if (sqlite3_get_autocommit(db_) == 0) exec(db_, "ROLLBACK");
 }
 
 bool SqlitePrefsBackend::List(std::vector<PrefEntry>& out) {
@@ -223,7 +568,8 @@ bool SqlitePrefsBackend::List(std::vector<PrefEntry>& out) {
         std::string key(k ? reinterpret_cast<const char*>(k) : "",
                         static_cast<std::size_t>(sqlite3_column_bytes(list_, 0)));
         PrefValue value;
-        if (decode(list_, 1, 2, key, value)) out.push_back(PrefEntry{std::move(key), std::move(value)});
+        if (decode(list_, 1, 2, key, value, false))
+            out.push_back(PrefEntry{std::move(key), std::move(value)});
     }
     if (rc == SQLITE_DONE) return true;
     Log::Error("prefs: listing \"" + path_ + "\" failed: " + sqlite3_errmsg(db_));

@@ -3,6 +3,7 @@
 // WAL journal with synchronous=NORMAL keeps every committed write through an
 // application crash or kill at a fraction of the cost of an fsync per write.
 #include "engine/prefs/PrefsStore.h"
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -19,15 +20,51 @@ enum class SqliteOpenStatus {
     Failed,
 };
 
+// One row of the prefs table as it lies in the file, whatever its type column says.
+struct StoredRow {
+    std::string key;
+    std::string type;
+    int storage = 0; // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB or SQLITE_NULL
+    long long integer = 0;
+    double real = 0;
+    std::string bytes; // text or blob
+};
+
+// What could still be read from a damaged file.
+struct SalvagedRows {
+    // The newest row of every key read, in file order.
+    std::vector<StoredRow> rows;
+    // Older rows of a key that appears more than once (a broken key index lets that happen).
+    std::vector<StoredRow> older;
+    // Every row the table claims to hold was read.
+    bool complete = false;
+    // The file header had to be mended (in a copy) before anything could be read.
+    bool mendedHeader = false;
+    // The rows as typed values, for a store that has to carry on in memory.
+    std::vector<PrefEntry> Entries() const;
+};
+
 class SqlitePrefsBackend final : public PrefsBackend {
 public:
+    // Values that were in the way are copied to this table, never dropped.
+    static constexpr const char* kKeptTable = "prefs_kept";
+
     struct OpenResult {
         std::unique_ptr<SqlitePrefsBackend> backend; // set only when status is Ok
         SqliteOpenStatus status = SqliteOpenStatus::Failed;
         std::string message; // SQLite's reason when status is not Ok
+        // Ok after a repair that kept every value (a rebuilt key index): what was done.
+        std::string repaired;
+        // Damaged: every row that could still be read.
+        SalvagedRows salvaged;
     };
-    // Opens or creates the file; does not log, the caller decides what a failure means.
+    // Opens or creates the file, with a full integrity check of what is there; does not
+    // log, the caller decides what a failure means.
     static OpenResult Open(const std::string& path);
+
+    // Writes salvaged rows into this (fresh) store in one transaction; older duplicates go
+    // to the kept table. False, with nothing written, when the transaction fails.
+    bool Restore(const SalvagedRows& salvaged);
 
     ~SqlitePrefsBackend() override;
     SqlitePrefsBackend(const SqlitePrefsBackend&) = delete;
@@ -36,8 +73,12 @@ public:
     bool Read(std::string_view key, PrefValue& out) override;
     bool Write(std::string_view key, const PrefValue& value) override;
     bool List(std::vector<PrefEntry>& out) override;
+    bool Keep(std::string_view key, std::string_view reason) override;
     bool Persistent() const override { return true; }
     std::string Location() const override { return path_; }
+    bool Begin() override;
+    bool Commit() override;
+    void Rollback() override;
 
     // The value of a PRAGMA on this connection as text ("wal", "1"...); empty on failure.
     std::string Pragma(std::string_view name);
@@ -45,7 +86,8 @@ public:
 private:
     SqlitePrefsBackend(sqlite3* db, std::string path);
     bool prepare();
-    bool decode(sqlite3_stmt* stmt, int typeCol, int valueCol, std::string_view key, PrefValue& out);
+    bool decode(sqlite3_stmt* stmt, int typeCol, int valueCol, std::string_view key, PrefValue& out,
+                bool keepUnreadable);
 
     sqlite3* db_ = nullptr;
     std::string path_;

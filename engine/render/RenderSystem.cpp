@@ -24,7 +24,7 @@ RenderSystem::RenderSystem(Engine* engine, RenderDevice* device) : engine_(engin
 }
 
 RenderSystem::~RenderSystem() {
-    if (engine_) engine_->RemoveSystem(this);
+    if (Engine* e = AttachedEngine()) e->RemoveSystem(this);
 }
 
 Engine* RenderSystem::EngineRef() const {

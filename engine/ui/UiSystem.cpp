@@ -59,7 +59,7 @@ UiSystem::UiSystem(Engine& engine) : engine_(engine), textHook_(&DefaultTextHook
 UiSystem::~UiSystem() {
     Detach();
     if (input_) input_->SetUiHitTest(nullptr);
-    engine_.RemoveSystem(this);
+    if (Engine* e = AttachedEngine()) e->RemoveSystem(this);
 }
 
 void UiSystem::SetInput(InputSystem* input) {

@@ -44,9 +44,20 @@ TEST(CommandLineTest, BadOptionsPrintUsageAndExitTwo) {
                          "--frames -3",
                          "--frames 1x",
                          "--window 540",
+                         "--window 16384x16384",
+                         "--window 4097x64",
+                         "--window 4096x4096",
+                         "--window 63x960",
                          "--seed abc",
                          "--autopilot-noise 99999",
-                         "--data-dir"};
+                         "--data-dir",
+                         "--seconds -1",
+                         "--seconds lots",
+                         "--clock-offset 1e9",
+                         "--level 0",
+                         "--remote novalue",
+                         "--remote =5",
+                         "--report"};
     for (const char* args : bad) {
         ProcResult r = Exec(args);
         EXPECT_EQ(r.code, 2) << args;
@@ -82,18 +93,122 @@ TEST(CommandLineTest, HeadlessRunExitsCleanlyAndDumpListsKeysSorted) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(CommandLineTest, BrokenGameDataNamesFileRecordAndFieldAndExitsTwo) {
-    std::string dir = TempDir("assets");
-    std::filesystem::copy(std::string(TD_SOURCE_ASSETS), dir, std::filesystem::copy_options::recursive);
-    {
-        std::FILE* f = std::fopen((dir + "/data/settings.json").c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        std::fputs("{ \"BloomMax\": \"lots\" }", f);
+namespace {
+
+std::string ReadText(const std::string& path) {
+    std::string text;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            text.append(buf, n);
         std::fclose(f);
     }
-    ProcResult r = Exec("--headless --frames 2 --assets " + dir + " --data-dir " + dir + "/save");
-    EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.out.find("settings.json: field \"BloomMax\": expected number, got string"), std::string::npos)
-        << r.out;
+    return text;
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+}
+
+void ReplaceFirst(std::string& text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+}
+
+} // namespace
+
+TEST(CommandLineTest, BrokenGameDataNamesFileRecordAndFieldAndExitsTwo) {
+    struct Case {
+        const char* file;
+        // Edits the shipped file's text.
+        void (*edit)(std::string&);
+        std::string message;
+    };
+    const Case cases[] = {
+        {"settings.json", [](std::string& t) { t = "{ \"BloomMax\": \"lots\" }"; },
+         "settings.json: field \"BloomMax\": expected number, got string"},
+        {"road_levels.json", [](std::string& t) { t = "{\"broken\": "; },
+         "road_levels.json: line 1, column 12"},
+        {"road_levels.json",
+         [](std::string& t) { ReplaceFirst(t, "\"PointToChange\": 8}", "\"PointToChange\": -8}"); },
+         "road_levels.json: RoadLevels[1] \"Deep Teal\": field \"PointToChange\": -8 is out of range"},
+        // A key with a NUL and a right-to-left override: the message goes on past both, escaped.
+        {"cars.json",
+         [](std::string& t) {
+             ReplaceFirst(t, "\"Key\": \"car_runabout\"", "\"Key\": \"bad\\u0000key\\u202e\"");
+             ReplaceFirst(t, "\"Speed\": 5.0", "\"Speed\": 1e9");
+         },
+         "\"bad\\u0000key\\u202e\": field \"Speed\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::string dir = TempDir("assets");
+        std::filesystem::copy(std::string(TD_SOURCE_ASSETS), dir, std::filesystem::copy_options::recursive);
+        const std::string path = dir + "/data/" + c.file;
+        std::string text = ReadText(path);
+        c.edit(text);
+        WriteText(path, text);
+        ProcResult r = Exec("--headless --frames 2 --assets " + dir + " --data-dir " + dir + "/save");
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("\xE2\x80\xAE"), std::string::npos) << "no raw right-to-left override";
+        std::filesystem::remove_all(dir);
+    }
+}
+
+TEST(CommandLineTest, AContentSceneStartedDirectlyHasWhatTheLoaderGivesIt) {
+    for (const char* scene : {"Menu", "GameScene"}) {
+        SCOPED_TRACE(scene);
+        std::string dir = TempDir("scene");
+        ProcResult r =
+            Exec(std::string("--headless --frames 60 --seed 2 --scene ") + scene + " --data-dir " + dir);
+        EXPECT_EQ(r.code, 0) << r.out;
+        EXPECT_EQ(r.out.find("[error]"), std::string::npos) << r.out;
+        std::filesystem::remove_all(dir);
+    }
+}
+
+TEST(CommandLineTest, PrefsDumpOfAStoreThatCannotBeOpenedSaysWhyAndExitsOne) {
+    std::string dir = TempDir("nodb");
+    std::filesystem::create_directories(dir + "/prefs.sqlite3"); // a folder where the file belongs
+    ProcResult dump = Exec("--data-dir " + dir + " --prefs-dump");
+    EXPECT_EQ(dump.code, 1) << dump.out;
+    EXPECT_NE(dump.out.find("cannot be opened: \"" + dir + "/prefs.sqlite3\""), std::string::npos)
+        << dump.out;
     std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLineTest, ReportSumsUpTheSimulatedRunAndAnUnwritablePathFails) {
+    std::string dir = TempDir("report");
+    const std::string file = dir + "/r.json";
+    ProcResult run =
+        Exec("--headless --autopilot --seed 2 --seconds 5 --data-dir " + dir + " --report " + file);
+    ASSERT_EQ(run.code, 0) << run.out;
+    FILE* f = std::fopen(file.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::string json(4096, '\0');
+    json.resize(std::fread(json.data(), 1, json.size(), f));
+    std::fclose(f);
+    EXPECT_NE(json.find("\"sim_seconds\": 5.0000"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"frames\": 300,"), std::string::npos) << json;
+    for (const char* key : {"best_score", "runs", "drifts", "perfect_drifts", "crashes", "mean_frame_us",
+                            "p99_frame_us", "heap_allocs_per_frame", "bodies", "peak_rss_kb"})
+        EXPECT_NE(json.find("\"" + std::string(key) + "\": "), std::string::npos) << key;
+
+    ProcResult bad =
+        Exec("--headless --frames 2 --data-dir " + dir + " --report " + dir + "/no/such/dir/r.json");
+    EXPECT_EQ(bad.code, 1) << bad.out;
+    EXPECT_NE(bad.out.find("cannot write the report"), std::string::npos) << bad.out;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLineTest, OpeningAnUnknownScreenIsAUsageError) {
+    ProcResult r = Exec("--headless --frames 2 --open no-such-screen");
+    EXPECT_EQ(r.code, 2) << r.out;
+    EXPECT_NE(r.out.find("--open list"), std::string::npos) << r.out;
 }

@@ -1,6 +1,10 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/physics/PhysicsWorld.h"
+#include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -186,4 +190,69 @@ TEST(PlacementTest, MirroringAndHierarchyCompose) {
     EXPECT_NEAR(child->Position().x, 5, 1e-4);
     EXPECT_NEAR(child->Rotation(), 45, 1e-3);
     EXPECT_NEAR(child->LossyScale().x, -1, 1e-4);
+}
+
+namespace {
+
+struct WatchingSystem : EngineSystem {
+    int* seen;
+    explicit WatchingSystem(int* s) : seen(s) {}
+    void OnObjectDestroyed(SceneObject&) override { ++*seen; }
+};
+
+// Storage for one object whose bytes are scribbled over once it is dead, so that any
+// later call through it fails loudly instead of reading what happens to be left.
+template <class T> struct Scribbled {
+    alignas(T) unsigned char bytes[sizeof(T)];
+    template <class... A> T* Make(A&&... a) { return new (bytes) T(std::forward<A>(a)...); }
+    void Kill(T* t) {
+        t->~T();
+        std::memset(bytes, 0xA5, sizeof bytes);
+    }
+};
+
+} // namespace
+
+TEST(EngineSystemTest, WhicheverOfEngineAndSystemDiesFirstTheOtherNeverCallsIt) {
+    {
+        SCOPED_TRACE("system dies first");
+        int seen = 0, otherSeen = 0;
+        auto engine = std::make_unique<Engine>();
+        engine->CreateObject("Car");
+        WatchingSystem other(&otherSeen);
+        engine->AddSystem(&other);
+        Scribbled<WatchingSystem> slot;
+        WatchingSystem* dying = slot.Make(&seen);
+        engine->AddSystem(dying);
+        slot.Kill(dying);
+        engine.reset(); // destroys "Car" and tells the systems still there
+        EXPECT_EQ(seen, 0);
+        EXPECT_EQ(otherSeen, 1);
+    }
+    {
+        SCOPED_TRACE("engine dies first");
+        Scribbled<Engine> slot;
+        Engine* engine = slot.Make();
+        engine->CreateObject("Car");
+        PhysicsWorld physics(engine);
+        int seen = 0;
+        WatchingSystem watching(&seen);
+        engine->AddSystem(&watching);
+        slot.Kill(engine);
+        EXPECT_EQ(seen, 1);
+        EXPECT_EQ(physics.AttachedEngine(), nullptr);
+        EXPECT_EQ(watching.AttachedEngine(), nullptr);
+    } // both systems go after the engine and must not reach back into it
+    {
+        SCOPED_TRACE("moved to another engine");
+        Engine first, second;
+        int seen = 0;
+        WatchingSystem watching(&seen);
+        first.AddSystem(&watching);
+        second.AddSystem(&watching);
+        EXPECT_EQ(first.GetSystem<WatchingSystem>(), nullptr);
+        EXPECT_EQ(second.GetSystem<WatchingSystem>(), &watching);
+        first.DestroyImmediate(first.CreateObject("Elsewhere"));
+        EXPECT_EQ(seen, 0);
+    }
 }

@@ -2,6 +2,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
+#include "engine/core/RunReport.h"
 #include <gtest/gtest.h>
 #include <string>
 
@@ -82,4 +83,39 @@ TEST(LogTest, NotificationFiresEvenWhenConsoleIsOff) {
     Log::SetEnabled(true);
     Log::LogMessageReceived().Remove(id);
     EXPECT_EQ(seen, "quiet please");
+}
+
+TEST(LogTest, PrintableEscapesWhatWouldChangeTheTerminalAndKeepsEverythingElse) {
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"plain \"key\" 100%", "plain \"key\" 100%"},
+        {std::string("bad\0key: field \"Speed\"", 22), "bad\\u0000key: field \"Speed\""},
+        {"line\nnext\ttab\x1b[2J", "line\\u000anext\\u0009tab\\u001b[2J"},
+        {"r\xE2\x80\xAEtl \xE2\x81\xA6iso\xE2\x81\xA9 \xE2\x80\xA8", "r\\u202etl \\u2066iso\\u2069 \\u2028"},
+        {"\xC2\x85 \x7f", "\\u0085 \\u007f"},
+        {"caf\xC3\xA9 \xE6\x97\xA5 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE6\x97\xA5 \xF0\x9F\x98\x80"},
+        {"\xFF cut \xE2\x80 \xC0\xAF \xED\xA0\x80", "\\xff cut \\xe2\\x80 \\xc0\\xaf \\xed\\xa0\\x80"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Log::Printable(c.in), c.out) << c.out;
+}
+
+// The run summary: fields in first-set order, providers filled in at write time.
+TEST(RunReportTest, FieldsKeepTheirOrderAndProvidersRunAtWriteTime) {
+    td::RunReport r;
+    r.SetInt("frames", 10);
+    r.SetNumber("sim_seconds", 0.5);
+    r.AddInt("coins", 3);
+    r.AddInt("coins", 4);
+    int calls = 0;
+    const int id = r.AddProvider([&](td::RunReport& rep) { rep.SetInt("late", ++calls); });
+    EXPECT_EQ(r.ToJson(), "{\"frames\": 10, \"sim_seconds\": 0.5000, \"coins\": 7, \"late\": 1}\n");
+    r.RemoveProvider(id);
+    r.SetInt("frames", 11);
+    EXPECT_EQ(r.ToJson(), "{\"frames\": 11, \"sim_seconds\": 0.5000, \"coins\": 7, \"late\": 1}\n");
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(r.Get("coins"), 7.0);
+    EXPECT_FALSE(r.Get("missing").has_value());
 }

@@ -165,6 +165,7 @@ TEST(PrefsFile, DamagedFileIsMovedAsideAndStoreStartsFresh) {
         const char* name;
         std::function<void(const fs::path&)> damage;
         bool withWal;
+        bool someRowsReadable = false;
     };
     const Case cases[] = {
         {"garbage bytes", [](const fs::path& f) { writeBytes(f, garbage(4096, 7)); }, true},
@@ -178,7 +179,7 @@ TEST(PrefsFile, DamagedFileIsMovedAsideAndStoreStartsFresh) {
              }
              fs::resize_file(f, fs::file_size(f) / 2);
          },
-         false},
+         false, true},
         {"foreign table layout",
          [](const fs::path& f) { sqlExec(f, "CREATE TABLE prefs (a, b); INSERT INTO prefs VALUES (1, 2)"); },
          false},
@@ -199,7 +200,11 @@ TEST(PrefsFile, DamagedFileIsMovedAsideAndStoreStartsFresh) {
         const std::string aside = file.string() + ".damaged-" + stamp;
 
         ASSERT_TRUE(prefs->Persistent());
-        EXPECT_TRUE(prefs->Entries().empty());
+        // What can still be read is carried over, unchanged.
+        const auto entries = prefs->Entries();
+        EXPECT_EQ(entries.empty(), !c.someRowsReadable) << entries.size();
+        for (const PrefEntry& e : entries)
+            EXPECT_EQ(std::get<std::string>(e.value), std::string(200, 'x')) << e.key;
         EXPECT_TRUE(readBytes(aside) == before) << "kept unchanged";
         if (c.withWal) {
             EXPECT_TRUE(readBytes(aside + "-wal") == garbage(1000, 3)) << "log kept unchanged";
@@ -242,6 +247,7 @@ void expectMemoryFallback(const std::function<std::unique_ptr<Prefs>()>& open, c
     EXPECT_EQ(prefs->Location(), "memory");
     EXPECT_EQ(log.Count(LogLevel::Error, {mentioned, "in memory"}), 1);
     EXPECT_EQ(log.Count(LogLevel::Warning), 0) << "nothing was damaged";
+    EXPECT_NE(prefs->OpenProblem().find(mentioned), std::string::npos) << prefs->OpenProblem();
     // The game keeps running on it.
     EXPECT_TRUE(prefs->SetInt("CurrencyKey", 9));
     EXPECT_EQ(prefs->GetInt("CurrencyKey", 0), 9);
@@ -322,7 +328,7 @@ std::vector<BackendCase> backendCases(const TempDir& tmp) {
 
 } // namespace
 
-TEST(Prefs, TypedValuesRoundTripAndOtherTypesReadTheDefaultWithAWarning) {
+TEST(Prefs, TypedValuesRoundTripAndOtherTypesReadTheDefaultWithAWarningUnlessExact) {
     const std::vector<std::pair<std::string, PrefValue>> stored = {
         {"int zero", 0},
         {"int min", INT_MIN},
@@ -367,13 +373,19 @@ TEST(Prefs, TypedValuesRoundTripAndOtherTypesReadTheDefaultWithAWarning) {
             }
             EXPECT_EQ(log.lines.size(), 0u);
 
+            // These few convert exactly to the other number type (the conversions have their own test).
+            const bool exactAsInt = key == "float negative zero";
+            const bool exactAsFloat = key == "int zero" || key == "int min";
             if (type != PrefType::Int) {
-                EXPECT_EQ(prefs->GetInt(key, 77), 77);
-                EXPECT_EQ(log.Count(LogLevel::Warning, {key, PrefTypeName(type), "read as int"}), 1);
+                EXPECT_EQ(prefs->GetInt(key, 77), exactAsInt ? 0 : 77);
+                EXPECT_EQ(log.Count(LogLevel::Warning, {key, PrefTypeName(type), "read as int"}),
+                          exactAsInt ? 0 : 1);
             }
             if (type != PrefType::Float) {
-                EXPECT_EQ(prefs->GetFloat(key, 7.5f), 7.5f);
-                EXPECT_EQ(log.Count(LogLevel::Warning, {key, PrefTypeName(type), "read as float"}), 1);
+                EXPECT_EQ(prefs->GetFloat(key, 7.5f),
+                          exactAsFloat ? static_cast<float>(std::get<int>(value)) : 7.5f);
+                EXPECT_EQ(log.Count(LogLevel::Warning, {key, PrefTypeName(type), "read as float"}),
+                          exactAsFloat ? 0 : 1);
             }
             if (type != PrefType::String) {
                 EXPECT_EQ(prefs->GetString(key, "default"), "default");
@@ -395,6 +407,7 @@ public:
         return !failWrites && inner.Write(key, value);
     }
     bool List(std::vector<PrefEntry>& out) override { return inner.List(out); }
+    bool Keep(std::string_view key, std::string_view reason) override { return inner.Keep(key, reason); }
     bool Persistent() const override { return true; }
     std::string Location() const override { return "/full/disk/prefs.sqlite3"; }
     MemoryPrefsBackend inner;
@@ -456,6 +469,240 @@ TEST(Prefs, DumpListsEveryKeySortedWithTypeAndRoundTrippingValue) {
     }
     EXPECT_EQ(std::strtof("0.100000001", nullptr), 0.1f);
     EXPECT_EQ(std::strtof("0.333333343", nullptr), 1.0f / 3.0f);
+}
+
+TEST(Prefs, AValueOfAnotherTypeReadsAsThatValueWhenItConvertsExactly) {
+    struct Case {
+        PrefValue stored;
+        PrefType read;
+        std::optional<PrefValue> reads; // none: the default, with the stored value kept aside
+    };
+    const Case cases[] = {
+        {208.0f, PrefType::Int, 208},
+        {-3.0f, PrefType::Int, -3},
+        {208.5f, PrefType::Int, std::nullopt},
+        {3e9f, PrefType::Int, std::nullopt},
+        {NAN, PrefType::Int, std::nullopt},
+        {std::string("208"), PrefType::Int, 208},
+        {std::string("-17"), PrefType::Int, -17},
+        {std::string("208.0"), PrefType::Int, 208},
+        {std::string(" 208"), PrefType::Int, std::nullopt},
+        {std::string("208x"), PrefType::Int, std::nullopt},
+        {std::string("2147483648"), PrefType::Int, std::nullopt},
+        {std::string(), PrefType::Int, std::nullopt},
+        {208, PrefType::Float, 208.0f},
+        {16777217, PrefType::Float, std::nullopt},
+        {std::string("87.25"), PrefType::Float, 87.25f},
+        {std::string("0.1"), PrefType::Float, 0.1f},
+        {std::string("0.1000000000001"), PrefType::Float, std::nullopt},
+        {std::string("fast"), PrefType::Float, std::nullopt},
+        {208, PrefType::String, std::nullopt},
+        {1.5f, PrefType::String, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.stored) + " read as " + PrefTypeName(c.read));
+        auto backend = std::make_unique<MemoryPrefsBackend>();
+        MemoryPrefsBackend* memory = backend.get();
+        Prefs prefs(std::move(backend));
+        memory->Write("CurrencyKey", c.stored);
+        LogCapture log;
+        PrefValue got;
+        if (c.read == PrefType::Int) got = prefs.GetInt("CurrencyKey", 77);
+        if (c.read == PrefType::Float) got = prefs.GetFloat("CurrencyKey", 7.5f);
+        if (c.read == PrefType::String) got = prefs.GetString("CurrencyKey", "default");
+        if (c.reads) {
+            EXPECT_EQ(got, *c.reads);
+            EXPECT_TRUE(log.lines.empty());
+            EXPECT_TRUE(memory->Kept().empty());
+        } else {
+            EXPECT_EQ(got, c.read == PrefType::Int     ? PrefValue(77)
+                           : c.read == PrefType::Float ? PrefValue(7.5f)
+                                                       : PrefValue(std::string("default")));
+            EXPECT_EQ(log.Count(LogLevel::Warning, {"CurrencyKey", "prefs_kept"}), 1);
+            ASSERT_EQ(memory->Kept().size(), 1u);
+            EXPECT_EQ(TypeOf(memory->Kept()[0].value), TypeOf(c.stored));
+        }
+    }
+}
+
+namespace {
+
+std::vector<std::pair<std::string, std::string>> keptRows(const fs::path& file) {
+    std::vector<std::pair<std::string, std::string>> rows;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key, type || ' ' || quote(value) FROM prefs_kept ORDER BY rowid", -1,
+                           &stmt, nullptr) == SQLITE_OK)
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                              reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows;
+}
+
+} // namespace
+
+TEST(PrefsFile, AValueTheGameCannotReadIsKeptAsideBeforeItIsOverwritten) {
+    struct Case {
+        const char* name;
+        const char* sql; // puts the foreign value under CurrencyKey
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"text that is no number",
+         "UPDATE prefs SET type = 'string', value = 'lots' WHERE key = 'CurrencyKey'", "string 'lots'"},
+        {"a fraction", "UPDATE prefs SET type = 'float', value = 208.5 WHERE key = 'CurrencyKey'",
+         "float 208.5"},
+        {"a blob", "UPDATE prefs SET type = 'int', value = x'00ff' WHERE key = 'CurrencyKey'", "int X'00FF'"},
+        {"beyond int", "UPDATE prefs SET value = 4294967296 WHERE key = 'CurrencyKey'", "int 4294967296"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        const fs::path file = tmp / "prefs.sqlite3";
+        Prefs::OpenFile(file.string())->SetInt("CurrencyKey", 1);
+        sqlExec(file, c.sql);
+        {
+            auto prefs = Prefs::OpenFile(file.string());
+            LogCapture log;
+            EXPECT_EQ(prefs->GetInt("CurrencyKey", 0), 0);
+            EXPECT_EQ(prefs->GetInt("CurrencyKey", 0), 0);
+            EXPECT_EQ(log.Count(LogLevel::Warning, {"CurrencyKey", "prefs_kept"}), 2);
+            prefs->SetInt("CurrencyKey", 0); // what the game does with a balance it read as 0
+        }
+        EXPECT_EQ(Prefs::OpenFile(file.string())->GetInt("CurrencyKey", -1), 0);
+        const auto kept = keptRows(file);
+        ASSERT_EQ(kept.size(), 1u) << "kept once, however often read";
+        EXPECT_EQ(kept[0], std::make_pair(std::string("CurrencyKey"), std::string(c.kept)));
+    }
+}
+
+namespace {
+
+// A store the game made: a balance of 208 and `n` longer values, closed (so checkpointed).
+void makeStore(const fs::path& file, int n) {
+    auto p = Prefs::OpenFile(file.string());
+    p->SetInt("CurrencyKey", 208);
+    for (int i = 0; i < n; ++i) {
+        char key[16];
+        std::snprintf(key, sizeof key, "key%03d", i);
+        p->SetString(key, std::string(200, 'x'));
+    }
+}
+
+int pageOf(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    int page = 0;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        page = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return page;
+}
+
+void patchBytes(const fs::path& file, std::size_t at, const std::string& bytes) {
+    std::string all = readBytes(file);
+    all.replace(at, bytes.size(), bytes);
+    writeBytes(file, all);
+}
+
+// The root of the key index as an empty leaf page: every lookup by key misses.
+void emptyKeyIndex(const fs::path& file) {
+    const int root =
+        pageOf(file, "SELECT rootpage FROM sqlite_master WHERE type = 'index' AND tbl_name = 'prefs'");
+    ASSERT_GT(root, 1);
+    const std::size_t page = 4096;
+    patchBytes(file, (root - 1) * page, std::string("\x0A\0\0\0\0\x10\0\0", 8));
+}
+
+} // namespace
+
+TEST(PrefsFile, ADamagedStoreKeepsEveryValueThatCanStillBeRead) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+        int rows;         // keyNNN values in the store
+        bool movedAside;  // otherwise repaired in place
+        int balance;      // CurrencyKey afterwards
+        bool allLongKeys; // all keyNNN values survive (otherwise some, not all)
+        const char* warns;
+    };
+    const Case cases[] = {
+        {"key index (one page) emptied", emptyKeyIndex, 20, false, 208, true, "rebuilt"},
+        // Its other pages are then never used, which could also mean lost rows: the file goes aside.
+        {"key index (several pages) emptied", emptyKeyIndex, 300, true, 208, true, "301 values"},
+        {"key index emptied, then a second row written for a key",
+         [](const fs::path& f) {
+             emptyKeyIndex(f);
+             sqlExec(f, "INSERT INTO prefs VALUES ('CurrencyKey', 'int', 300)");
+         },
+         20, true, 300, true, "21 values"},
+        {"garbage in header bytes 40-59",
+         [](const fs::path& f) { patchBytes(f, 40, std::string(20, '\xA5')); }, 300, true, 208, true,
+         "mending"},
+        {"header byte 18 says the file is of a newer format",
+         [](const fs::path& f) { patchBytes(f, 18, std::string(1, '\xFF')); }, 300, true, 208, true,
+         "301 values"},
+        {"a leaf page of the table scribbled over",
+         [](const fs::path& f) {
+             const int leaf =
+                 pageOf(f, "SELECT pageno FROM dbstat WHERE name = 'prefs' AND pagetype = 'leaf' "
+                           "ORDER BY pageno LIMIT 1 OFFSET 4");
+             ASSERT_GT(leaf, 1);
+             patchBytes(f, (leaf - 1) * 4096, garbage(4096, 9));
+         },
+         300, true, 208, false, "some rows could not be read"},
+    };
+    const FileTime now = FileTimeFromUnixSeconds(1'700'000'000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        const fs::path file = tmp / "prefs.sqlite3";
+        makeStore(file, c.rows);
+        c.damage(file);
+        const std::string damaged = readBytes(file);
+
+        ScopedFileTimeOverride pinned(now);
+        LogCapture log;
+        auto prefs = Prefs::OpenDefault(tmp.str());
+        ASSERT_TRUE(prefs->Persistent());
+        EXPECT_EQ(prefs->Location(), file.string());
+        EXPECT_EQ(log.Count(LogLevel::Warning, {file.string(), c.warns}), 1);
+        EXPECT_EQ(log.Count(LogLevel::Error), 0);
+        const std::string aside = file.string() + ".damaged-20231114T221320Z";
+        EXPECT_EQ(fs::exists(aside), c.movedAside);
+        if (c.movedAside) {
+            EXPECT_TRUE(readBytes(aside) == damaged) << "the damaged file is kept as found";
+        }
+
+        EXPECT_EQ(prefs->GetInt("CurrencyKey", 0), c.balance);
+        int longKeys = 0;
+        for (const PrefEntry& e : prefs->Entries())
+            if (e.key.rfind("key", 0) == 0 && std::get<std::string>(e.value) == std::string(200, 'x'))
+                ++longKeys;
+        if (c.allLongKeys) {
+            EXPECT_EQ(longKeys, c.rows);
+        } else {
+            EXPECT_GT(longKeys, 0);
+            EXPECT_LT(longKeys, c.rows);
+        }
+        // A write lands once and reads back, in this session and the next.
+        ASSERT_TRUE(prefs->SetInt("CurrencyKey", 209));
+        EXPECT_EQ(prefs->GetInt("CurrencyKey", 0), 209);
+        prefs.reset();
+        EXPECT_EQ(pageOf(file, "SELECT count(*) FROM prefs WHERE key = 'CurrencyKey'"), 1);
+        EXPECT_EQ(Prefs::OpenFile(file.string())->GetInt("CurrencyKey", 0), 209);
+        const std::string header = readBytes(file).substr(18, 2);
+        EXPECT_TRUE(header == "\x01\x01" || header == "\x02\x02") << "the fresh file can be written";
+        if (c.balance == 300) {
+            EXPECT_EQ(keptRows(file),
+                      (std::vector<std::pair<std::string, std::string>>{{"CurrencyKey", "int 208"}}));
+        }
+    }
 }
 
 TEST(FileTime, TextAndCalendarConversions) {

@@ -365,4 +365,47 @@ TEST(RoadFactoryTest, ColourLevelsLoadFromTheShippedFileAndReportBrokenRecords) 
     EXPECT_EQ(broken.Count(), 0) << "a broken file changes nothing";
 }
 
+TEST(RoadLevelsFile, EachFaultGivesOneMessageNamingFileRecordAndField) {
+    const std::string a =
+        R"({"Name": "A", "BackgroundColor": "#102030", "TextColor": "#FFFFFF", "PointToChange": )";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> mentions;
+    };
+    const Case cases[] = {
+        {"malformed", R"({"RoadLevels": )", {"malformed JSON"}},
+        {"empty", "", {"malformed JSON"}},
+        {"top level of another type", "[]", {"top level"}},
+        {"levels of another type", R"({"RoadLevels": 5})", {"\"RoadLevels\"", "expected array"}},
+        {"levels missing", "{}", {"\"RoadLevels\"", "missing"}},
+        {"no level", R"({"RoadLevels": []})", {"\"RoadLevels\"", "at least one"}},
+        {"field missing",
+         R"({"RoadLevels": [{"Name": "A", "TextColor": "#FFFFFF", "PointToChange": 0}]})",
+         {"\"A\"", "\"BackgroundColor\"", "missing"}},
+        {"out of range", R"({"RoadLevels": [)" + a + "-5}]}", {"\"A\"", "\"PointToChange\"", "out of range"}},
+        {"wrong order",
+         R"({"RoadLevels": [)" + a +
+             R"(9}, {"Name": "B", "BackgroundColor": "#102030", "TextColor": "#FFFFFF",
+            "PointToChange": 3}]})",
+         {"\"B\"", "\"PointToChange\"", "previous level"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandartVaryGroup levels;
+        std::vector<std::string> errors;
+        EXPECT_FALSE(levels.Parse("data/road_levels.json", c.text, &errors));
+        ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+        EXPECT_NE(errors[0].find("data/road_levels.json"), std::string::npos) << errors[0];
+        for (const std::string& m : c.mentions)
+            EXPECT_NE(errors[0].find(m), std::string::npos) << errors[0];
+        EXPECT_EQ(levels.Count(), 0);
+    }
+    StandartVaryGroup missing;
+    std::vector<std::string> errors;
+    EXPECT_FALSE(missing.Load("/nonexistent/road_levels.json", &errors));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("/nonexistent/road_levels.json"), std::string::npos) << errors[0];
+}
+
 } // namespace

@@ -235,28 +235,41 @@ TEST(UserDataTest, BalanceAdditionSaturates) {
     EXPECT_EQ(again.store->Currency(), kMax) << "the saturated balance survives a relaunch";
 }
 
-TEST(UserDataTest, ValueOfTheWrongTypeReadsAsDefaultWithAWarning) {
+TEST(UserDataTest, ValueOfAnotherTypeReadsAsItsExactValueOrAsTheDefaultWithAWarning) {
     struct Case {
         const char* key;
-        PrefValue bad;
-        std::function<bool(CarUserDataManager&)> readsDefault;
+        PrefValue stored;
+        std::function<bool(CarUserDataManager&)> reads;
+        bool warns; // does not convert exactly: the default, with a warning
     } cases[] = {
-        {"CurrencyKey", std::string("lots"), [](CarUserDataManager& s) { return s.Currency() == 0; }},
-        {"HighScore", 99, [](CarUserDataManager& s) { return s.HighScore() == kDefaultHighscore; }},
-        {"GameCarIndex", 3.5f, [](CarUserDataManager& s) { return s.SelectedCarIndex() == 4; }},
-        {"SoundSettingKey", std::string("off"), [](CarUserDataManager& s) { return !s.IsSoundDisabled(); }},
-        {"CountOfGame", 2.0f, [](CarUserDataManager& s) { return s.PlayCounter() == 0; }},
-        {"probeSkin", std::string("yes"), [](CarUserDataManager&) { return !probeCar()->IsUnlocked(); }},
-        {"ClaimedCars", 4.0f, [](CarUserDataManager&) { return DailyRewardCars::ClaimedCars() == 0; }},
+        {"CurrencyKey", std::string("lots"), [](CarUserDataManager& s) { return s.Currency() == 0; }, true},
+        {"CurrencyKey", 208.0f, [](CarUserDataManager& s) { return s.Currency() == 208; }, false},
+        {"CurrencyKey", std::string("208"), [](CarUserDataManager& s) { return s.Currency() == 208; }, false},
+        {"HighScore", std::string("high"),
+         [](CarUserDataManager& s) { return s.HighScore() == kDefaultHighscore; }, true},
+        {"HighScore", 99, [](CarUserDataManager& s) { return s.HighScore() == 99.0f; }, false},
+        {"GameCarIndex", 3.5f, [](CarUserDataManager& s) { return s.SelectedCarIndex() == 4; }, true},
+        {"SoundSettingKey", std::string("off"), [](CarUserDataManager& s) { return !s.IsSoundDisabled(); },
+         true},
+        {"CountOfGame", 2.5f, [](CarUserDataManager& s) { return s.PlayCounter() == 0; }, true},
+        {"CountOfGame", 2.0f, [](CarUserDataManager& s) { return s.PlayCounter() == 2; }, false},
+        {"probeSkin", std::string("yes"), [](CarUserDataManager&) { return !probeCar()->IsUnlocked(); },
+         true},
+        {"ClaimedCars", 4.5f, [](CarUserDataManager&) { return DailyRewardCars::ClaimedCars() == 0; }, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.key);
+        SCOPED_TRACE(std::string(c.key) + " = " + testing::PrintToString(c.stored));
         MemoryPrefs prefs;
-        ASSERT_TRUE(prefs->Backend().Write(c.key, c.bad));
+        ASSERT_TRUE(prefs->Backend().Write(c.key, c.stored));
         LogCapture log;
         Launch launch(kDefaultHighscore);
-        EXPECT_TRUE(c.readsDefault(*launch.store));
-        EXPECT_GE(log.Count(td::LogLevel::Warning, {std::string("\"") + c.key + "\""}), 1);
+        EXPECT_TRUE(c.reads(*launch.store));
+        const int warnings = log.Count(td::LogLevel::Warning, {std::string("\"") + c.key + "\""});
+        if (c.warns) {
+            EXPECT_GE(warnings, 1);
+        } else {
+            EXPECT_EQ(warnings, 0);
+        }
     }
 }
 

@@ -26,6 +26,14 @@ protected:
 
     bool textInputOn = false;
 
+    // The widgets go while the whole test object is alive: listeners a test adds capture it,
+    // and a widget raises its events as it goes (an open text field ends its edit).
+    void TearDown() override {
+        if (root) engine.DestroyImmediate(root);
+        root = nullptr;
+        canvas = nullptr;
+    }
+
     // Canvas units (origin at the centre) to screen pixels.
     static td::Vec2 Screen(td::Vec2 canvasPoint) {
         return {270 + canvasPoint.x * 0.5f, 480 + canvasPoint.y * 0.5f};

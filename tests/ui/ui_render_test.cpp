@@ -20,7 +20,10 @@ protected:
         ui.AttachTo(render);
     }
     // The render system goes before the UI system does.
-    void TearDown() override { ui.Detach(); }
+    void TearDown() override {
+        UiFixture::TearDown();
+        ui.Detach();
+    }
     // Draws a frame and reads it back; pixel (x, y) is in screen pixels from the bottom-left.
     void Snap() {
         Frame();

@@ -1,0 +1,95 @@
+#include "engine/core/RunReport.h"
+#include <cmath>
+#include <cstdio>
+
+namespace td {
+
+RunReport& RunReport::Shared() {
+    static RunReport report;
+    return report;
+}
+
+RunReport::Field& RunReport::FieldFor(std::string_view key) {
+    for (Field& f : fields_)
+        if (f.key == key) return f;
+    fields_.push_back(Field{std::string(key)});
+    return fields_.back();
+}
+
+void RunReport::SetInt(std::string_view key, long long value) {
+    Field& f = FieldFor(key);
+    f.value = static_cast<double>(value);
+    f.integral = true;
+}
+
+void RunReport::SetNumber(std::string_view key, double value) {
+    Field& f = FieldFor(key);
+    f.value = value;
+    f.integral = false;
+}
+
+void RunReport::AddInt(std::string_view key, long long delta) {
+    Field& f = FieldFor(key);
+    f.value += static_cast<double>(delta);
+}
+
+std::optional<double> RunReport::Get(std::string_view key) const {
+    for (const Field& f : fields_)
+        if (f.key == key) return f.value;
+    return std::nullopt;
+}
+
+int RunReport::AddProvider(Provider provider) {
+    const int id = nextProvider_++;
+    providers_.emplace_back(id, std::move(provider));
+    return id;
+}
+
+void RunReport::RemoveProvider(int id) {
+    std::erase_if(providers_, [id](const auto& p) { return p.first == id; });
+}
+
+std::string RunReport::ToJson() {
+    for (auto& p : providers_)
+        p.second(*this);
+    std::string out = "{";
+    char buf[64];
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        const Field& f = fields_[i];
+        if (i) out += ", ";
+        out += '"';
+        for (char c : f.key)
+            if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) out += c;
+        out += "\": ";
+        if (!std::isfinite(f.value))
+            out += "null";
+        else if (f.integral)
+            out += (std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(f.value)), buf);
+        else
+            out += (std::snprintf(buf, sizeof buf, "%.4f", f.value), buf);
+    }
+    out += "}\n";
+    return out;
+}
+
+bool RunReport::WriteFile(const std::string& path, std::string& error) {
+    const std::string json = ToJson();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        error = "cannot write the report " + path;
+        return false;
+    }
+    const bool ok = std::fwrite(json.data(), 1, json.size(), f) == json.size();
+    if (std::fclose(f) != 0 || !ok) {
+        error = "cannot write the report " + path;
+        return false;
+    }
+    return true;
+}
+
+void RunReport::Clear() {
+    fields_.clear();
+    providers_.clear();
+}
+
+} // namespace td
