@@ -128,16 +128,8 @@ void UiSystem::DrawNode(SceneObject& o, const Affine2D& parent, bool root, float
     if (alpha <= 0.001f) return;
     if (ctx.clipped && rect && !canvas) {
         // Rows scrolled out of a list's window are not submitted at all (the margin keeps their shadows).
-        const Rect r = rect->LocalRect();
-        const Vec2 c[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.w, r.y}), m.Apply({r.x + r.w, r.y + r.h}),
-                           m.Apply({r.x, r.y + r.h})};
-        float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-        for (int i = 1; i < 4; ++i) {
-            x0 = std::min(x0, c[i].x);
-            x1 = std::max(x1, c[i].x);
-            y0 = std::min(y0, c[i].y);
-            y1 = std::max(y1, c[i].y);
-        }
+        const Rect b = m.Bounds(rect->LocalRect());
+        const float x0 = b.x, x1 = b.x + b.w, y0 = b.y, y1 = b.y + b.h;
         constexpr float kMargin = 48;
         const Rect& k = ctx.clip;
         if (x1 + kMargin < k.x || x0 - kMargin > k.x + k.w || y1 + kMargin < k.y || y0 - kMargin > k.y + k.h)
