@@ -38,7 +38,7 @@ void Rope::Update() {
 }
 
 void Rope::CalculateForPin(Pin* pin, bool isFirst) {
-    pinToConnect = pin;
+    pinToConnect = td::Handle<Pin>(pin);
     if (!pin) return;
     const td::Vec2 from = Object().Position().xy();
     const td::Vec2 to = pin->Object().Position().xy();
@@ -77,7 +77,7 @@ void Rope::AnimateToCar() {
 }
 
 void Rope::OnPinAttached() {
-    if (pinToConnect) pinToConnect->RopeConnected();
+    if (Pin* p = pinToConnect.Get()) p->RopeConnected();
 }
 
 void Rope::ChangeSortingLayer(const std::string& sortingLayer) {

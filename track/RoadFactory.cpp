@@ -1,5 +1,6 @@
 #include "track/RoadFactory.h"
 #include "engine/content/Json.h"
+#include "engine/core/Handle.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
@@ -373,7 +374,11 @@ void RoadFactory::SetupRoad(RoadObject* road) {
 
 void RoadFactory::Subscribe(RoadObject* road) {
     Unsubscribe(road);
-    road->factoryListener = road->OnCarEntered.Add([this](RoadObject* r, RoadRider* c) { CarEntered(r, c); });
+    // The piece outlives the factory when its scene unloads first: a stale factory is not called.
+    road->factoryListener =
+        road->OnCarEntered.Add([factory = td::Handle<RoadFactory>(this)](RoadObject* r, RoadRider* c) {
+            if (RoadFactory* f = factory.Get()) f->CarEntered(r, c);
+        });
 }
 
 void RoadFactory::Unsubscribe(RoadObject* road) {

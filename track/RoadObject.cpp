@@ -1,6 +1,7 @@
 #include "track/RoadObject.h"
 #include "common/RunState.h"
 #include "common/Tags.h"
+#include "engine/core/Handle.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Collider2D.h"
@@ -33,6 +34,10 @@ void RoadObject::WashOut() {
     // The factory that listened may be gone with its scene; it subscribes again when it lays the piece.
     OnCarEntered.Clear();
     factoryListener = 0;
+    // A rope still heading for one of this piece's pins lets go of it.
+    if (pin) td::HandleSlots::Invalidate(pin);
+    for (Pin* p : Pins)
+        if (p) td::HandleSlots::Invalidate(p);
     if (enterCollider) enterCollider->SetEnabled(true);
     SetPhysicsLayer(kLowerLayer);
     for (CorvidGames::PoolableObject* ruby : activeRubies)
