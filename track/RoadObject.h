@@ -26,6 +26,10 @@ class RoadObject : public CorvidGames::PoolableObject,
                    public CorvidGames::IRoadSkinnable,
                    public SurfaceLayers {
 public:
+    RoadObject() {
+        activeRubies.reserve(16);
+        OnCarEntered.Reserve(4);
+    }
     static constexpr const char* WholeCircleRoad = "WholeCircleRoad";
     static constexpr const char* kRoadTag = "Road";
     static constexpr const char* kWallTag = "RoadWall";
