@@ -2,6 +2,7 @@
 // runs the frame loop (a window with a real clock, or headless at a fixed 60 Hz).
 #include "app/Options.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/MusicBank.h"
 #include "engine/audio/SoundBank.h"
 #include "engine/content/Assets.h"
 #include "engine/core/AllocationCounter.h"
@@ -146,6 +147,7 @@ int main(int argc, char** argv) {
         {.backend = opt.headless ? td::AudioBackend::Null : td::AudioBackend::Sdl, .muted = opt.mute});
     engine.AddSystem(&audio);
     td::SoundBank::Shared().Preload(audio);
+    td::MusicBank::BuildSharedInBackground(); // the music player starts once the loops are ready
 
     std::unique_ptr<td::RenderDevice> device;
     if (!opt.headless) {

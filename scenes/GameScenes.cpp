@@ -33,6 +33,7 @@
 #include "track/RoadFactory.h"
 #include "track/TrackArt.h"
 #include "ui/BackgroundHandler.h"
+#include "ui/MusicPlayer.h"
 #include "ui/SoundManager.h"
 #include "ui/StartMenu.h"
 #include <string>
@@ -133,6 +134,7 @@ void BuildLoader(td::Engine& e) {
 
     auto* sound = e.CreateObject("SoundManager")->AddComponent<SoundManager>();
     sound->LoadDefaultBank();
+    e.CreateObject("MusicPlayer")->AddComponent<MusicPlayer>()->Build();
 
     AddServiceObjects(e);
     e.CreateObject("RunRecorder")->AddComponent<RunRecorder>();
