@@ -13,6 +13,7 @@
 #include "engine/render/TextRenderer.h"
 #include "feedback/CoinTemplates.h"
 #include "framework/ObjectPooler.h"
+#include "framework/ScreenDirectory.h"
 #include "game/Autopilot.h"
 #include "game/Camera2DFollow.h"
 #include "game/GameManager.h"
@@ -34,6 +35,7 @@
 #include "track/TrackArt.h"
 #include "ui/BackgroundHandler.h"
 #include "ui/MusicPlayer.h"
+#include "ui/PopupPause.h"
 #include "ui/SoundManager.h"
 #include "ui/StartMenu.h"
 #include <string>
@@ -240,6 +242,7 @@ void BuildContent(td::Engine& e) {
     prompt->Object().AddComponent<TapToStart>();
     start->display = {title, tagline, prompt};
     BuildEconomyScreens(e, *start, gm->CurrencyPanel, content.upgrades, g_options.autopilot);
+    e.CreateObject("BackKey")->AddComponent<BackKeyHandler>();
 
     // The end of a run, until the game-over screen exists.
     SceneObject* endObj = e.CreateObject("EndScreen", camObj);
@@ -279,6 +282,8 @@ void RegisterGameScreens() {
     // Each screen adds its opener here as it is built: CorvidGames::ScreenDirectory::Register(name, open).
     RegisterServiceScreens();
     RegisterEconomyScreens();
+    // The pause overlay opens once a run is going (with --autopilot, soon after the start).
+    CorvidGames::ScreenDirectory::Register("pause", [] { return PopupPause::OpenInRun(); });
 }
 
 RunSummary CollectRunSummary() {
