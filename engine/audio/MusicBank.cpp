@@ -84,16 +84,29 @@ MusicStyle MusicBank::Style(int index) {
     return s;
 }
 
+float MusicBank::RenderSeconds(const MusicStyle& style) {
+    return 4.0f * 60.0f / std::max(style.bpm, 30.0f) * static_cast<float>(std::max(style.bars, 1)) +
+           kTailSeconds;
+}
+
 AudioClip MusicBank::Synthesize(const MusicStyle& style, const char* name, int sampleRate) {
+    const float seconds = RenderSeconds(style);
+    Buffer b(sampleRate, seconds);
+    Buffer pad(sampleRate, seconds);
+    Buffer arpeggio(sampleRate, seconds);
+    RenderInto(style, b, pad, arpeggio);
+    return b.ToClip(name);
+}
+
+void MusicBank::RenderInto(const MusicStyle& style, Buffer& b, Buffer& pad, Buffer& arpeggio) {
     const float beat = 60.0f / std::max(style.bpm, 30.0f);
     const float bar = 4.0f * beat;
     const int bars = std::max(style.bars, 1);
     const float loopSeconds = bar * static_cast<float>(bars);
     const float e = std::clamp(style.energy, 0.0f, 1.0f);
-    Buffer b(sampleRate, loopSeconds + kTailSeconds);
     // Pad and arpeggio voices share one filter each, run once over their own buffer.
-    Buffer pad(sampleRate, loopSeconds + kTailSeconds);
-    Buffer arpeggio(sampleRate, loopSeconds + kTailSeconds);
+    std::fill(pad.Data(), pad.Data() + pad.Size(), 0.0f);
+    std::fill(arpeggio.Data(), arpeggio.Data() + arpeggio.Size(), 0.0f);
     Rng rng(style.seed);
     const Chord* progression = style.minor ? kMinorProgression : kMajorProgression;
 
@@ -179,17 +192,37 @@ AudioClip MusicBank::Synthesize(const MusicStyle& style, const char* name, int s
     Saturate(b, 1.2f);
     RemoveDc(b);
     Normalize(b, kMusicPeak);
-    return b.ToClip(name);
 }
 
 void MusicBank::Build(int sampleRate) {
-    const auto t0 = std::chrono::steady_clock::now();
+    Prepare(sampleRate);
+    Render();
+}
+
+void MusicBank::Prepare(int sampleRate) {
     loops_.clear();
     loops_.reserve(kLoopCount);
+    pending_.clear();
+    pending_.reserve(kLoopCount + 2);
+    float longest = 0;
+    for (int i = 0; i < kLoopCount; ++i) {
+        pending_.emplace_back(sampleRate, RenderSeconds(Style(i)));
+        longest = std::max(longest, RenderSeconds(Style(i)));
+    }
+    pending_.emplace_back(sampleRate, longest);
+    pending_.emplace_back(sampleRate, longest);
+}
+
+void MusicBank::Render() {
+    if (pending_.size() != kLoopCount + 2) return;
+    const auto t0 = std::chrono::steady_clock::now();
+    Buffer& pad = pending_[kLoopCount];
+    Buffer& arpeggio = pending_[kLoopCount + 1];
     char name[16];
     for (int i = 0; i < kLoopCount; ++i) {
-        std::snprintf(name, sizeof name, "Music%d", i + 1);
-        loops_.push_back(Synthesize(Style(i), name, sampleRate));
+        RenderInto(Style(i), pending_[static_cast<std::size_t>(i)], pad, arpeggio);
+        std::snprintf(name, sizeof name, "Music%d", i + 1); // short enough to need no heap
+        loops_.push_back(pending_[static_cast<std::size_t>(i)].ToClip(name));
     }
     buildMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -244,8 +277,9 @@ void MusicBank::BuildSharedInBackground() {
     SharedMusic& s = TheShared();
     std::lock_guard lock(s.mutex);
     if (s.ready.load(std::memory_order_acquire) || s.worker.joinable()) return;
+    s.bank.Prepare(); // every buffer made here; the worker allocates nothing while frames run
     s.worker = std::thread([&s] {
-        s.bank.Build();
+        s.bank.Render();
         s.ready.store(true, std::memory_order_release);
     });
 }

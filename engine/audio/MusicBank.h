@@ -5,6 +5,7 @@
 // start, so it repeats without a seam. The tempo rises level by level, as the
 // levels follow the difficulty. Deterministic, built once, outside the frame.
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/Synth.h"
 #include <cstdint>
 #include <vector>
 
@@ -28,9 +29,15 @@ public:
     // The style of loop `index` (0 = the calmest); clamped into range.
     static MusicStyle Style(int index);
     static AudioClip Synthesize(const MusicStyle& style, const char* name, int sampleRate = 44100);
+    // The seconds of buffer a loop of this style renders into (the loop and its tail).
+    static float RenderSeconds(const MusicStyle& style);
 
-    // Synthesizes every loop (replacing earlier ones); safe on a worker thread, logs nothing.
+    // Synthesizes every loop (replacing earlier ones); logs nothing.
     void Build(int sampleRate = 44100);
+    // Build in two steps, so that a worker thread allocates nothing: Prepare makes
+    // every buffer (on the main thread), Render fills them and turns them into loops.
+    void Prepare(int sampleRate = 44100);
+    void Render();
     // One log line with the time the last Build took (on the main thread).
     void LogBuild() const;
     bool IsBuilt() const { return !loops_.empty(); }
@@ -48,7 +55,11 @@ public:
     static const MusicBank* SharedIfReady();
 
 private:
+    // Fills `out` (sized by RenderSeconds) with the loop; pad and arpeggio are scratch of at least that size.
+    static void RenderInto(const MusicStyle& style, synth::Buffer& out, synth::Buffer& pad,
+                           synth::Buffer& arpeggio);
     std::vector<AudioClip> loops_;
+    std::vector<synth::Buffer> pending_; // Prepare's buffers, one per loop, then the two scratch ones
     double buildMs_ = 0;
 };
 
