@@ -19,6 +19,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/render/SdlWindowDevice.h"
+#include "engine/render/SortingLayers.h"
 #include "engine/ui/UiSystem.h"
 #include "framework/ScreenDirectory.h"
 #include "scenes/GameScenes.h"
@@ -164,6 +165,8 @@ int main(int argc, char** argv) {
     if (!device) device = td::HeadlessDevice::Create(opt.windowW, opt.windowH);
     services.Start(opt.headless, seed);
     td::RenderSystem render(&engine, device.get());
+    // The score, the drift words and the banners stay sharp over the fever glow.
+    render.SetLayersAfterPostEffects(td::SortingLayers::IdOf("Overlay"));
     td::UiSystem ui(engine);
     ui.SetInput(&input);
     ui.AttachTo(render);

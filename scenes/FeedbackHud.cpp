@@ -28,6 +28,9 @@ constexpr float kWordY = 4.3f;
 constexpr float kCounterY = 3.0f;
 constexpr float kBannerY = -3.6f;
 
+// The score's backing cloud, in units of the soft circle sprite's own size.
+constexpr Vec2 kBackingSize{3.4f, 2.2f};
+
 const Color kShadow{0.02f, 0.0f, 0.08f, 0.5f};
 
 td::TextRenderer* Text(td::Engine& e, SceneObject* parent, const char* name, const char* text, float size,
@@ -55,6 +58,14 @@ td::ParticleEmitter* Burst(td::Engine& e, SceneObject* parent, const char* name,
 }
 
 void BuildScore(td::Engine& e, SceneObject* root, FeedbackHud& out) {
+    // A soft dark cloud behind the number keeps it legible over glowing road.
+    SceneObject* backing = e.CreateObject("ScoreBacking", root);
+    backing->SetLocalPosition(Vec3{0, kScoreY - 0.1f, 0});
+    backing->SetLocalScale(Vec3{kBackingSize.x, kBackingSize.y, 1});
+    auto* cloud = backing->AddComponent<td::SpriteRenderer>(td::SpriteFactory::Instance().Get("circle_soft"),
+                                                            Color{0.02f, 0.0f, 0.08f, 0});
+    cloud->SetSortingLayer(kLayer);
+    cloud->SetSortingOrder(5);
     auto* number = Text(e, root, "Score", "0", 1.7f, Vec3{0, kScoreY, 0}, td::FontFace::Heavy, 10);
     out.scoreText = number->Object().AddComponent<ScoreText>();
     auto* best = Text(e, root, "Best", "BEST 0", 0.42f, Vec3{0, kBestY, 0}, td::FontFace::Title, 10);
@@ -62,6 +73,8 @@ void BuildScore(td::Engine& e, SceneObject* root, FeedbackHud& out) {
     auto* display = root->AddComponent<RunScoreDisplay>();
     display->score = out.scoreText;
     display->bestText = best;
+    display->backing = backing;
+    display->backingAlpha = 0.4f;
 }
 
 void BuildWordAndCounter(td::Engine& e, SceneObject* root, FeedbackHud& out) {
