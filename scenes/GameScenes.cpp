@@ -12,6 +12,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextRenderer.h"
 #include "feedback/CoinTemplates.h"
+#include "feedback/EncourageColorHelper.h"
 #include "framework/ObjectPooler.h"
 #include "framework/ScreenDirectory.h"
 #include "game/Autopilot.h"
@@ -198,8 +199,8 @@ void BuildContent(td::Engine& e) {
     gm->cameraZoom = zoom;
     gm->shake = shake;
     // By streak: 10 and more, 2 to 4, 5 to 9 in fever; no fever; the streak just lost.
-    gm->pointerIndexColors = {Color::Hex(0xFF4FD8), Color::Hex(0xFFE14D), Color::Hex(0xFF9A3D),
-                              Color::Hex(0xFFFFFF), Color::Hex(0xFF5C5C)};
+    gm->pointerIndexColors.assign(std::begin(EncourageColorHelper::kDefaultColors),
+                                  std::end(EncourageColorHelper::kDefaultColors));
     FeedbackHud hud = BuildFeedbackHud(e, camObj, cam, shake);
     gm->perfectText = hud.perfectText;
     gm->encourageCounter = hud.encourageCounter;
