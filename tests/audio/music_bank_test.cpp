@@ -56,7 +56,14 @@ TEST(MusicBank, SynthesisIsDeterministicAndTheBackgroundBuildGivesTheSameBank) {
     ASSERT_EQ(a.Frames(), b.Frames());
     for (std::size_t f = 0; f < a.Frames(); f += 97)
         ASSERT_EQ(a.Sample(f), b.Sample(f));
-    MusicBank::BuildSharedInBackground(); // already built: nothing to do
-    ASSERT_NE(MusicBank::SharedIfReady(), nullptr);
-    EXPECT_EQ(MusicBank::SharedIfReady(), &MusicBank::Shared());
+    MusicBank::BuildSharedInBackground();
+    const MusicBank& shared = MusicBank::Shared(); // waits for the worker
+    ASSERT_EQ(MusicBank::SharedIfReady(), &shared);
+    MusicBank::BuildSharedInBackground(); // built: nothing more to do
+    EXPECT_EQ(MusicBank::SharedIfReady(), &shared);
+    const AudioClip fresh = MusicBank::Synthesize(MusicBank::Style(3), "fresh");
+    const AudioClip& background = *shared.Loop(3);
+    ASSERT_EQ(fresh.Frames(), background.Frames());
+    for (std::size_t f = 0; f < fresh.Frames(); f += 97)
+        ASSERT_EQ(fresh.Sample(f), background.Sample(f)) << "the worker's loop is the same sound";
 }
