@@ -183,6 +183,7 @@ void BuildContent(td::Engine& e) {
     SceneObject* camObj = e.CreateObject("MainCamera", rig);
     camObj->SetTag("MainCamera");
     auto* cam = camObj->AddComponent<td::Camera>();
+    follow->view = cam;
     cam->SetOrthographicSize(8.5f);
     auto* shake = camObj->AddComponent<Shake>();
     auto* zoom = rig->AddComponent<LevelChangerUIHandler>();
