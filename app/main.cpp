@@ -155,7 +155,10 @@ int main(int argc, char** argv) {
     // Nothing is heard through the null device: its clips need only their lengths.
     td::SoundBank::SetTimingOnly(std::string_view(audio.BackendName()) == "null");
     td::SoundBank::Shared().Preload(audio);
-    td::MusicBank::BuildSharedInBackground(); // the music player starts once the loops are ready
+    // The music player starts once the loops are ready; a silent device gets them at the timing rate.
+    td::MusicBank::BuildSharedInBackground(std::string_view(audio.BackendName()) == "null"
+                                               ? td::SoundBank::kTimingSampleRate
+                                               : td::SoundBank::kDefaultSampleRate);
 
     std::unique_ptr<td::RenderDevice> device;
     if (!opt.headless) {

@@ -273,11 +273,11 @@ const MusicBank& MusicBank::Shared() {
     return s.bank;
 }
 
-void MusicBank::BuildSharedInBackground() {
+void MusicBank::BuildSharedInBackground(int sampleRate) {
     SharedMusic& s = TheShared();
     std::lock_guard lock(s.mutex);
     if (s.ready.load(std::memory_order_acquire) || s.worker.joinable()) return;
-    s.bank.Prepare(); // every buffer made here; the worker allocates nothing while frames run
+    s.bank.Prepare(sampleRate); // every buffer made here; the worker allocates nothing while frames run
     s.worker = std::thread([&s] {
         s.bank.Render();
         s.ready.store(true, std::memory_order_release);

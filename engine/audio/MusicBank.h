@@ -51,7 +51,8 @@ public:
     // background build); BuildSharedInBackground() starts building it on a worker
     // thread so that start-up does not wait, and SharedIfReady() is null until it is done.
     static const MusicBank& Shared();
-    static void BuildSharedInBackground();
+    // `sampleRate`: a silent device needs only the loops' lengths (SoundBank::kTimingSampleRate).
+    static void BuildSharedInBackground(int sampleRate = 44100);
     static const MusicBank* SharedIfReady();
 
 private:
