@@ -14,6 +14,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextRenderer.h"
 #include "feedback/CoinTemplates.h"
+#include "feedback/EncourageColorHelper.h"
 #include "feedback/Shake.h"
 #include "framework/ObjectPooler.h"
 #include "framework/ScreenDirectory.h"
@@ -46,7 +47,9 @@
 #include "track/TrackArt.h"
 #include "ui/BackgroundHandler.h"
 #include "ui/EndGameScript.h"
+#include "ui/MusicPlayer.h"
 #include "ui/PopupManager.h"
+#include "ui/PopupPause.h"
 #include "ui/SoundManager.h"
 #include "ui/StartMenu.h"
 #include "ui/economy/EconomyHost.h"
@@ -172,6 +175,7 @@ void BuildLoader(td::Engine& e) {
 
     auto* sound = e.CreateObject("SoundManager")->AddComponent<SoundManager>();
     sound->LoadDefaultBank();
+    e.CreateObject("MusicPlayer")->AddComponent<MusicPlayer>()->Build();
 
     AddServiceObjects(e);
     e.CreateObject("RunRecorder")->AddComponent<RunRecorder>();
@@ -198,6 +202,7 @@ void BuildContent(td::Engine& e) {
     SceneObject* camObj = e.CreateObject("MainCamera", rig);
     camObj->SetTag("MainCamera");
     auto* cam = camObj->AddComponent<td::Camera>();
+    follow->view = cam;
     cam->SetOrthographicSize(8.5f);
     auto* shake = camObj->AddComponent<Shake>();
     auto* zoom = rig->AddComponent<LevelChangerUIHandler>();
@@ -236,8 +241,8 @@ void BuildContent(td::Engine& e) {
     gm->cameraZoom = zoom;
     gm->shake = shake;
     // By streak: 10 and more, 2 to 4, 5 to 9 in fever; no fever; the streak just lost.
-    gm->pointerIndexColors = {Color::Hex(0xFF4FD8), Color::Hex(0xFFE14D), Color::Hex(0xFF9A3D),
-                              Color::Hex(0xFFFFFF), Color::Hex(0xFF5C5C)};
+    gm->pointerIndexColors.assign(std::begin(EncourageColorHelper::kDefaultColors),
+                                  std::end(EncourageColorHelper::kDefaultColors));
     FeedbackHud hud = BuildFeedbackHud(e, camObj, cam, shake);
     gm->perfectText = hud.perfectText;
     gm->encourageCounter = hud.encourageCounter;
@@ -298,6 +303,7 @@ void BuildContent(td::Engine& e) {
     CorvidGames::EconomyHost* economy = BuildEconomyScreens(e, *start, gm->CurrencyPanel, content.upgrades,
                                                             g_options.autopilot, mainMenu.upgrades);
     BuildMenuForms(e, g_options.dataDir);
+    e.CreateObject("BackKey")->AddComponent<BackKeyHandler>();
 
     // The end of a run: game over, the continue offer, the 3-2-1 and the new-best badge.
     // In the scene's popup layer, under the coin counter, so a bonus is seen landing.
@@ -364,6 +370,8 @@ void RegisterGameScreens() {
     RegisterServiceScreens();
     RegisterEconomyScreens();
     RegisterMenuScreens();
+    // The pause overlay opens once a run is going (with --autopilot, soon after the start).
+    CorvidGames::ScreenDirectory::Register("pause", [] { return PopupPause::OpenInRun(); });
 }
 
 RunSummary CollectRunSummary() {
