@@ -2,6 +2,7 @@
 // runs the frame loop (a window with a real clock, or headless at a fixed 60 Hz).
 #include "app/Options.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/MusicBank.h"
 #include "engine/audio/SoundBank.h"
 #include "engine/content/Assets.h"
 #include "engine/core/AllocationCounter.h"
@@ -10,6 +11,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/RunReport.h"
 #include "engine/input/Input.h"
+#include "engine/input/SdlEvents.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/FileTime.h"
 #include "engine/prefs/PrefsDump.h"
@@ -18,13 +20,14 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/render/SdlWindowDevice.h"
+#include "engine/render/SortingLayers.h"
 #include "engine/ui/UiSystem.h"
 #include "framework/ScreenDirectory.h"
 #include "scenes/GameScenes.h"
+#include "scenes/GameTables.h"
 #include "scenes/SceneRegistry.h"
 #include "services/HalyardServices.h"
 #include "services/ServicesHost.h"
-#include <SDL.h>
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -32,6 +35,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <thread>
 #if defined(__unix__)
 #include <sys/resource.h>
 #endif
@@ -141,8 +145,9 @@ int main(int argc, char** argv) {
         opt.seedSet ? opt.seed
                     : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     td::Random::InitState(seed);
+    RegisterGameTables();
 
-    td::InputSystem::ApplySdlHints();
+    td::ApplySdlInputHints();
     td::Engine engine;
     td::PhysicsWorld physics(&engine);
     td::InputSystem input;
@@ -153,6 +158,10 @@ int main(int argc, char** argv) {
     // Nothing is heard through the null device: its clips need only their lengths.
     td::SoundBank::SetTimingOnly(std::string_view(audio.BackendName()) == "null");
     td::SoundBank::Shared().Preload(audio);
+    // The music player starts once the loops are ready; a silent device gets them at the timing rate.
+    td::MusicBank::BuildSharedInBackground(std::string_view(audio.BackendName()) == "null"
+                                               ? td::SoundBank::kTimingSampleRate
+                                               : td::SoundBank::kDefaultSampleRate);
 
     std::unique_ptr<td::RenderDevice> device;
     if (!opt.headless) {
@@ -167,8 +176,15 @@ int main(int argc, char** argv) {
         }
     }
     if (!device) device = td::HeadlessDevice::Create(opt.windowW, opt.windowH);
+    // Platform events: from SDL with a window; headless runs have a queue nothing feeds yet.
+    td::SdlEventSource sdlEvents;
+    td::HeadlessEventSource headlessEvents;
+    td::PlatformEventSource& events = opt.headless ? static_cast<td::PlatformEventSource&>(headlessEvents)
+                                                   : static_cast<td::PlatformEventSource&>(sdlEvents);
     services.Start(opt.headless, seed);
     td::RenderSystem render(&engine, device.get());
+    // The score, the drift words and the banners stay sharp over the fever glow.
+    render.SetLayersAfterPostEffects(td::SortingLayers::IdOf("Overlay"));
     td::UiSystem ui(engine);
     ui.SetInput(&input);
     ui.AttachTo(render);
@@ -204,18 +220,17 @@ int main(int argc, char** argv) {
     auto last = std::chrono::steady_clock::now();
     while (!quit && (frames < 0 || stats.frames < frames) &&
            (opt.seconds < 0 || stats.simSeconds < opt.seconds)) {
-        SDL_Event ev;
-        while (!opt.headless && SDL_PollEvent(&ev)) {
+        td::PlatformEvent ev;
+        while (events.Poll(ev)) {
+            using T = td::PlatformEventType;
+            using W = td::WindowChange;
             device->HandleEvent(ev);
-            if (ev.type == SDL_QUIT) quit = true;
-            if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat)
-                device->ToggleFullscreen();
-            if (ev.type == SDL_WINDOWEVENT) {
-                const auto we = ev.window.event;
-                const bool away = we == SDL_WINDOWEVENT_FOCUS_LOST || we == SDL_WINDOWEVENT_MINIMIZED ||
-                                  we == SDL_WINDOWEVENT_HIDDEN;
-                const bool back = we == SDL_WINDOWEVENT_FOCUS_GAINED || we == SDL_WINDOWEVENT_RESTORED ||
-                                  we == SDL_WINDOWEVENT_SHOWN;
+            if (ev.type == T::Quit) quit = true;
+            if (ev.type == T::KeyDown && ev.key == td::Key::F11 && !ev.repeat) device->ToggleFullscreen();
+            if (ev.type == T::Window) {
+                const W we = ev.window;
+                const bool away = we == W::FocusLost || we == W::Minimized || we == W::Hidden;
+                const bool back = we == W::FocusGained || we == W::Restored || we == W::Shown;
                 if (away && !paused) {
                     // As on a phone sent to the background: nothing runs unseen.
                     paused = true;
@@ -231,7 +246,7 @@ int main(int argc, char** argv) {
             if (!ui.HandleEvent(ev)) input.HandleEvent(ev);
         }
         if (paused) {
-            SDL_Delay(30);
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
             continue;
         }
         float dt = 1.0f / 60.0f;

@@ -1,9 +1,9 @@
 #include "feedback/RunScoreDisplay.h"
+#include "common/RunState.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Tween.h"
 #include "engine/render/TextRenderer.h"
 #include "feedback/ScoreText.h"
-#include "game/GameManager.h"
 #include "progress/CarUserDataManager.h"
 #include <cstdio>
 
@@ -20,6 +20,7 @@ void RunScoreDisplay::Start() {
     if (auto* user = CarUserDataManager::Instance()) best_ = static_cast<int>(user->HighScore());
     SetAlpha(TextOf(score), 0);
     SetAlpha(bestText, 0);
+    if (backing) td::Tween::Alpha(backing, 0.0f, 0.0f);
     if (bestText) {
         std::snprintf(buf_, sizeof buf_, "BEST %d", best_);
         bestText->SetText(buf_);
@@ -27,11 +28,11 @@ void RunScoreDisplay::Start() {
 }
 
 void RunScoreDisplay::Update() {
-    GameManager* gm = GameManager::Instance();
-    if (!gm || !score) return;
-    const bool running = gm->IsStarted() && !gm->IsFinished();
+    const RunState* run = RunState::Loaded();
+    if (!run || !score) return;
+    const bool running = run->IsStarted() && !run->IsFinished();
     if (running != visible_) Fade(running);
-    if (gm->Score() != shown_) ShowScore(gm->Score());
+    if (run->Score() != shown_) ShowScore(run->Score());
 }
 
 void RunScoreDisplay::Fade(bool in) {
@@ -44,6 +45,10 @@ void RunScoreDisplay::Fade(bool in) {
             .SetName("Fade")
             .SetEase(in ? td::Ease::OutSine : td::Ease::InSine)
             .SetIgnoreTimeScale();
+    }
+    if (backing) {
+        td::Tween::StopByName(backing, "Fade");
+        td::Tween::Alpha(backing, in ? backingAlpha : 0.0f, kFadeTime).SetName("Fade").SetIgnoreTimeScale();
     }
 }
 

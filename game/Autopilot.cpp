@@ -1,6 +1,5 @@
 #include "game/Autopilot.h"
 #include "car/Car.h"
-#include "car/Pin.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -12,6 +11,7 @@
 #include "game/GameManager.h"
 #include "game/Tutorial.h"
 #include "progress/MissionsManager.h"
+#include "track/Pin.h"
 #include "track/RoadObject.h"
 #include <cmath>
 

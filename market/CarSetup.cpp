@@ -1,5 +1,5 @@
 #include "market/CarSetup.h"
-#include "progress/DailyRewardsManager.h"
+#include "common/DailyRewardCars.h"
 
 bool CarSetup::IsUnlocked() {
     switch (UnlockType) {
@@ -8,34 +8,22 @@ bool CarSetup::IsUnlocked() {
         return true;
     case CarUnlockType::DailyReward:
         // Never cached: the car becomes usable the moment the daily reward counts it.
-        return DailyRewardsManager::StoredClaimedCars() >= ValueToUnlock;
+        return DailyRewardCars::ClaimedCars() >= ValueToUnlock;
     default:
         break;
     }
-    if (!isUnlockedLoaded) {
-        isUnlocked = ReadStoredFlag();
-        isUnlockedLoaded = true;
-    }
-    return isUnlocked;
+    return UnlockedFlag().Get();
 }
 
 void CarSetup::SetIsUnlocked(bool value) {
     if (UnlockType == CarUnlockType::Default) return;
-    isUnlocked = value;
-    isUnlockedLoaded = true;
-    WriteStoredFlag(value);
+    UnlockedFlag().Set(value);
 }
 
 int CarSetup::AccumulatedValue() {
-    if (!isAccumulatedValueLoaded) {
-        accumulatedValue = ReadStoredVideos();
-        isAccumulatedValueLoaded = true;
-    }
-    return accumulatedValue;
+    return Videos().Get();
 }
 
 void CarSetup::SetAccumulatedValue(int value) {
-    accumulatedValue = value;
-    isAccumulatedValueLoaded = true;
-    WriteStoredVideos(value);
+    Videos().Set(value);
 }

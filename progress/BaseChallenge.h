@@ -3,7 +3,7 @@
 // stored progress and flags (lazy, write-through caches). The plain kind adds or
 // replaces its progress and is done at or above the target; MaxValueMission and
 // ExactValueMission change one of those two rules.
-#include "game/SharedTypes.h"
+#include "common/SharedTypes.h"
 #include <string>
 
 class BaseChallenge {

@@ -3,6 +3,7 @@
 // cars in the first four cycles and coins after that; each step opens a fixed time
 // after the previous claim and waits for as long as the player stays away. Offers
 // itself at start-up, sets up the popup's day buttons and pays the claim.
+#include "common/DailyRewardCars.h"
 #include "framework/MonoSingleton.h"
 #include "progress/DailyRewardsView.h"
 #include <array>
@@ -36,7 +37,7 @@ class DailyRewardsManager : public CorvidGames::MonoSingleton<DailyRewardsManage
 public:
     static constexpr const char* TimestampKey = "DailyRewardTimestamp";
     static constexpr const char* ClaimedDayKey = "ClaimedDay";
-    static constexpr const char* ClaimedCarsKey = "ClaimedCars";
+    static constexpr const char* ClaimedCarsKey = DailyRewardCars::ClaimedCarsKey;
 
     // ---- scene settings ----
     std::array<int, 5> DailyRewards{};

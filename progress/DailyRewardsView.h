@@ -1,7 +1,7 @@
 #pragma once
 // What the daily-rewards manager needs of its popup and day buttons. The popup is
 // a screen (it lives above this layer); the manager sets it up through these.
-#include "game/SharedTypes.h"
+#include "common/SharedTypes.h"
 #include <vector>
 
 namespace td {

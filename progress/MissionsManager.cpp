@@ -1,4 +1,5 @@
 #include "progress/MissionsManager.h"
+#include "common/RunEvents.h"
 #include "engine/core/RunReport.h"
 #include "engine/prefs/PrefsStore.h"
 #include "progress/Currency.h"
@@ -9,13 +10,11 @@ constexpr const char* kReportField = "missions_completed";
 } // namespace
 
 td::Event<MissionsType, int>& MissionsManager::Reported() {
-    static td::Event<MissionsType, int> ev;
-    return ev;
+    return MissionEvents::Reported();
 }
 
 void MissionsManager::Report(MissionsType type, int value) {
-    Reported().Invoke(type, value);
-    if (MissionsManager* m = Instance()) m->EventReport(type, value);
+    MissionEvents::Report(type, value);
 }
 
 void MissionsManager::Init() {
@@ -24,6 +23,16 @@ void MissionsManager::Init() {
 
 void MissionsManager::CountCompletion() {
     td::RunReport::Shared().AddInt(kReportField, 1);
+}
+
+void MissionsManager::OnEnable() {
+    listener_ =
+        MissionEvents::Reported().Add([this](MissionsType type, int value) { EventReport(type, value); });
+}
+
+void MissionsManager::OnDisable() {
+    MissionEvents::Reported().Remove(listener_);
+    listener_ = 0;
 }
 
 void MissionsManager::Start() {

@@ -30,8 +30,8 @@ public:
     // The game manager's spend; without one the stored balance is charged directly.
     std::function<bool(int)> spendCurrency;
 
-    // Gameplay's door for mission events: every event is told to the listeners below (the run
-    // recorder counts with them) and then to the manager of the loaded scene, if there is one.
+    // Gameplay's door for mission events (MissionEvents of common/RunEvents.h, which lower folders
+    // raise directly): the run recorder counts with it, and the manager of the loaded scene listens.
     static void Report(MissionsType type, int value);
     static td::Event<MissionsType, int>& Reported();
 
@@ -59,7 +59,10 @@ protected:
     // Declares its own creation handler: it starts again with every load of its scene.
     void Awake() override {}
     void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     BaseChallenge* at(int index);
+    td::ListenerId listener_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "scenes/GameScenes.h"
 #include "car/Car.h"
+#include "car/SpeedParticle.h"
 #include "car/StartLine.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/content/Assets.h"
@@ -15,6 +16,8 @@
 #include "engine/ui/UiArt.h"
 #include "engine/ui/UiBuild.h"
 #include "feedback/CoinTemplates.h"
+#include "feedback/EncourageColorHelper.h"
+#include "feedback/Shake.h"
 #include "framework/ObjectPooler.h"
 #include "framework/ScreenDirectory.h"
 #include "game/Autopilot.h"
@@ -22,7 +25,6 @@
 #include "game/GameManager.h"
 #include "game/InputManager.h"
 #include "game/LevelChangerUIHandler.h"
-#include "game/Shake.h"
 #include "market/CatalogueLoader.h"
 #include "market/LoadingManager.h"
 #include "market/RoadAttrs.h"
@@ -52,7 +54,9 @@
 #include "ui/EndGameScript.h"
 #include "ui/MissionButton.h"
 #include "ui/MissionsPopup.h"
+#include "ui/MusicPlayer.h"
 #include "ui/PopupManager.h"
+#include "ui/PopupPause.h"
 #include "ui/SoundManager.h"
 #include "ui/StartMenu.h"
 #include "ui/economy/EconomyHost.h"
@@ -183,6 +187,7 @@ void BuildLoader(td::Engine& e) {
 
     auto* sound = e.CreateObject("SoundManager")->AddComponent<SoundManager>();
     sound->LoadDefaultBank();
+    e.CreateObject("MusicPlayer")->AddComponent<MusicPlayer>()->Build();
 
     AddServiceObjects(e);
     e.CreateObject("RunRecorder")->AddComponent<RunRecorder>();
@@ -210,6 +215,7 @@ void BuildContent(td::Engine& e) {
     SceneObject* camObj = e.CreateObject("MainCamera", rig);
     camObj->SetTag("MainCamera");
     auto* cam = camObj->AddComponent<td::Camera>();
+    follow->view = cam;
     cam->SetOrthographicSize(8.5f);
     auto* shake = camObj->AddComponent<Shake>();
     auto* zoom = rig->AddComponent<LevelChangerUIHandler>();
@@ -248,8 +254,8 @@ void BuildContent(td::Engine& e) {
     gm->cameraZoom = zoom;
     gm->shake = shake;
     // By streak: 10 and more, 2 to 4, 5 to 9 in fever; no fever; the streak just lost.
-    gm->pointerIndexColors = {Color::Hex(0xFF4FD8), Color::Hex(0xFFE14D), Color::Hex(0xFF9A3D),
-                              Color::Hex(0xFFFFFF), Color::Hex(0xFF5C5C)};
+    gm->pointerIndexColors.assign(std::begin(EncourageColorHelper::kDefaultColors),
+                                  std::end(EncourageColorHelper::kDefaultColors));
     FeedbackHud hud = BuildFeedbackHud(e, camObj, cam, shake);
     gm->perfectText = hud.perfectText;
     gm->encourageCounter = hud.encourageCounter;
@@ -265,7 +271,7 @@ void BuildContent(td::Engine& e) {
     startObj->SetPosition(Vec3{0, 2.6f, 0});
     startObj->AddComponent<td::BoxCollider2D>(td::Vec2{3.2f, 0.3f}, true);
     auto* startLine = startObj->AddComponent<StartLine>();
-    startLine->cameraFollow = follow;
+    startLine->OnCrossed.Add([follow] { follow->StartFollowing(); });
     SceneObject* stripe = e.CreateObject("Stripe", startObj);
     auto* stripeSprite = stripe->AddComponent<td::SpriteRenderer>(td::SpriteFactory::Instance().Get("white"),
                                                                   Color{1, 1, 1, 0.9f});
@@ -284,6 +290,9 @@ void BuildContent(td::Engine& e) {
     SceneObject* menu = e.CreateObject("StartMenu", camObj);
     menu->SetLocalPosition(Vec3{0, 0, 10});
     auto* start = menu->AddComponent<StartMenu>();
+    start->Closed.Add([] {
+        if (GameManager* run = GameManager::Instance()) run->StartGame();
+    });
     auto* title = AddText(e, menu, "Title", "TETHER\nDRIFT", 1.9f, Vec3{0, 4.6f, 0}, Color::Hex(0xFFFFFF),
                           td::FontFace::Heavy);
     title->SetLineSpacing(0.85f);
@@ -322,6 +331,7 @@ void BuildContent(td::Engine& e) {
     CorvidGames::EconomyHost* economy = BuildEconomyScreens(e, *start, gm->CurrencyPanel, content.upgrades,
                                                             g_options.autopilot, mainMenu.upgrades);
     BuildMenuForms(e, g_options.dataDir);
+    e.CreateObject("BackKey")->AddComponent<BackKeyHandler>();
 
     // The end of a run: game over, the continue offer, the 3-2-1 and the new-best badge.
     // In the scene's popup layer, under the coin counter, so a bonus is seen landing.
@@ -390,6 +400,8 @@ void RegisterGameScreens() {
     RegisterServiceScreens();
     RegisterEconomyScreens();
     RegisterMenuScreens();
+    // The pause overlay opens once a run is going (with --autopilot, soon after the start).
+    CorvidGames::ScreenDirectory::Register("pause", [] { return PopupPause::OpenInRun(); });
 }
 
 RunSummary CollectRunSummary() {

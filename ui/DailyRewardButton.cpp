@@ -1,5 +1,5 @@
 #include "ui/DailyRewardButton.h"
-#include "engine/input/Animator.h"
+#include "engine/animation/Animator.h"
 #include "engine/render/SpriteFactory.h"
 #include "engine/ui/UiArt.h"
 #include "engine/ui/UiBuild.h"

@@ -2,7 +2,7 @@
 #include "engine/render/SpriteFactory.h"
 #include "engine/ui/UiArt.h"
 #include "engine/ui/UiBuild.h"
-#include "market/CataloguePreviews.h"
+#include "ui/CataloguePreviews.h"
 #include "progress/CarUserDataManager.h"
 
 using namespace td;

@@ -47,26 +47,32 @@ SdlWindowDevice::~SdlWindowDevice() {
 }
 
 void SdlWindowDevice::RefreshOutputSize() {
+    // With the frame's texture bound the renderer answers the texture's size, not the
+    // window's: measure with the window as the target, then put the target back.
+    SDL_Renderer* r = NativeRenderer();
+    SDL_Texture* bound = r ? SDL_GetRenderTarget(r) : nullptr;
+    if (bound) SDL_SetRenderTarget(r, nullptr);
     int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(NativeRenderer(), &w, &h) != 0) SDL_GetWindowSize(window_, &w, &h);
+    if (!r || SDL_GetRendererOutputSize(r, &w, &h) != 0) SDL_GetWindowSize(window_, &w, &h);
+    if (bound) SDL_SetRenderTarget(r, bound);
     SetOutputSize({w, h});
 }
 
-bool SdlWindowDevice::HandleEvent(const SDL_Event& ev) {
-    if (ev.type == SDL_WINDOWEVENT && ev.window.windowID == SDL_GetWindowID(window_)) {
-        switch (ev.window.event) {
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESIZED:
-        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-        case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_RESTORED:
+bool SdlWindowDevice::HandleEvent(const PlatformEvent& ev) {
+    if (ev.type == PlatformEventType::Window && ev.windowId == SDL_GetWindowID(window_)) {
+        switch (ev.window) {
+        case WindowChange::SizeChanged:
+        case WindowChange::Resized:
+        case WindowChange::DisplayChanged:
+        case WindowChange::Maximized:
+        case WindowChange::Restored:
             RefreshOutputSize();
             return true;
         default:
             return false;
         }
     }
-    if (ev.type == SDL_RENDER_TARGETS_RESET || ev.type == SDL_RENDER_DEVICE_RESET) {
+    if (ev.type == PlatformEventType::RenderTargetsReset || ev.type == PlatformEventType::RenderDeviceReset) {
         RenderDevice::HandleEvent(ev);
         RefreshOutputSize();
         return true;
