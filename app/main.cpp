@@ -23,6 +23,7 @@
 #include "scenes/GameScenes.h"
 #include "scenes/SceneRegistry.h"
 #include "services/ServicesHost.h"
+#include "services/HalyardServices.h"
 #include <SDL.h>
 #include <algorithm>
 #include <array>
@@ -111,6 +112,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     td::Prefs::SetCurrent(prefs.get());
+    // Crash reporter, analytics file and games service; outlives the engine, so the last events are written.
+    HalyardSDK::HalyardServices publisher({opt.dataDir.empty() ? td::Prefs::DefaultDataDir() : opt.dataDir,
+                                           prefs->Location(), opt.analyticsOff, opt.gamesOffline});
 
     GameContent content;
     if (!content.Load()) {
@@ -171,8 +175,10 @@ int main(int argc, char** argv) {
     GameOptions gameOptions;
     gameOptions.autopilot = opt.autopilot;
     gameOptions.autopilotNoiseMs = opt.autopilotNoiseMs;
+    gameOptions.autopilotDecline = opt.autopilotDecline;
     gameOptions.content = &content;
     gameOptions.post = &render.Post();
+    gameOptions.games = publisher.Games();
     RegisterGameScenes(engine, gameOptions);
     RegisterAllScenes(engine);
     const std::string first = opt.scene.empty() ? std::string(kLoaderScene) : opt.scene;

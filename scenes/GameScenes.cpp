@@ -5,6 +5,7 @@
 #include "engine/content/Json.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/RunReport.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteFactory.h"
@@ -12,25 +13,33 @@
 #include "engine/render/TextRenderer.h"
 #include "feedback/CoinTemplates.h"
 #include "framework/ObjectPooler.h"
+#include "framework/ScreenDirectory.h"
 #include "game/Autopilot.h"
 #include "game/Camera2DFollow.h"
 #include "game/GameManager.h"
 #include "game/InputManager.h"
 #include "game/LevelChangerUIHandler.h"
 #include "game/Shake.h"
-#include "game/StandInEndScreen.h"
 #include "market/CatalogueLoader.h"
 #include "market/LoadingManager.h"
 #include "market/RoadAttrs.h"
 #include "progress/CarUserDataManager.h"
 #include "scenes/CarEffects.h"
 #include "scenes/CoinHud.h"
+#include "scenes/EndGameHud.h"
 #include "scenes/FeedbackHud.h"
+#include "scenes/LeaderboardWiring.h"
 #include "scenes/TrackScene.h"
+#include "services/AdsManager.h"
+#include "services/GameCenterManager.h"
+#include "services/Halyard/CrashLogManager.h"
+#include "services/Halyard/Halyard.h"
+#include "services/InitStatistic.h"
 #include "services/ServicesHost.h"
 #include "track/RoadFactory.h"
 #include "track/TrackArt.h"
 #include "ui/BackgroundHandler.h"
+#include "ui/EndGameScript.h"
 #include "ui/SoundManager.h"
 #include "ui/StartMenu.h"
 #include <string>
@@ -70,6 +79,8 @@ public:
         if (!gm) return;
         if (gm->IsStarted() && !started_) ++g_summary.runs;
         started_ = gm->IsStarted();
+        if (gm->IsResuming() && !resuming_) ++g_summary.continues;
+        resuming_ = gm->IsResuming();
         const bool roped = gm->car && gm->car->HasActiveRopeConnection;
         if (roped_ && !roped && !gm->IsFinished()) ++g_summary.drifts;
         roped_ = roped;
@@ -79,6 +90,7 @@ public:
 private:
     td::ListenerId listener_ = 0;
     bool started_ = false;
+    bool resuming_ = false;
     bool roped_ = false;
 };
 
@@ -104,6 +116,12 @@ td::TextRenderer* AddText(td::Engine& e, SceneObject* parent, const char* name, 
 
 void BuildLoader(td::Engine& e) {
     GameContent& content = *g_options.content;
+    // The publisher bridge first: it starts analytics before any start-up event is sent.
+    e.CreateObject("Halyard")->AddComponent<HalyardSDK::Halyard>();
+    e.CreateObject("CrashLogManager")->AddComponent<HalyardSDK::CrashLogManager>();
+    e.CreateObject("InitStatistic")->AddComponent<InitStatistic>();
+    e.CreateObject("GameCenterManager")->AddComponent<GameCenterManager>();
+    BuildLeaderboardScreen(e, g_options.games);
     auto* pool = e.CreateObject("ObjectPooler")->AddComponent<CorvidGames::ObjectPooler>();
     g_art = TrackArt::Paint(RoadLooks(content.roads));
     // Catalogue pictures (PaintCataloguePreviews) are painted by the screens that show them;
@@ -129,8 +147,11 @@ void BuildLoader(td::Engine& e) {
 
     AddServiceObjects(e);
     e.CreateObject("RunRecorder")->AddComponent<RunRecorder>();
-    if (g_options.autopilot)
-        e.CreateObject("Autopilot")->AddComponent<Autopilot>()->noiseMs = g_options.autopilotNoiseMs;
+    if (g_options.autopilot) {
+        auto* pilot = e.CreateObject("Autopilot")->AddComponent<Autopilot>();
+        pilot->noiseMs = g_options.autopilotNoiseMs;
+        pilot->decline = g_options.autopilotDecline;
+    }
 
     auto* loader = e.CreateObject("Loader")->AddComponent<CarLoadingManager>();
     loader->InitialScene = "Menu";
@@ -231,17 +252,12 @@ void BuildContent(td::Engine& e) {
     prompt->Object().AddComponent<TapToStart>();
     start->display = {title, tagline, prompt};
 
-    // The end of a run, until the game-over screen exists.
-    SceneObject* endObj = e.CreateObject("EndScreen", camObj);
-    endObj->SetLocalPosition(Vec3{0, 0, 10});
-    auto* end = endObj->AddComponent<StandInEndScreen>();
-    end->title = AddText(e, endObj, "Title", "CRASHED", 1.1f, Vec3{0, 4.2f, 0}, Color::Hex(0xFF6B6B),
-                         td::FontFace::Heavy);
-    end->scoreText =
-        AddText(e, endObj, "Score", "0", 3.2f, Vec3{0, 1.6f, 0}, Color::White(), td::FontFace::Heavy);
-    end->bestText = AddText(e, endObj, "Best", "BEST 0", 0.7f, Vec3{0, -0.6f, 0}, Color::Hex(0xFFD43B));
-    end->prompt = AddText(e, endObj, "Prompt", "TAP TO RETRY", 0.7f, Vec3{0, -5.2f, 0}, Color::White());
-    gm->endGamePanel = end;
+    // The end of a run: game over, the continue offer, the 3-2-1 and the new-best badge.
+    EndGameHud endHud = BuildEndGameHud(e, content.settings);
+    gm->endGamePanel = endHud.endGame;
+    gm->resumeCountdownText = endHud.resumeCountdown;
+    td::SceneObject* badge = endHud.newBestBadge;
+    gm->OnPassedBest.Add([badge] { badge->SetActive(true); });
     // Shown by a level only; endless runs keep it invisible.
     gm->carTachometer = BuildCarTachometer(e);
 }
@@ -251,6 +267,10 @@ void BuildContent(td::Engine& e) {
 void RegisterGameScenes(td::Engine& engine, const GameOptions& options) {
     g_options = options;
     g_summary = {};
+    static int provider = 0;
+    if (provider) td::RunReport::Shared().RemoveProvider(provider);
+    provider = td::RunReport::Shared().AddProvider(
+        [](td::RunReport& r) { r.SetInt("continues", g_summary.continues); });
     engine.RegisterScene(kLoaderScene, [&engine](td::Scene&) { BuildLoader(engine); });
     engine.RegisterScene("Menu", [&engine](td::Scene&) { BuildContent(engine); });
     engine.RegisterScene("GameScene", [&engine](td::Scene&) { BuildContent(engine); });
@@ -265,9 +285,34 @@ td::Scene* LoadStartScene(td::Engine& engine, std::string_view name) {
     return engine.LoadSceneAdditive(name);
 }
 
+namespace {
+// The end panel of the current game scene over the run as it stands. It waits a moment
+// for a rewarded video, so that the offers it makes can be taken.
+bool OpenEndPanel(bool withContinue) {
+    static int tries = 0;
+    GameManager* gm = GameManager::Instance();
+    auto* end = td::Engine::Current().FindObjectOfType<EndGameScript>();
+    if (!gm || !end) return false;
+    AdsManager* ads = AdsManager::Instance();
+    if (ads && !ads->isRewardReady() && ++tries < 240) return false;
+    tries = 0;
+    auto* user = CarUserDataManager::Instance();
+    end->ShowEndRoutine(gm->Score(), user ? static_cast<int>(user->HighScore()) : 0, false, withContinue);
+    return true;
+}
+} // namespace
+
 void RegisterGameScreens() {
     // Each screen adds its opener here as it is built: CorvidGames::ScreenDirectory::Register(name, open).
     RegisterServiceScreens();
+    CorvidGames::ScreenDirectory::Register("leaderboard", [] {
+        GameCenterManager* gc = GameCenterManager::Instance();
+        if (!gc || !LeaderboardScreenReady()) return false;
+        gc->ShowLeaderboard();
+        return true;
+    });
+    CorvidGames::ScreenDirectory::Register("game-over", [] { return OpenEndPanel(false); });
+    CorvidGames::ScreenDirectory::Register("continue-offer", [] { return OpenEndPanel(true); });
 }
 
 RunSummary CollectRunSummary() {
