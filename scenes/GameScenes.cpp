@@ -29,6 +29,7 @@
 #include "scenes/EndGameHud.h"
 #include "scenes/FeedbackHud.h"
 #include "scenes/LeaderboardWiring.h"
+#include "scenes/MarketHud.h"
 #include "scenes/TrackScene.h"
 #include "services/AdsManager.h"
 #include "services/GameCenterManager.h"
@@ -252,6 +253,8 @@ void BuildContent(td::Engine& e) {
     prompt->Object().AddComponent<TapToStart>();
     start->display = {title, tagline, prompt};
 
+    BuildMarketLayer(e, content.settings, start);
+
     // The end of a run: game over, the continue offer, the 3-2-1 and the new-best badge.
     EndGameHud endHud = BuildEndGameHud(e, content.settings);
     gm->endGamePanel = endHud.endGame;
@@ -311,6 +314,8 @@ void RegisterGameScreens() {
         gc->ShowLeaderboard();
         return true;
     });
+    CorvidGames::ScreenDirectory::Register("market", [] { return OpenMarket(0) != nullptr; });
+    CorvidGames::ScreenDirectory::Register("market:roads", [] { return OpenMarket(1) != nullptr; });
     CorvidGames::ScreenDirectory::Register("game-over", [] { return OpenEndPanel(false); });
     CorvidGames::ScreenDirectory::Register("continue-offer", [] { return OpenEndPanel(true); });
 }

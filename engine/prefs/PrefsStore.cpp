@@ -295,6 +295,18 @@ bool Prefs::write(std::string_view key, const PrefValue& value) {
     return false;
 }
 
+Prefs::Batch::Batch(Prefs& prefs) : prefs_(prefs) {
+    if (prefs_.batchDepth_++ == 0 && !prefs_.backend_->BeginBatch())
+        Log::Error("prefs: a batch of writes to " + quoted(prefs_.backend_->Location()) +
+                   " could not start; its writes are committed one by one");
+}
+
+Prefs::Batch::~Batch() {
+    if (--prefs_.batchDepth_ == 0 && !prefs_.backend_->EndBatch())
+        Log::Error("prefs: a batch of writes to " + quoted(prefs_.backend_->Location()) +
+                   " was not committed");
+}
+
 bool Prefs::HasKey(std::string_view key) const {
     return backend_->Read(key, scratch_);
 }

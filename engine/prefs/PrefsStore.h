@@ -45,6 +45,11 @@ public:
     virtual bool Persistent() const = 0;
     // Where the values live: a file path, or "memory".
     virtual std::string Location() const = 0;
+    // Writes between BeginBatch and EndBatch are committed together or not at all (a
+    // kill in between loses all of them). Backends whose every write is final do nothing.
+    virtual bool BeginBatch() { return true; }
+    // True once every write of the batch is committed.
+    virtual bool EndBatch() { return true; }
 };
 
 class Prefs {
@@ -79,6 +84,20 @@ public:
     bool SetFloat(std::string_view key, float value);
     bool SetString(std::string_view key, std::string_view value);
 
+    // Groups the writes made while it lives into one commit: two values that must change
+    // together (coins spent and the item they bought) never reach the file one without the
+    // other. Batches nest; the outermost one commits when it ends.
+    class Batch {
+    public:
+        explicit Batch(Prefs& prefs);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        Prefs& prefs_;
+    };
+
     bool HasKey(std::string_view key) const;
     // Whatever is stored under `key`, of any type.
     bool Find(std::string_view key, PrefValue& out) const;
@@ -103,6 +122,7 @@ private:
     bool readTyped(std::string_view key, PrefType want, PrefValue& out) const;
 
     std::unique_ptr<PrefsBackend> backend_;
+    int batchDepth_ = 0;
     mutable PrefValue scratch_;
     std::string openProblem_;
 };
