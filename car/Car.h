@@ -141,6 +141,11 @@ public:
     td::SpriteRenderer* CarRenderer() const;
     bool HasDriftTrails() const { return leftActiveTrail != nullptr; }
 
+protected:
+    // The crash darkens the car and the revive lights it again; cars that colour themselves
+    // every frame keep the shade in their own colour.
+    virtual void TintCar(td::Color color);
+
 private:
     bool HoldsThisFrame() const;
     void HoldStep();
@@ -149,7 +154,6 @@ private:
     void UpdateFactoryPin();
     void OnRoadEntered(td::Collider2D& other);
     void OnIndexPoint(td::Collider2D& other);
-    void TintCar(td::Color color);
     void SetSmokeRates(float normal, float fever);
 
     std::string sortingLayer_ = kLowerLayer;

@@ -16,6 +16,10 @@ public:
     static constexpr const char* SoundSettingKey = "SoundSettingKey";
     static constexpr const char* CarPrefsValue = "GameCarIndex";
     static constexpr const char* RoadPrefsValue = "GameRoadIndex";
+    // A new player's car and road skin, and what a stored choice that is no longer in the
+    // catalogue falls back to.
+    static constexpr int kDefaultCarIndex = 4;
+    static constexpr int kDefaultRoadIndex = 0;
 
     // The store singleton viewed as this class; null when the singleton is of another class.
     static CarUserDataManager* Instance();
@@ -49,6 +53,9 @@ public:
     RoadAttrs* GetCurrentRoadSetup();
 
     void Start() override;
+    // Puts a stored car or road skin that the catalogue no longer has back to the default, with a
+    // warning; true when both choices were valid already.
+    bool CheckSelections();
 
 private:
     bool isPlayCounterRead = false;

@@ -481,7 +481,7 @@ void BuildMarketLayer(td::Engine& e, const GameSettings& settings, StartMenu* st
     // The SHOP button of the start screen, until the run starts.
     td::UiButton* shop = UiBuild::NewButton(root, "ShopButton", "", {330, 130}, kOrange);
     Clicks(shop);
-    shop->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {0, 470}, {330, 130});
+    shop->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {0, 120}, {330, 130});
     Icon(&shop->Object(), "Icon", "icon_star", Color::White(), {64, 64})
         ->GetRect()
         ->SetAnchoredPosition({-100, 0});
