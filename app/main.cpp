@@ -22,8 +22,8 @@
 #include "framework/ScreenDirectory.h"
 #include "scenes/GameScenes.h"
 #include "scenes/SceneRegistry.h"
-#include "services/ServicesHost.h"
 #include "services/HalyardServices.h"
+#include "services/ServicesHost.h"
 #include <SDL.h>
 #include <algorithm>
 #include <array>

@@ -27,7 +27,8 @@ struct AnalyticsEventView {
 
 // What the in-memory recorder keeps of an event.
 struct AnalyticsEvent {
-    AnalyticsEventView::Kind kind = AnalyticsEventView::Kind::Design;
+    using Kind = AnalyticsEventView::Kind;
+    Kind kind = Kind::Design;
     std::string id;
     float value = 0;
     ProgressionStatus status = ProgressionStatus::Start;

@@ -76,6 +76,9 @@ bool AnalyticsFileWriter::Start() {
                        "); events are not written this run");
         return false;
     }
+    // Reserved here, before the thread exists, so that nothing the writer does later allocates.
+    line_.reserve(1024);
+    chunk_.reserve(64 * 1024);
     thread_ = std::thread([this] { run(); });
     return true;
 }
@@ -167,9 +170,8 @@ void AnalyticsFileWriter::FormatLine(const AnalyticsEventView& e, std::string& o
 }
 
 void AnalyticsFileWriter::run() {
-    std::string line, chunk;
-    line.reserve(1024);
-    chunk.reserve(64 * 1024);
+    std::string& line = line_;
+    std::string& chunk = chunk_;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         wake_.wait_for(lock, std::chrono::milliseconds(kWriteIntervalMs),
@@ -185,6 +187,12 @@ void AnalyticsFileWriter::run() {
         lock.unlock();
 
         chunk.clear();
+        bool ok = true;
+        // Written in pieces no bigger than the reserve, so the writer, too, stops allocating once warm.
+        const auto writeChunk = [&] {
+            ok = ok && std::fwrite(chunk.data(), 1, chunk.size(), file_) == chunk.size();
+            chunk.clear();
+        };
         for (std::size_t i = 0; i < n; ++i) {
             const Record& r = batch_[i];
             AnalyticsEventView e;
@@ -196,12 +204,13 @@ void AnalyticsFileWriter::run() {
             e.id = std::string_view(r.id, r.idLen);
             e.dimension = std::string_view(r.dim, r.dimLen);
             FormatLine(e, line);
+            if (chunk.size() + line.size() + 1 > chunk.capacity()) writeChunk();
             chunk += line;
             chunk += '\n';
         }
         if (n > 0) {
-            const bool ok =
-                std::fwrite(chunk.data(), 1, chunk.size(), file_) == chunk.size() && std::fflush(file_) == 0;
+            writeChunk();
+            ok = ok && std::fflush(file_) == 0;
             if (ok) {
                 written_.fetch_add(static_cast<std::int64_t>(n));
             } else {

@@ -64,6 +64,7 @@ private:
     std::FILE* file_ = nullptr;
     std::vector<Record> ring_;
     std::vector<Record> batch_; // the writer thread's copy
+    std::string line_, chunk_;  // the writer thread's text
     std::size_t head_ = 0, count_ = 0;
     std::uint64_t sentSeq_ = 0, writtenSeq_ = 0;
     bool stopping_ = false, flushWanted_ = false;

@@ -2,6 +2,7 @@
 #include "car/Car.h"
 #include "car/StartLine.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/content/Assets.h"
 #include "engine/content/Json.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -28,6 +29,7 @@
 #include "scenes/CarEffects.h"
 #include "scenes/CoinHud.h"
 #include "scenes/EndGameHud.h"
+#include "scenes/EconomyScreens.h"
 #include "scenes/FeedbackHud.h"
 #include "scenes/LeaderboardWiring.h"
 #include "scenes/MarketHud.h"
@@ -54,6 +56,7 @@ bool GameContent::Load() {
     errors.clear();
     settings.Load({}, &errors);
     CatalogueLoader::Load(cars, roads, errors);
+    upgrades.Load(td::AssetPath("data/upgrades.json"), errors);
     roadLevels.Load({}, &errors);
     return errors.empty();
 }
@@ -162,6 +165,10 @@ void BuildLoader(td::Engine& e) {
     auto* user = e.CreateObject("UserData")->AddComponent<CarUserDataManager>();
     user->carDetails = content.cars;
     user->roadDetails = content.roads;
+
+    // The upgrade levels live for the whole run of the app, like the player's store.
+    e.CreateObject("UpgradeManager")->AddComponent<CorvidGames::Upgrade::UpgradeManager>()->UpgradeInfo =
+        content.upgrades.MakeGroup();
 
     auto* sound = e.CreateObject("SoundManager")->AddComponent<SoundManager>();
     sound->LoadDefaultBank();
@@ -273,6 +280,7 @@ void BuildContent(td::Engine& e) {
     auto* prompt = AddText(e, menu, "TapToStart", "TAP TO START", 0.75f, Vec3{0, -5.2f, 0}, Color::White());
     prompt->Object().AddComponent<TapToStart>();
     start->display = {title, tagline, prompt};
+    BuildEconomyScreens(e, *start, gm->CurrencyPanel, content.upgrades, g_options.autopilot);
 
     BuildMarketLayer(e, content.settings, start);
 
@@ -328,13 +336,15 @@ bool OpenEndPanel(bool withContinue) {
 
 void RegisterGameScreens() {
     // Each screen adds its opener here as it is built: CorvidGames::ScreenDirectory::Register(name, open).
-    RegisterServiceScreens();
     CorvidGames::ScreenDirectory::Register("leaderboard", [] {
         GameCenterManager* gc = GameCenterManager::Instance();
-        if (!gc || !LeaderboardScreenReady()) return false;
+        // Opened from the command line, the board waits for the sign-in to answer.
+        if (!gc || gc->IsSigningIn() || !LeaderboardScreenReady()) return false;
         gc->ShowLeaderboard();
         return true;
     });
+    RegisterServiceScreens();
+    RegisterEconomyScreens();
     CorvidGames::ScreenDirectory::Register("market", [] { return OpenMarket(0) != nullptr; });
     CorvidGames::ScreenDirectory::Register("market:roads", [] { return OpenMarket(1) != nullptr; });
     CorvidGames::ScreenDirectory::Register("game-over", [] { return OpenEndPanel(false); });

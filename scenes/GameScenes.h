@@ -4,6 +4,7 @@
 // on every restart, which both show the track behind the start screen.
 #include "game/GameSettings.h"
 #include "market/CarVaryGroup.h"
+#include "progress/UpgradeManager.h"
 #include "track/RoadFactory.h"
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@ struct GameContent {
     GameSettings settings;
     CarVaryGroup cars;
     CarVaryGroup roads;
+    CorvidGames::Upgrade::UpgradeContent upgrades;
     StandartVaryGroup roadLevels;
     std::vector<std::string> errors;
     // False with every problem in errors (file, record, field).

@@ -13,6 +13,8 @@ public:
     GameCenterManager();
 
     bool IsLoginSuccessful() const { return isLoginSuccessful_; }
+    // The sign-in has been asked and has not answered yet.
+    bool IsSigningIn() const { return waiting_; }
     static const HalyardSDK::GamesClientConfiguration& ClientConfiguration();
 
     void Init() override { AuthenticateUser(); }

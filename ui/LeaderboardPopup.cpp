@@ -2,6 +2,7 @@
 #include "engine/render/SpriteFactory.h"
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiSelectable.h"
+#include <algorithm>
 #include <ctime>
 
 namespace CorvidGames::Popup {
@@ -53,9 +54,11 @@ std::string LeaderboardPopup::RankLine(const HalyardSDK::LeaderboardView& view) 
 }
 
 LeaderboardPopup* LeaderboardPopup::Build(td::SceneObject* parent, const HalyardSDK::LeaderboardView& view) {
-    constexpr int kRows = 20;
+    constexpr std::size_t kRows = 20;
     constexpr float kRowH = 58, kTop = 330;
-    td::UiRect* root = UiBuild::NewRect(parent, "LeaderboardPopup", {940, kTop + kRows * kRowH + 70});
+    // The panel grows with the board, from room for five rows up to all twenty.
+    const float shownRows = static_cast<float>(std::clamp<std::size_t>(view.top.size(), 5, kRows));
+    td::UiRect* root = UiBuild::NewRect(parent, "LeaderboardPopup", {940, kTop + shownRows * kRowH + 50});
     td::SceneObject* o = &root->Object();
     auto* popup = o->AddComponent<LeaderboardPopup>();
 
@@ -96,7 +99,7 @@ LeaderboardPopup* LeaderboardPopup::Build(td::SceneObject* parent, const Halyard
     if (view.top.empty()) {
         td::UiText* none =
             UiBuild::NewText(o, "Empty", "No scores on the board yet.", 40, FontFace::Body, kMuted);
-        none->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, y0 - 200}, {860, 90});
+        none->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, y0 - 80}, {860, 90});
     }
     for (std::size_t i = 0; i < view.top.size() && i < kRows; ++i) {
         const HalyardSDK::LeaderboardEntry& e = view.top[i];

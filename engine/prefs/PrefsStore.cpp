@@ -283,6 +283,10 @@ bool Prefs::SetString(std::string_view key, std::string_view value) {
 bool Prefs::write(std::string_view key, const PrefValue& value) {
     if (backend_->Write(key, value)) return true;
     if (!backend_->Persistent()) return false;
+    if (togetherDepth_ > 0) {
+        // Keep the writes already made in this transaction for the memory copy below.
+        togetherFailed_ = true;
+    }
     // Losing the file mid-session (disk full, folder removed) must not lose the values the
     // game goes on reading: carry on in memory with what the file held.
     std::vector<PrefEntry> entries;
@@ -295,16 +299,27 @@ bool Prefs::write(std::string_view key, const PrefValue& value) {
     return false;
 }
 
-Prefs::Batch::Batch(Prefs& prefs) : prefs_(prefs) {
-    if (prefs_.batchDepth_++ == 0 && !prefs_.backend_->BeginBatch())
-        Log::Error("prefs: a batch of writes to " + quoted(prefs_.backend_->Location()) +
-                   " could not start; its writes are committed one by one");
+bool Prefs::beginTogether() {
+    if (togetherDepth_++ > 0) return true;
+    togetherFailed_ = false;
+    if (backend_->Begin()) return true;
+    Log::Error("prefs: " + quoted(backend_->Location()) +
+               " cannot start a transaction; the next writes are committed one by one");
+    return false;
 }
 
-Prefs::Batch::~Batch() {
-    if (--prefs_.batchDepth_ == 0 && !prefs_.backend_->EndBatch())
-        Log::Error("prefs: a batch of writes to " + quoted(prefs_.backend_->Location()) +
-                   " was not committed");
+bool Prefs::endTogether(bool began) {
+    if (--togetherDepth_ > 0) return began;
+    if (!began) return false;
+    if (togetherFailed_) {
+        // A write failed inside: the store has already carried on in memory.
+        backend_->Rollback();
+        return false;
+    }
+    if (backend_->Commit()) return true;
+    backend_->Rollback();
+    Log::Error("prefs: " + quoted(backend_->Location()) + " could not commit writes made together");
+    return false;
 }
 
 bool Prefs::HasKey(std::string_view key) const {

@@ -76,8 +76,9 @@ public:
     bool Keep(std::string_view key, std::string_view reason) override;
     bool Persistent() const override { return true; }
     std::string Location() const override { return path_; }
-    bool BeginBatch() override;
-    bool EndBatch() override;
+    bool Begin() override;
+    bool Commit() override;
+    void Rollback() override;
 
     // The value of a PRAGMA on this connection as text ("wal", "1"...); empty on failure.
     std::string Pragma(std::string_view name);
@@ -93,7 +94,6 @@ private:
     sqlite3_stmt* select_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* list_ = nullptr;
-    bool inBatch_ = false;
 };
 
 } // namespace td

@@ -6,6 +6,7 @@
 #include "engine/prefs/PrefsStore.h"
 #include "platform/Analytics.h"
 #include "platform/AnalyticsFileWriter.h"
+#include "services/Halyard/Halyard.h"
 #include "services/InitStatistic.h"
 #include <chrono>
 #include <filesystem>
@@ -22,7 +23,8 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string TempDir(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("td_analytics_" + name + "_" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("td_analytics_" + name + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir.string();
@@ -231,4 +233,18 @@ TEST_F(InitStatisticTest, TheStartDateIsTextToTheSecondThatParsesBack) {
     EXPECT_EQ(back, kNoon + 7 * td::kFileTimeTicksPerSecond);
     for (const char* bad : {"", "yesterday", "2026-12-25", "2026-12-25 08:30:05 extra"})
         EXPECT_FALSE(InitStatistic::ParseLocal(bad, back)) << bad;
+}
+
+TEST_F(AnalyticsFileTest, PausingTheAppPutsEverySentEventInTheFile) {
+    AnalyticsFileWriter writer(path);
+    Analytics::SetBackend(&writer);
+    td::Engine engine;
+    engine.CreateObject("Halyard")->AddComponent<HalyardSDK::Halyard>(); // starts analytics
+    ASSERT_TRUE(Analytics::IsInitialized());
+    Analytics::DesignEvent("retry_show", 12);
+    engine.SendApplicationPause(true);
+    // No waiting here: the pause has written the line already.
+    const auto lines = ReadLines(path);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["id"], "retry_show");
 }

@@ -105,7 +105,8 @@ TEST_F(HalyardTest, StartsAnalyticsWithTheChannelNamesOnlyWhenReportingIsOn) {
     for (bool report : {true, false}) {
         Analytics::SetBackend(&backend);
         backend.starts = 0;
-        Write(std::string("{\"reportStatwell\": ") + (report ? "true" : "false") + ", \"channelIndex\": \"3\"}");
+        Write(std::string("{\"reportStatwell\": ") + (report ? "true" : "false") +
+              ", \"channelIndex\": \"3\"}");
         td::Engine engine;
         engine.CreateObject("Halyard")->AddComponent<Halyard>();
         EXPECT_EQ(Analytics::IsInitialized(), report);

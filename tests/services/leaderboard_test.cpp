@@ -2,6 +2,8 @@
 // player in the save store's table, the top of the board and the player's rank.
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/prefs/PrefsStore.h"
+#include "game/GameManager.h"
 #include "platform/DesktopGamesService.h"
 #include "services/GameCenterManager.h"
 #include <chrono>
@@ -163,4 +165,27 @@ TEST_F(LeaderboardTest, OfflineSignInFailsOnceIsNotRetriedAndScoresGoNowhere) {
     ASSERT_EQ(presented, 1);
     EXPECT_FALSE(shown.signedIn);
     EXPECT_EQ(shown.playerRank, 0);
+}
+
+TEST_F(LeaderboardTest, TheEndOfAnEndlessRunPostsItsScoreOnlyWhenSignedIn) {
+    GameSettings settings;
+    auto prefs = td::Prefs::InMemory();
+    td::Prefs::SetCurrent(prefs.get());
+    DesktopGamesService service(Opts("Ada"));
+    GameCenterManager::SetService(&service);
+    GameCenterManager* gc = StartManager(service);
+    auto* gm = engine->CreateObject("gm")->AddComponent<GameManager>();
+    gm->Settings = &settings;
+    engine->Tick(1.0f / 60);
+    gm->SetScore(21);
+    gm->CompleteEndGame(false); // before the sign-in has answered: not reported
+    UntilAnswered(service);
+    ASSERT_TRUE(gc->IsLoginSuccessful());
+    EXPECT_EQ(service.Load(gc->LeaderboardId).playerRank, 0);
+    gm->SetScore(17);
+    gm->CompleteEndGame(false);
+    const LeaderboardView v = service.Load(gc->LeaderboardId);
+    EXPECT_EQ(v.playerRank, 1);
+    EXPECT_EQ(v.playerScore, 17);
+    td::Prefs::SetCurrent(nullptr);
 }

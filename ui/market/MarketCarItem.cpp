@@ -229,9 +229,10 @@ void MarketCarItem::BuyButtonPressed() {
     bool bought = false;
     if (gm && gm->CanAfford(itemDetail->ValueToUnlock)) {
         // The coins and the car are stored in one commit: a kill never keeps one without the other.
-        td::Prefs::Batch batch(td::Prefs::Current());
-        bought = gm->SpendCurrency(itemDetail->ValueToUnlock);
-        if (bought) UnlockItem();
+        td::Prefs::Current().WriteTogether([&] {
+            bought = gm->SpendCurrency(itemDetail->ValueToUnlock);
+            if (bought) UnlockItem();
+        });
     }
     if (bought) {
         if (Handler) Handler->ScrollToSelected();
@@ -282,12 +283,13 @@ td::Routine MarketCarItem::RemoveLater() {
 void MarketCarItem::AddWatchedVideo() {
     if (!itemDetail) return;
     // The count and the unlock it completes are one commit.
-    td::Prefs::Batch batch(td::Prefs::Current());
-    itemDetail->SetAccumulatedValue(itemDetail->AccumulatedValue() + 1);
-    if (itemDetail->AccumulatedValue() < itemDetail->ValueToUnlock)
-        UpdateButton();
-    else
-        UnlockItem();
+    td::Prefs::Current().WriteTogether([&] {
+        itemDetail->SetAccumulatedValue(itemDetail->AccumulatedValue() + 1);
+        if (itemDetail->AccumulatedValue() < itemDetail->ValueToUnlock)
+            UpdateButton();
+        else
+            UnlockItem();
+    });
 }
 
 void MarketCarItem::UnlockItem() {

@@ -172,11 +172,12 @@ void MarketHandler::UnlockRandomPressed() {
         if (!eligible.empty()) {
             MarketCarItem* picked = CorvidGames::CorvidExtensionMethods::GetRandom(eligible);
             GameManager* gm = GameManager::Instance();
-            td::Prefs::Batch batch(td::Prefs::Current());
-            if (gm && gm->SpendCurrency(RandomPrice())) {
-                Analytics::DesignEvent(MARKET_RANDOM_CLICK, static_cast<float>(picked->Index + 1));
-                picked->UnlockItem();
-            }
+            td::Prefs::Current().WriteTogether([&] {
+                if (gm && gm->SpendCurrency(RandomPrice())) {
+                    Analytics::DesignEvent(MARKET_RANDOM_CLICK, static_cast<float>(picked->Index + 1));
+                    picked->UnlockItem();
+                }
+            });
         }
         UpdateUI();
         HandleScroll(true);

@@ -125,9 +125,10 @@ void MarketRoadItem::BuyButtonPressed() {
     GameManager* gm = GameManager::Instance();
     bool bought = false;
     if (gm && gm->CanAfford(itemDetail->ValueToUnlock)) {
-        td::Prefs::Batch batch(td::Prefs::Current());
-        bought = gm->SpendCurrency(itemDetail->ValueToUnlock);
-        if (bought) UnlockItem();
+        td::Prefs::Current().WriteTogether([&] {
+            bought = gm->SpendCurrency(itemDetail->ValueToUnlock);
+            if (bought) UnlockItem();
+        });
     }
     if (bought) {
         if (Handler) Handler->HandleScroll(true);
@@ -181,12 +182,13 @@ void MarketRoadItem::OnDisable() {
 
 void MarketRoadItem::AddWatchedVideo() {
     if (!itemDetail) return;
-    td::Prefs::Batch batch(td::Prefs::Current());
-    itemDetail->SetAccumulatedValue(itemDetail->AccumulatedValue() + 1);
-    if (itemDetail->AccumulatedValue() < itemDetail->ValueToUnlock)
-        UpdateButton();
-    else
-        UnlockItem();
+    td::Prefs::Current().WriteTogether([&] {
+        itemDetail->SetAccumulatedValue(itemDetail->AccumulatedValue() + 1);
+        if (itemDetail->AccumulatedValue() < itemDetail->ValueToUnlock)
+            UpdateButton();
+        else
+            UnlockItem();
+    });
 }
 
 void MarketRoadItem::UnlockItem() {

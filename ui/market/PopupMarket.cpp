@@ -68,9 +68,10 @@ void PopupMarket::CheckWindow() {
     // count and keeps the window.
     const std::int64_t seconds = (td::FileTimeNow() - Timestamp()) / td::kFileTimeTicksPerSecond;
     if (seconds >= reset) {
-        td::Prefs::Batch batch(td::Prefs::Current());
-        SetTimestamp(td::FileTimeNow());
-        SetTimesAwarded(0);
+        td::Prefs::Current().WriteTogether([&] {
+            SetTimestamp(td::FileTimeNow());
+            SetTimesAwarded(0);
+        });
     }
 }
 
@@ -96,9 +97,10 @@ void PopupMarket::Init() {
 }
 
 void PopupMarket::OnBonusCollected() {
-    td::Prefs::Batch batch(td::Prefs::Current());
-    if (TimesAwarded() == 0) SetTimestamp(td::FileTimeNow());
-    SetTimesAwarded(TimesAwarded() + 1);
+    td::Prefs::Current().WriteTogether([&] {
+        if (TimesAwarded() == 0) SetTimestamp(td::FileTimeNow());
+        SetTimesAwarded(TimesAwarded() + 1);
+    });
     ApplyBonusVisibility();
 }
 
