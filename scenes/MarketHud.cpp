@@ -49,8 +49,14 @@ constexpr Color kBlue = Color::Hex(0x4C7DFF);
 constexpr Color kTeal = Color::Hex(0x14B8A6);
 constexpr Color kPink = Color::Hex(0xFF5CA8);
 
+// The road-skins tab has a plum theme of its own, so the two rows never read as one.
+constexpr Color kRoadPanel = Color::Hex(0x2C0F45);
+constexpr Color kRoadCard = Color::Hex(0x44206A);
+constexpr Color kRoadStage = Color::Hex(0x56308A);
+constexpr Color kRoadAccent = Color::Hex(0xC026D3);
+
 constexpr Vec2 kCarCard{330, 800};
-constexpr Vec2 kRoadCard{330, 800};
+constexpr Vec2 kRoadCardSize{330, 800};
 
 struct Layer {
     CorvidGames::Popup::PopupManager* popups = nullptr;
@@ -149,8 +155,9 @@ td::UiSlider* Bar(SceneObject* card, const char* name, const char* caption, floa
 }
 
 // A card's background, which also takes the tap on the item itself.
-td::UiButton* CardBase(SceneObject* parent, const char* name, Vec2 size) {
-    td::UiButton* card = UiBuild::NewButton(parent, name, "", size, kCard);
+td::UiButton* CardBase(SceneObject* parent, const char* name, Vec2 size, Color fill = kCard,
+                       Color stageColor = kStage) {
+    td::UiButton* card = UiBuild::NewButton(parent, name, "", size, fill);
     card->GetRect()->SetSizeDelta(size);
     card->Object().GetComponent<td::UiImage>()->SetCornerRadius(40);
     card->Object().GetComponent<td::UiImage>()->SetShadow(Color{0, 0, 0, 0.35f}, {0, -8}, 16);
@@ -158,7 +165,7 @@ td::UiButton* CardBase(SceneObject* parent, const char* name, Vec2 size) {
     // Focus (the selected item) looks like rest: the "IN USE" mark tells it.
     look.selected = look.normal;
     card->SetLook(look);
-    td::UiImage* stage = UiBuild::NewImage(&card->Object(), "Stage", kStage, {290, 440}, 36);
+    td::UiImage* stage = UiBuild::NewImage(&card->Object(), "Stage", stageColor, {290, 440}, 36);
     stage->SetRaycastTarget(false);
     stage->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -20}, {290, 440});
     return card;
@@ -263,7 +270,7 @@ SceneObject* BuildCarItem(SceneObject* parent) {
 }
 
 SceneObject* BuildRoadItem(SceneObject* parent) {
-    td::UiButton* card = CardBase(parent, "MarketRoadItem", kRoadCard);
+    td::UiButton* card = CardBase(parent, "MarketRoadItem", kRoadCardSize, kRoadCard, kRoadStage);
     SceneObject* c = &card->Object();
     auto* item = c->AddComponent<MarketRoadItem>();
     card->onClick.Add([item] { item->ItemTapped(); });
@@ -304,6 +311,7 @@ SceneObject* BuildRoadItem(SceneObject* parent) {
 class MarketBalance : public CorvidGames::VexBehaviour {
 public:
     td::UiText* label = nullptr;
+    void Start() override { Refresh(); }
     void OnEnable() override { Refresh(); }
     void Update() override {
         GameManager* gm = GameManager::Instance();
@@ -331,7 +339,8 @@ TabParts BuildTab(SceneObject* panel, SceneObject* tabs, const char* label, floa
         UiBuild::NewButton(tabs, type == 0 ? "CarsTab" : "RoadsTab", "", {430, 110}, Color{1, 1, 1, 0.06f});
     Clicks(b);
     b->GetRect()->SetAnchoredPosition({x, 0});
-    td::UiImage* on = UiBuild::NewImage(&b->Object(), "HeaderTab", kBlue, {430, 110}, 55);
+    td::UiImage* on =
+        UiBuild::NewImage(&b->Object(), "HeaderTab", type == 0 ? kBlue : kRoadAccent, {430, 110}, 55);
     on->SetRaycastTarget(false);
     Text(&b->Object(), "Label", label, 52, FontFace::Title, Color::White(), {430, 110});
     parts.button = b;
@@ -464,6 +473,7 @@ PopupMarket* BuildMarketPopup(SceneObject* parent, const GameSettings& settings)
         t->handler->carParams = &params->Object();
         t->handler->settings = &settings;
     }
+    popup->OnTabShown.Add([panel](int tab) { panel->SetColor(tab == MarketHandler::TABROAD ? kRoadPanel : kPanel); });
     popup->marketHandler = cars.handler;
     popup->marketRoadHandler = roads.handler;
     popup->rubyBonusButton = bonus;
@@ -479,9 +489,10 @@ void BuildMarketLayer(td::Engine& e, const GameSettings& settings, StartMenu* st
     SceneObject* root = &canvas->Object();
 
     // The SHOP button of the start screen, until the run starts.
-    td::UiButton* shop = UiBuild::NewButton(root, "ShopButton", "", {330, 130}, kOrange);
+    td::UiButton* shop = UiBuild::NewButton(root, "ShopButton", "", {330, 132}, kOrange);
     Clicks(shop);
-    shop->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {0, 120}, {330, 130});
+    shop->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {-265, 150}, {330, 132});
+    shop->Object().GetComponent<td::UiImage>()->SetShadow(Color{0, 0, 0, 0.3f}, {0, -8}, 14);
     Icon(&shop->Object(), "Icon", "icon_star", Color::White(), {64, 64})
         ->GetRect()
         ->SetAnchoredPosition({-100, 0});
@@ -491,8 +502,15 @@ void BuildMarketLayer(td::Engine& e, const GameSettings& settings, StartMenu* st
     shop->onClick.Add([] { OpenMarket(MarketHandler::TABCAR); });
     g_layer.shopButton = &shop->Object();
     if (startMenu) {
+        // It fades with the menu when the run starts.
         SceneObject* button = &shop->Object();
-        startMenu->Closing.Add([button] { button->SetActive(false); });
+        auto* group = button->AddComponent<td::UiGroup>();
+        startMenu->Closing.Add([group, button] {
+            group->SetBlocksRaycasts(false);
+            td::Tween::Value(button, 1.0f, 0.0f, 0.3f)
+                .SetOnUpdate([group](float a) { group->SetAlpha(a); })
+                .SetOnComplete([button] { button->SetActive(false); });
+        });
     }
 
     td::UiImage* dark = UiBuild::NewImage(root, "DarkBackdrop", Color{0.02f, 0.03f, 0.08f, 0.82f}, {});
