@@ -13,6 +13,7 @@
 #include "engine/ui/UiText.h"
 #include "game/GameManager.h"
 #include "market/CarSetup.h"
+#include "market/CatalogueLoader.h"
 #include "market/RoadAttrs.h"
 #include "platform/Analytics.h"
 #include "platform/MainThreadDispatcher.h"
@@ -29,6 +30,7 @@
 #include "ui/market/MarketRoadItem.h"
 #include "ui/market/PopupMarket.h"
 #include "ui/market/UnlockRandomButton.h"
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -65,9 +67,13 @@ struct MarketFixture : ::testing::Test {
     CarUserDataManager* user = nullptr;
     AdsManager* ads = nullptr;
     PopupMarket* market = nullptr;
+    // Called with the new engine before anything is built on it (systems to add).
+    std::function<void(td::Engine&)> onEngine;
 
     // The cars of the catalogue, by position; a road-skin catalogue of three.
     std::vector<CarSpec> cars;
+    // The shipped catalogues instead of the small one below.
+    bool shippedCatalogue = false;
     std::vector<CarSpec> roads = {
         {CarUnlockType::Default, 0}, {CarUnlockType::WithRubies, 300}, {CarUnlockType::VideoWatch, 2}};
 
@@ -131,11 +137,19 @@ struct MarketFixture : ::testing::Test {
         AdNetwork::SetSdk(net.get());
         AdNetwork::SetInternetReachability(AdNetwork::NetworkReachability::ReachableViaLocalAreaNetwork);
         engine = std::make_unique<td::Engine>();
+        if (onEngine) onEngine(*engine);
         engine->CreateObject("Executer")->AddComponent<CorvidGames::MainThreadExecuter>();
         ads = engine->CreateObject("Ads")->AddComponent<AdsManager>();
         user = engine->CreateObject("User")->AddComponent<CarUserDataManager>();
-        user->carDetails = CarCatalogue();
-        user->roadDetails = RoadCatalogue();
+        if (shippedCatalogue) {
+            std::vector<std::string> errors;
+            ASSERT_TRUE(CatalogueLoader::LoadFiles(TD_SOURCE_ASSETS "/data/cars.json",
+                                                   TD_SOURCE_ASSETS "/data/roads.json", user->carDetails,
+                                                   user->roadDetails, errors));
+        } else {
+            user->carDetails = CarCatalogue();
+            user->roadDetails = RoadCatalogue();
+        }
         gm = engine->CreateObject("GameManager")->AddComponent<GameManager>();
         gm->Settings = &settings;
         BuildMarketLayer(*engine, settings, nullptr);
