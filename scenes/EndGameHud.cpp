@@ -183,7 +183,8 @@ RubyBonusButton* BuildBonus(SceneObject* parent, const GameSettings& settings) {
 
 } // namespace
 
-EndGameHud BuildEndGameHud(td::Engine& e, const GameSettings& settings, int sortOrder) {
+EndGameHud BuildEndGameHud(td::Engine& e, const GameSettings& settings,
+                           CorvidGames::Popup::PopupManager* layer, int sortOrder) {
     EndGameHud hud;
     td::Canvas* canvas = UiBuild::NewCanvas(e, "EndGameCanvas", sortOrder);
     SceneObject* root = &canvas->Object();
@@ -196,18 +197,21 @@ EndGameHud BuildEndGameHud(td::Engine& e, const GameSettings& settings, int sort
     hud.resumeCountdown = count;
     hud.newBestBadge = NewBestBadge(root);
 
-    // The popup layer: the shared dark veil, then the popups over it.
-    td::UiImage* dark = UiBuild::NewImage(root, "DarkBackdrop", Color::Hex(0x0B0D1A), {});
-    dark->GetRect()->Stretch();
-    dark->Object().SetActive(false);
-    td::UiRect* popups = UiBuild::NewStretched(root, "Popups");
-    auto* pm = e.CreateObject("PopupManager", root)->AddComponent<CorvidGames::Popup::PopupManager>();
-    pm->parent = &popups->Object();
-    pm->darkBackground = dark;
-    pm->bgType = CorvidGames::Popup::PopupBackgroundType::WithDarkBG;
+    if (!layer || !layer->parent || !layer->darkBackground) {
+        // A popup layer of its own: the dark veil, then the popups over it.
+        td::UiImage* dark = UiBuild::NewImage(root, "DarkBackdrop", Color::Hex(0x0B0D1A), {});
+        dark->GetRect()->Stretch();
+        dark->Object().SetActive(false);
+        td::UiRect* popups = UiBuild::NewStretched(root, "Popups");
+        layer = e.CreateObject("PopupManager", root)->AddComponent<CorvidGames::Popup::PopupManager>();
+        layer->parent = &popups->Object();
+        layer->darkBackground = dark;
+        layer->bgType = CorvidGames::Popup::PopupBackgroundType::WithDarkBG;
+    }
+    td::UiImage* dark = layer->darkBackground;
 
     // The game-over panel over the popup layer's veil, light enough to leave the wreck in view.
-    td::UiRect* holder = UiBuild::NewStretched(&popups->Object(), "EndGame");
+    td::UiRect* holder = UiBuild::NewStretched(layer->parent, "EndGame");
     auto* end = holder->Object().AddComponent<EndGameScript>();
     td::UiRect* panelRect = UiBuild::NewStretched(&holder->Object(), "Panel");
     SceneObject* panel = &panelRect->Object();

@@ -10,6 +10,9 @@ class UiText;
 } // namespace td
 class EndGameScript;
 class GameSettings;
+namespace CorvidGames::Popup {
+class PopupManager;
+}
 
 struct EndGameHud {
     EndGameScript* endGame = nullptr;
@@ -17,4 +20,7 @@ struct EndGameHud {
     td::SceneObject* newBestBadge = nullptr;
 };
 
-EndGameHud BuildEndGameHud(td::Engine& e, const GameSettings& settings, int sortOrder = 20);
+// The game-over panel goes into the scene's popup layer (its veil behind it); without one it
+// brings a layer of its own. The 3-2-1 and the badge lie on a canvas of their own, over the road.
+EndGameHud BuildEndGameHud(td::Engine& e, const GameSettings& settings,
+                           CorvidGames::Popup::PopupManager* layer = nullptr, int sortOrder = 20);

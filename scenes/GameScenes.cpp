@@ -28,8 +28,8 @@
 #include "progress/CarUserDataManager.h"
 #include "scenes/CarEffects.h"
 #include "scenes/CoinHud.h"
-#include "scenes/EndGameHud.h"
 #include "scenes/EconomyScreens.h"
+#include "scenes/EndGameHud.h"
 #include "scenes/FeedbackHud.h"
 #include "scenes/LeaderboardWiring.h"
 #include "scenes/MarketHud.h"
@@ -44,8 +44,10 @@
 #include "track/TrackArt.h"
 #include "ui/BackgroundHandler.h"
 #include "ui/EndGameScript.h"
+#include "ui/PopupManager.h"
 #include "ui/SoundManager.h"
 #include "ui/StartMenu.h"
+#include "ui/economy/EconomyHost.h"
 #include <string>
 
 using td::Color;
@@ -66,12 +68,13 @@ namespace {
 GameOptions g_options;
 RunSummary g_summary;
 
-// Counts runs, drifts, perfect drifts and crashes for the summary line.
+// Counts runs, turns, drifts, perfect drifts, crashes, transitions and coins for the run summary.
 class RunRecorder : public td::Component {
 public:
     void Awake() override {
         listener_ = MissionEvents::Reported().Add([](MissionsType type, int amount) {
             if (type == MissionsType::TotalPerfects) g_summary.perfectDrifts += amount;
+            if (type == MissionsType::RubiesCollected) g_summary.coinsEarned += amount;
             if (type == MissionsType::Crashes) {
                 g_summary.crashes += amount;
                 if (GameManager* gm = GameManager::Instance()) g_summary.lastScore = gm->Score();
@@ -82,10 +85,21 @@ public:
     void Update() override {
         GameManager* gm = GameManager::Instance();
         if (!gm) return;
-        if (gm->IsStarted() && !started_) ++g_summary.runs;
+        if (gm->IsStarted() && !started_) {
+            ++g_summary.runs;
+            score_ = 0;
+        }
         started_ = gm->IsStarted();
         if (gm->IsResuming() && !resuming_) ++g_summary.continues;
         resuming_ = gm->IsResuming();
+        // Each turn's index point raises the score to its number.
+        if (started_ && gm->Score() > score_) {
+            g_summary.turns += gm->Score() - score_;
+            score_ = gm->Score();
+        }
+        const bool transition = gm->car && gm->car->isInTransition;
+        if (transition && !transition_) ++g_summary.transitions;
+        transition_ = transition;
         const bool roped = gm->car && gm->car->HasActiveRopeConnection;
         if (roped_ && !roped && !gm->IsFinished()) ++g_summary.drifts;
         roped_ = roped;
@@ -97,6 +111,8 @@ private:
     bool started_ = false;
     bool resuming_ = false;
     bool roped_ = false;
+    bool transition_ = false;
+    int score_ = 0;
 };
 
 std::shared_ptr<const TrackArt> g_art;
@@ -280,12 +296,18 @@ void BuildContent(td::Engine& e) {
     auto* prompt = AddText(e, menu, "TapToStart", "TAP TO START", 0.75f, Vec3{0, -5.2f, 0}, Color::White());
     prompt->Object().AddComponent<TapToStart>();
     start->display = {title, tagline, prompt};
-    BuildEconomyScreens(e, *start, gm->CurrencyPanel, content.upgrades, g_options.autopilot);
+    CorvidGames::EconomyHost* economy =
+        BuildEconomyScreens(e, *start, gm->CurrencyPanel, content.upgrades, g_options.autopilot);
 
     BuildMarketLayer(e, content.settings, start);
 
     // The end of a run: game over, the continue offer, the 3-2-1 and the new-best badge.
-    EndGameHud endHud = BuildEndGameHud(e, content.settings);
+    // In the scene's popup layer, under the coin counter, so a bonus is seen landing.
+    CorvidGames::Popup::PopupManager* layer = nullptr;
+    if (economy && economy->popupParent && economy->popupParent->Parent())
+        if (SceneObject* o = economy->popupParent->Parent()->Find("PopupManager"))
+            layer = o->GetComponent<CorvidGames::Popup::PopupManager>();
+    EndGameHud endHud = BuildEndGameHud(e, content.settings, layer);
     gm->endGamePanel = endHud.endGame;
     gm->resumeCountdownText = endHud.resumeCountdown;
     td::SceneObject* badge = endHud.newBestBadge;
@@ -299,10 +321,6 @@ void BuildContent(td::Engine& e) {
 void RegisterGameScenes(td::Engine& engine, const GameOptions& options) {
     g_options = options;
     g_summary = {};
-    static int provider = 0;
-    if (provider) td::RunReport::Shared().RemoveProvider(provider);
-    provider = td::RunReport::Shared().AddProvider(
-        [](td::RunReport& r) { r.SetInt("continues", g_summary.continues); });
     engine.RegisterScene(kLoaderScene, [&engine](td::Scene&) { BuildLoader(engine); });
     engine.RegisterScene("Menu", [&engine](td::Scene&) { BuildContent(engine); });
     engine.RegisterScene("GameScene", [&engine](td::Scene&) { BuildContent(engine); });
@@ -343,14 +361,18 @@ void RegisterGameScreens() {
         gc->ShowLeaderboard();
         return true;
     });
+    CorvidGames::ScreenDirectory::Register("game-over", [] { return OpenEndPanel(false); });
+    CorvidGames::ScreenDirectory::Register("continue-offer", [] { return OpenEndPanel(true); });
     RegisterServiceScreens();
     RegisterEconomyScreens();
     CorvidGames::ScreenDirectory::Register("market", [] { return OpenMarket(0) != nullptr; });
     CorvidGames::ScreenDirectory::Register("market:roads", [] { return OpenMarket(1) != nullptr; });
-    CorvidGames::ScreenDirectory::Register("game-over", [] { return OpenEndPanel(false); });
-    CorvidGames::ScreenDirectory::Register("continue-offer", [] { return OpenEndPanel(true); });
 }
 
 RunSummary CollectRunSummary() {
-    return g_summary;
+    RunSummary s = g_summary;
+    // A run still going reports the score it has reached.
+    if (GameManager* gm = GameManager::Instance(); gm && gm->IsStarted() && !gm->IsFinished())
+        s.lastScore = gm->Score();
+    return s;
 }

@@ -11,6 +11,7 @@
 #include "platform/RewardedVideoSdk.h"
 #include "services/AdsManager.h"
 #include "ui/SoundManager.h"
+#include <string>
 
 using HalyardSDK::Analytics;
 
@@ -51,6 +52,8 @@ void ContinuePanel::OnEnable() {
         });
     closedId_ =
         sdk.OnRewardedVideoClosedEvent.Add([this](std::string_view unit) { HandleRewardVideoClosed(unit); });
+    failedId_ = sdk.OnRewardedVideoFailedEvent.Add(
+        [this](std::string_view unit, std::string_view error) { HandleRewardVideoFailed(unit, error); });
     adsManager = AdsManager::Instance();
 }
 
@@ -65,7 +68,8 @@ void ContinuePanel::RemoveEvents() {
     AdNetwork::IRewardedVideoSdk& sdk = AdNetwork::Sdk();
     if (rewardedId_) sdk.OnRewardedVideoReceivedRewardEvent.Remove(rewardedId_);
     if (closedId_) sdk.OnRewardedVideoClosedEvent.Remove(closedId_);
-    rewardedId_ = closedId_ = 0;
+    if (failedId_) sdk.OnRewardedVideoFailedEvent.Remove(failedId_);
+    rewardedId_ = closedId_ = failedId_ = 0;
 }
 
 td::Routine ContinuePanel::BeginCountdown(float delay, float delayStep) {
@@ -172,6 +176,16 @@ void ContinuePanel::HandleRewardVideoClosed(std::string_view adunit) {
     // A close that belongs to no video of this offer (another placement's) leaves it alone.
     if (!isAdClick && !isAdInProgress) return;
     Analytics::DesignEvent(AD_REWARD_END_CONTINUE, 1);
+    isAdInProgress = false;
+    if (!hasRewarded) isAdClick = false;
+}
+
+void ContinuePanel::HandleRewardVideoFailed(std::string_view adunit, std::string_view error) {
+    (void)adunit;
+    // A video that could not be shown after all would otherwise hold the countdown for ever.
+    if (!isAdInProgress) return;
+    td::Log::Info("ContinuePanel: the video could not be shown (" + std::string(error) +
+                  "); the countdown goes on");
     isAdInProgress = false;
     if (!hasRewarded) isAdClick = false;
 }

@@ -55,6 +55,8 @@ public:
     void NoThanksButtonPressed();
     void HandleRewardVideoRewarded(std::string_view adUnitId, std::string_view label, float parsedAmount);
     void HandleRewardVideoClosed(std::string_view adunit);
+    // Not part of the usual handshake: a show that fails must not hold the countdown.
+    void HandleRewardVideoFailed(std::string_view adunit, std::string_view error);
     void GetReward();
     void AdFinished();
     void OnNoThanksFadeUpdate(float val);
@@ -81,6 +83,6 @@ private:
     bool counting_ = false;
     bool askedThisOffer_ = false; // kept through a close: a reward just behind it still counts
     float timer = 0;
-    td::ListenerId rewardedId_ = 0, closedId_ = 0;
+    td::ListenerId rewardedId_ = 0, closedId_ = 0, failedId_ = 0;
     bool wired_ = false;
 };

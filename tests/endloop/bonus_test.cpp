@@ -157,3 +157,21 @@ TEST(FreeIconButton, PulsesBetweenItsSizeAndSevenPercentMore) {
     EXPECT_NEAR(lo, 2.0f, 0.02f);
     EXPECT_NEAR(hi, 2.14f, 0.01f);
 }
+
+TEST(RubyBonusButtonShake, ShakesOnlyWhenOnScreen) {
+    for (bool active : {true, false}) {
+        SCOPED_TRACE(active ? "active" : "inactive");
+        td::Engine engine;
+        td::SceneObject* o = engine.CreateObject("Bonus");
+        auto* b = o->AddComponent<RubyBonusButton>();
+        o->SetActive(active);
+        b->Shake();
+        float widest = 0;
+        for (int i = 0; i < 30; ++i) {
+            engine.Tick(1.0f / 60);
+            widest = std::max(widest, std::abs(o->LocalRotation()));
+        }
+        EXPECT_EQ(widest > 1, active);
+        EXPECT_NEAR(o->LocalRotation(), 0, 1e-3) << "it comes to rest where it was";
+    }
+}

@@ -215,7 +215,7 @@ TEST_F(ContinueTest, FailingNetworksEndTheOfferCleanly) {
     }
 }
 
-TEST_F(ContinueTest, ResumeCountsThreeTwoOneWithTheCarStillThenRunsOn) {
+TEST_F(ContinueTest, ResumeHoldsTheRunForThreeTwoOneThenGoesOnWithItsScore) {
     Build();
     Crash(20);
     Run(0.5f);
@@ -232,6 +232,7 @@ TEST_F(ContinueTest, ResumeCountsThreeTwoOneWithTheCarStillThenRunsOn) {
         Tick();
     }
     EXPECT_EQ(seen, "321");
+    // The car's frame and physics steps wait on IsFinished: it holds for the whole countdown.
     EXPECT_NEAR(now - start, 3.0f, 2 * kDt);
     EXPECT_FALSE(text->Object().ActiveInHierarchy());
     EXPECT_EQ(gm->Score(), 20) << "the run goes on with its score";
@@ -239,4 +240,19 @@ TEST_F(ContinueTest, ResumeCountsThreeTwoOneWithTheCarStillThenRunsOn) {
     EXPECT_FALSE(gm->IsFeverMode());
     EXPECT_FALSE(gm->IsGameOver());
     EXPECT_FALSE(End()->panel->ActiveSelf()) << "the panel is gone 0.25 s after the resume starts";
+}
+
+TEST_F(ContinueTest, AShowThatFailsLetsTheCountdownRunOut) {
+    Build();
+    Crash(20);
+    Run(0.5f);
+    ASSERT_TRUE(Press(Watch()));
+    Tick();
+    ASSERT_TRUE(Offer()->IsAdInProgress());
+    net->OnRewardedVideoFailedEvent.Invoke(TD_REWARDED_AD_UNIT, "the video could not be played");
+    EXPECT_FALSE(Offer()->IsAdInProgress());
+    EXPECT_TRUE(RunUntil([&] { return gm->IsGameOver(); }, 6)) << "no frozen panel";
+    presenter.Finish(true); // the SDK's late reward for the failed show
+    Run(1);
+    EXPECT_TRUE(gm->IsFinished());
 }
