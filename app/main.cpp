@@ -182,6 +182,7 @@ int main(int argc, char** argv) {
     gameOptions.content = &content;
     gameOptions.post = &render.Post();
     gameOptions.games = publisher.Games();
+    gameOptions.dataDir = opt.dataDir.empty() ? td::Prefs::DefaultDataDir() : opt.dataDir;
     RegisterGameScenes(engine, gameOptions);
     RegisterAllScenes(engine);
     const std::string first = opt.scene.empty() ? std::string(kLoaderScene) : opt.scene;

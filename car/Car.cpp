@@ -6,6 +6,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
+#include "engine/core/RunReport.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Tween.h"
@@ -19,6 +20,7 @@
 #include "feedback/PointCollider.h"
 #include "game/GameManager.h"
 #include "game/InputManager.h"
+#include "game/Tutorial.h"
 #include "market/CarSetup.h"
 #include "progress/CarUserDataManager.h"
 #include "track/DirectRoad.h"
@@ -362,9 +364,113 @@ void Car::OnRoadEntered(td::Collider2D& other) {
     CarUserDataManager* user = CarUserDataManager::Instance();
     if (!user) return;
     const bool tutorialDue = user->TutorialShowCounter() <= 1 && !user->IsTutorialShown();
-    // When the tutorial is due it mutes the listener and starts its sequence (with the tutorial).
-    if (!tutorialDue && !user->IsSoundDisabled() && td::AudioListener::Volume() == 0.0f)
+    if (tutorialDue && !isOtherPlayer) {
+        // One lesson at a time: a curve entered while the last one still eases time back waits its turn.
+        if (tutorialRunning_) return;
+        td::AudioListener::SetVolume(0.0f);
+        StartRoutine(TutorialSequence());
+    } else if (!user->IsSoundDisabled() && td::AudioListener::Volume() == 0.0f) {
         td::AudioListener::SetVolume(1.0f);
+    }
+}
+
+// ---------------------------------------------------------------- the lesson
+
+namespace {
+Tutorial* TutorialPanel() {
+    GameManager* gm = GameManager::Instance();
+    return gm ? gm->Tutorial : nullptr;
+}
+bool RunFinished() {
+    GameManager* gm = GameManager::Instance();
+    return !gm || gm->IsFinished();
+}
+} // namespace
+
+void Car::ShowTapAndHoldTutorial() {
+    if (Tutorial* t = TutorialPanel()) t->ShowTapAndHold();
+}
+void Car::ShowHoldTutorial() {
+    if (Tutorial* t = TutorialPanel()) t->ShowHold();
+}
+void Car::ShowReleaseTutorial() {
+    if (Tutorial* t = TutorialPanel()) t->ShowRelease();
+}
+void Car::HideTapAndHoldTutorial() {
+    if (Tutorial* t = TutorialPanel()) t->Hide();
+}
+void Car::HideHoldTutorial() {
+    if (Tutorial* t = TutorialPanel()) t->Hide();
+}
+void Car::HideReleaseTutorial() {
+    if (Tutorial* t = TutorialPanel()) t->Hide();
+}
+
+td::Routine Car::TutorialSequence() {
+    tutorialRunning_ = true;
+    td::RunReport::Shared().SetInt("tutorial_shown", 1);
+    td::RunReport::Shared().SetInt("tutorial_completed", 0);
+    co_await td::Wait(0.15f);
+
+    tutorialFixedStep_ = td::Time::fixedDeltaTime();
+    td::Time::SetFixedDeltaTime(tutorialFixedStep_ * 0.5f);
+    td::Time::SetTimeScale(0);
+    isTutorialInProgress = true;
+    ShowTapAndHoldTutorial();
+
+    co_await td::WaitUntil([] { return InputManager::ScreenTouching(); });
+    co_await td::WaitRealtime(1.0f);
+    HideTapAndHoldTutorial();
+
+    tutorialHoldShown_ = false;
+    while (!isTutorialReleaseTime && !RunFinished()) {
+        if (InputManager::ScreenTouching()) {
+            td::Time::SetTimeScale(1);
+            if (tutorialHoldShown_) {
+                HideHoldTutorial();
+                tutorialHoldShown_ = false;
+            }
+        } else {
+            td::Time::SetTimeScale(0);
+            if (!tutorialHoldShown_) {
+                ShowHoldTutorial();
+                tutorialHoldShown_ = true;
+            }
+        }
+        co_await td::NextFrame{};
+    }
+
+    td::Time::SetTimeScale(0);
+    ShowReleaseTutorial();
+    while (InputManager::ScreenTouching())
+        co_await td::NextFrame{};
+
+    HideReleaseTutorial();
+    isTutorialInProgress = false;
+    isTutorialReleaseTime = false;
+    if (CarUserDataManager* user = CarUserDataManager::Instance())
+        user->SetTutorialShowCounter(user->TutorialShowCounter() + 1);
+    const double resumeFrom = td::Time::unscaledTime();
+    for (;;) {
+        const float t = static_cast<float>(td::Time::unscaledTime() - resumeFrom) / kTutorialResumeTime;
+        if (t >= 1) break;
+        td::Time::SetTimeScale(t);
+        co_await td::NextFrame{};
+    }
+    EndTutorialTime();
+    td::RunReport::Shared().SetInt("tutorial_completed", 1);
+}
+
+void Car::EndTutorialTime() {
+    if (!tutorialRunning_) return;
+    tutorialRunning_ = false;
+    td::Time::SetTimeScale(1);
+    if (tutorialFixedStep_ > 0) td::Time::SetFixedDeltaTime(tutorialFixedStep_);
+    tutorialFixedStep_ = 0;
+}
+
+void Car::OnDestroy() {
+    EndTutorialTime();
 }
 
 // ---------------------------------------------------------------- crash, stop, revive

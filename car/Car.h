@@ -8,6 +8,7 @@
 // The frame step decides rope, release and heading; the physics step sets the
 // velocity. Which pin and which piece are active is the road factory's answer.
 #include "engine/core/Math.h"
+#include "engine/core/Routine.h"
 #include "engine/render/Sprite.h"
 #include "framework/Helpers.h"
 #include "framework/VexBehaviour.h"
@@ -141,6 +142,20 @@ public:
     td::SpriteRenderer* CarRenderer() const;
     bool HasDriftTrails() const { return leftActiveTrail != nullptr; }
 
+    // ---- the first-curves lesson ----
+    static constexpr float kTutorialResumeTime = 0.5f;
+    // Started on entering a curve while the lesson is due; freezes time until the player holds,
+    // runs it only while held, and freezes again where the rope should be let go.
+    td::Routine TutorialSequence();
+    bool IsTutorialRunning() const { return tutorialRunning_; }
+    void ShowTapAndHoldTutorial();
+    void ShowHoldTutorial();
+    void ShowReleaseTutorial();
+    void HideTapAndHoldTutorial();
+    void HideHoldTutorial();
+    void HideReleaseTutorial();
+    void OnDestroy() override;
+
 protected:
     // The crash darkens the car and the revive lights it again; cars that colour themselves
     // every frame keep the shade in their own colour.
@@ -156,7 +171,13 @@ private:
     void OnIndexPoint(td::Collider2D& other);
     void SetSmokeRates(float normal, float fever);
 
+    // Puts the time scale and the physics step back if a lesson is cut off (the scene goes).
+    void EndTutorialTime();
+
     std::string sortingLayer_ = kLowerLayer;
+    bool tutorialRunning_ = false;
+    bool tutorialHoldShown_ = false;
+    float tutorialFixedStep_ = 0;
     mutable td::RigidBody2D* body_ = nullptr;
     mutable td::SpriteRenderer* renderer_ = nullptr;
 };

@@ -21,6 +21,7 @@ class LevelChangerUIHandler;
 class PerfectText;
 class Shake;
 class IEndGamePanel;
+class Tutorial;
 namespace td {
 class TextRenderer;
 struct PostEffects;
@@ -77,6 +78,8 @@ public:
     CorvidGames::Economy::Currency* CurrencyPanel = nullptr;
     PerfectText* perfectText = nullptr;
     EncourageCounter* encourageCounter = nullptr;
+    // The hints of the first-curves lesson.
+    ::Tutorial* Tutorial = nullptr;
 
     const GameSettings& GetGameSettings() const { return *Settings; }
 

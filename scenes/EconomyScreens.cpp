@@ -23,7 +23,7 @@ constexpr int kPopupsOrder = 6; // under the coin counter (10): the balance stay
 UiButton* UpgradesButton(SceneObject* parent) {
     UiButton* b = UiBuild::NewButton(parent, "Upgrades", "UPGRADES", {460, 132},
                                      CorvidGames::EconomyLook::kViolet, Color::White(), 50);
-    b->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {190, 150}, {460, 132});
+    b->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {0, 150}, {460, 132});
     if (auto* img = b->Object().GetComponent<UiImage>()) img->SetShadow(Color{0, 0, 0, 0.3f}, {0, -8}, 14);
     UiText* label = UiBuild::LabelOf(b);
     label->GetRect()->SetAnchoredPosition({30, 0});
@@ -39,18 +39,22 @@ UiButton* UpgradesButton(SceneObject* parent) {
 } // namespace
 
 EconomyHost* BuildEconomyScreens(Engine& e, StartMenu& start, CorvidGames::Economy::Currency* currency,
-                                 const CorvidGames::Upgrade::UpgradeContent& content, bool autopilot) {
-    // The start screen's button: it fades with the menu when the run starts.
-    Canvas* buttons = UiBuild::NewCanvas(e, "StartButtons", kButtonsOrder);
-    auto* group = buttons->Object().AddComponent<UiGroup>();
-    UiButton* upgrades = UpgradesButton(&buttons->Object());
-    SceneObject* buttonsObj = &buttons->Object();
-    start.Closing.Add([group, buttonsObj] {
-        group->SetBlocksRaycasts(false);
-        Tween::Value(buttonsObj, 1.0f, 0.0f, 0.3f)
-            .SetOnUpdate([group](float a) { group->SetAlpha(a); })
-            .SetOnComplete([buttonsObj] { buttonsObj->SetActive(false); });
-    });
+                                 const CorvidGames::Upgrade::UpgradeContent& content, bool autopilot,
+                                 UiButton* menuUpgradesButton) {
+    UiButton* upgrades = menuUpgradesButton;
+    if (!upgrades) {
+        // The start screen's own button: it fades with the menu when the run starts.
+        Canvas* buttons = UiBuild::NewCanvas(e, "StartButtons", kButtonsOrder);
+        auto* group = buttons->Object().AddComponent<UiGroup>();
+        upgrades = UpgradesButton(&buttons->Object());
+        SceneObject* buttonsObj = &buttons->Object();
+        start.Closing.Add([group, buttonsObj] {
+            group->SetBlocksRaycasts(false);
+            Tween::Value(buttonsObj, 1.0f, 0.0f, 0.3f)
+                .SetOnUpdate([group](float a) { group->SetAlpha(a); })
+                .SetOnComplete([buttonsObj] { buttonsObj->SetActive(false); });
+        });
+    }
 
     // The popup layer: a dark veil behind the open popups, then the popups.
     Canvas* canvas = UiBuild::NewCanvas(e, "Popups", kPopupsOrder);

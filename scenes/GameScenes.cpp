@@ -32,8 +32,11 @@
 #include "scenes/EndGameHud.h"
 #include "scenes/FeedbackHud.h"
 #include "scenes/LeaderboardWiring.h"
+#include "scenes/MainMenu.h"
 #include "scenes/MarketHud.h"
+#include "scenes/MenuWiring.h"
 #include "scenes/TrackScene.h"
+#include "scenes/TutorialHud.h"
 #include "services/AdsManager.h"
 #include "services/GameCenterManager.h"
 #include "services/Halyard/CrashLogManager.h"
@@ -48,6 +51,7 @@
 #include "ui/SoundManager.h"
 #include "ui/StartMenu.h"
 #include "ui/economy/EconomyHost.h"
+#include "ui/menu/MenuButtons.h"
 #include <string>
 
 using td::Color;
@@ -263,6 +267,7 @@ void BuildContent(td::Engine& e) {
     DressHighScoreLine(e, track.highScoreLine);
     gm->ropeColor = Color::Hex(0xFFD43B);
     gm->CurrencyPanel = BuildCoinHud(e, cam).currency;
+    gm->Tutorial = BuildTutorialHud(e);
 
     // The start line across the third piece, just ahead of the car.
     SceneObject* startObj = e.CreateObject("StartLine");
@@ -291,15 +296,28 @@ void BuildContent(td::Engine& e) {
     auto* title = AddText(e, menu, "Title", "TETHER\nDRIFT", 1.9f, Vec3{0, 4.6f, 0}, Color::Hex(0xFFFFFF),
                           td::FontFace::Heavy);
     title->SetLineSpacing(0.85f);
+    title->Object().AddComponent<Logo>();
+    // The tagline rides on a dark plate, so the road's edge lines never run through its letters.
+    SceneObject* plateObj = e.CreateObject("TaglinePlate", menu);
+    plateObj->SetLocalPosition(Vec3{0, 2.55f, 0.1f});
+    auto* plate = plateObj->AddComponent<td::SpriteRenderer>(td::SpriteFactory::Instance().Get("pill"),
+                                                             Color{0.04f, 0.03f, 0.12f, 0.78f});
+    plate->SetDrawMode(td::DrawMode::Sliced);
+    plate->SetSize({6.9f, 0.78f});
+    plate->SetSortingLayer("Overlay");
+    plate->SetSortingOrder(-1);
     auto* tagline = AddText(e, menu, "Tagline", "hold to swing  -  let go to drift", 0.42f, Vec3{0, 2.55f, 0},
                             Color::Hex(0xFFD43B), td::FontFace::BodyBold);
     auto* prompt = AddText(e, menu, "TapToStart", "TAP TO START", 0.75f, Vec3{0, -5.2f, 0}, Color::White());
     prompt->Object().AddComponent<TapToStart>();
-    start->display = {title, tagline, prompt};
-    CorvidGames::EconomyHost* economy =
-        BuildEconomyScreens(e, *start, gm->CurrencyPanel, content.upgrades, g_options.autopilot);
+    start->display = {title, plate, tagline, prompt};
+    const MainMenu mainMenu = BuildMainMenu(e, *start, gm->CurrencyPanel);
+    start->menuButton = mainMenu.buttons;
+    CorvidGames::EconomyHost* economy = BuildEconomyScreens(e, *start, gm->CurrencyPanel, content.upgrades,
+                                                            g_options.autopilot, mainMenu.upgrades);
+    BuildMenuForms(e, g_options.dataDir);
 
-    BuildMarketLayer(e, content.settings, start);
+    BuildMarketLayer(e, content.settings);
 
     // The end of a run: game over, the continue offer, the 3-2-1 and the new-best badge.
     // In the scene's popup layer, under the coin counter, so a bonus is seen landing.
@@ -365,6 +383,7 @@ void RegisterGameScreens() {
     CorvidGames::ScreenDirectory::Register("continue-offer", [] { return OpenEndPanel(true); });
     RegisterServiceScreens();
     RegisterEconomyScreens();
+    RegisterMenuScreens();
     CorvidGames::ScreenDirectory::Register("market", [] { return OpenMarket(0) != nullptr; });
     CorvidGames::ScreenDirectory::Register("market:roads", [] { return OpenMarket(1) != nullptr; });
 }

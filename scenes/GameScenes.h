@@ -40,6 +40,8 @@ struct GameOptions {
     bool autopilotDecline = false;
     // Shows the leaderboard the desktop games service keeps; null in tests.
     HalyardSDK::DesktopGamesService* games = nullptr;
+    // The save folder; the feedback form keeps its messages there. Empty: nowhere.
+    std::string dataDir;
 };
 
 void RegisterGameScenes(td::Engine& engine, const GameOptions& options);

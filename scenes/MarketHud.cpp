@@ -20,7 +20,6 @@
 #include "ui/PopupManager.h"
 #include "ui/RubyBonusButton.h"
 #include "ui/SoundManager.h"
-#include "ui/StartMenu.h"
 #include "ui/market/MarketBuyButton.h"
 #include "ui/market/MarketCarItem.h"
 #include "ui/market/MarketHandler.h"
@@ -61,7 +60,6 @@ constexpr Vec2 kRoadCardSize{330, 800};
 struct Layer {
     CorvidGames::Popup::PopupManager* popups = nullptr;
     const GameSettings* settings = nullptr;
-    SceneObject* shopButton = nullptr;
 };
 Layer g_layer;
 
@@ -473,7 +471,8 @@ PopupMarket* BuildMarketPopup(SceneObject* parent, const GameSettings& settings)
         t->handler->carParams = &params->Object();
         t->handler->settings = &settings;
     }
-    popup->OnTabShown.Add([panel](int tab) { panel->SetColor(tab == MarketHandler::TABROAD ? kRoadPanel : kPanel); });
+    popup->OnTabShown.Add(
+        [panel](int tab) { panel->SetColor(tab == MarketHandler::TABROAD ? kRoadPanel : kPanel); });
     popup->marketHandler = cars.handler;
     popup->marketRoadHandler = roads.handler;
     popup->rubyBonusButton = bonus;
@@ -482,36 +481,11 @@ PopupMarket* BuildMarketPopup(SceneObject* parent, const GameSettings& settings)
 
 } // namespace
 
-void BuildMarketLayer(td::Engine& e, const GameSettings& settings, StartMenu* startMenu, int sortOrder) {
+void BuildMarketLayer(td::Engine& e, const GameSettings& settings, int sortOrder) {
     g_layer = {};
     g_layer.settings = &settings;
     td::Canvas* canvas = UiBuild::NewCanvas(e, "MarketCanvas", sortOrder);
     SceneObject* root = &canvas->Object();
-
-    // The SHOP button of the start screen, until the run starts.
-    td::UiButton* shop = UiBuild::NewButton(root, "ShopButton", "", {330, 132}, kOrange);
-    Clicks(shop);
-    shop->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {-265, 150}, {330, 132});
-    shop->Object().GetComponent<td::UiImage>()->SetShadow(Color{0, 0, 0, 0.3f}, {0, -8}, 14);
-    Icon(&shop->Object(), "Icon", "icon_star", Color::White(), {64, 64})
-        ->GetRect()
-        ->SetAnchoredPosition({-100, 0});
-    Text(&shop->Object(), "Label", "SHOP", 64, FontFace::Title, Color::White(), {220, 130})
-        ->GetRect()
-        ->SetAnchoredPosition({36, 0});
-    shop->onClick.Add([] { OpenMarket(MarketHandler::TABCAR); });
-    g_layer.shopButton = &shop->Object();
-    if (startMenu) {
-        // It fades with the menu when the run starts.
-        SceneObject* button = &shop->Object();
-        auto* group = button->AddComponent<td::UiGroup>();
-        startMenu->Closing.Add([group, button] {
-            group->SetBlocksRaycasts(false);
-            td::Tween::Value(button, 1.0f, 0.0f, 0.3f)
-                .SetOnUpdate([group](float a) { group->SetAlpha(a); })
-                .SetOnComplete([button] { button->SetActive(false); });
-        });
-    }
 
     td::UiImage* dark = UiBuild::NewImage(root, "DarkBackdrop", Color{0.02f, 0.03f, 0.08f, 0.82f}, {});
     dark->GetRect()->Stretch();

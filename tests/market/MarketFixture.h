@@ -152,7 +152,7 @@ struct MarketFixture : ::testing::Test {
         }
         gm = engine->CreateObject("GameManager")->AddComponent<GameManager>();
         gm->Settings = &settings;
-        BuildMarketLayer(*engine, settings, nullptr);
+        BuildMarketLayer(*engine, settings);
         net->Start();
         Run(2.0f); // the network starts and loads its first video
     }
