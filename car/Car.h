@@ -7,11 +7,13 @@
 //
 // The frame step decides rope, release and heading; the physics step sets the
 // velocity. Which pin and which piece are active is the road factory's answer.
+#include "common/Tags.h"
 #include "engine/core/Math.h"
 #include "engine/core/Routine.h"
 #include "engine/render/Sprite.h"
 #include "framework/Helpers.h"
 #include "framework/VexBehaviour.h"
+#include "track/RoadRider.h"
 #include <string>
 
 namespace td {
@@ -30,15 +32,14 @@ class RoadObject;
 class Rope;
 class WheelTrail;
 
-class Car : public CorvidGames::VexBehaviour {
+class Car : public CorvidGames::VexBehaviour, public RoadRider {
 public:
-    static constexpr const char* LEVEL_RETRY_TIMES = "level_retry_times";
-    static constexpr const char* LEVEL_INFOS = "level_infos";
-    static constexpr const char* LEVEL_PLAYED_TOTAL_TIME = "level_played_total_times";
+    // The level keys "level_retry_times", "level_infos" and "level_played_total_times" are the
+    // game manager's (GameManager::LEVEL_RETRY_TIMES...).
     static constexpr const char* LEVEL_END_ROAD = "level_end_road";
 
-    static constexpr const char* kCarTag = "Car";
-    static constexpr const char* kAICarTag = "AICar";
+    static constexpr const char* kCarTag = GameTags::kCar;
+    static constexpr const char* kAICarTag = GameTags::kAICar;
     static constexpr const char* kLowerLayer = "Car";
     static constexpr const char* kUpperLayer = "OverCar";
 
@@ -46,7 +47,6 @@ public:
     bool HasActiveRopeConnection = false;
     float turnValue = 5;       // per second: how fast the velocity follows its target
     float defaultVelocity = 5; // base speed, world units per second
-    float rotationSpeed = 50;  // not read
     td::SceneObject* leftWheelPosition = nullptr;
     td::SceneObject* rightWeelPosition = nullptr;
     Rope* rope = nullptr;
@@ -118,10 +118,12 @@ public:
     void StopAICar();
     void OnVelocityUpdate(td::Vec3 velocity);
     void ReviveCar();
-    void TransitionStart(RoadObject* road);
-    void TransitionMid();
-    void TransitionEnd();
-    void PinChanged();
+    void TransitionStart(RoadObject* road) override;
+    void TransitionMid() override;
+    void TransitionEnd() override;
+    void PinChanged() override;
+    int RiderSlot() const override { return carId; }
+    bool HoldsRope() const override { return HasActiveRopeConnection; }
     void SetNormalCar();
     void SetPerfectCar();
     void ChangeSelectedCar(const CarSetup& carDetails);

@@ -1,6 +1,6 @@
 #include "car/PinkCar.h"
+#include "engine/animation/Animator.h"
 #include "engine/core/Tween.h"
-#include "engine/input/Animator.h"
 #include "engine/render/SpriteRenderer.h"
 
 void PinkCar::Start() {

@@ -1,6 +1,5 @@
 #include "game/Autopilot.h"
 #include "car/Car.h"
-#include "car/Pin.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -11,6 +10,7 @@
 #include "engine/ui/UiSelectable.h"
 #include "game/GameManager.h"
 #include "game/Tutorial.h"
+#include "track/Pin.h"
 #include "track/RoadObject.h"
 #include <cmath>
 

@@ -2,13 +2,14 @@
 // The hub of one run: run flags, score and difficulty, perfect streak and
 // fever, the selected car and the AI opponents, the level bookkeeping and the
 // currency pass-through. One per load of the game scene.
+#include "common/GameSettings.h"
+#include "common/RunEvents.h"
+#include "common/SharedTypes.h"
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Tween.h"
 #include "framework/MonoSingleton.h"
-#include "game/GameSettings.h"
-#include "game/SharedTypes.h"
 #include <string>
 #include <vector>
 
@@ -30,12 +31,6 @@ class UiText;
 namespace CorvidGames::Economy {
 class Currency;
 }
-
-// Mission events of a run; the missions manager listens.
-struct MissionEvents {
-    static td::Event<MissionsType, int>& Reported();
-    static void Report(MissionsType type, int amount) { Reported().Invoke(type, amount); }
-};
 
 class GameManager : public CorvidGames::MonoSingleton<GameManager> {
 public:

@@ -8,12 +8,18 @@
 #include <string>
 
 void Tutorial::Awake() {
+    // The car's lesson shows its hints through the panel of the loaded scene.
+    TutorialHints::Install(this);
     ResetPanels();
     OnFadeUpdate(0);
     // A run in which no lesson is due still says so in its summary.
     td::RunReport& report = td::RunReport::Shared();
     if (!report.Get("tutorial_shown")) report.SetInt("tutorial_shown", 0);
     if (!report.Get("tutorial_completed")) report.SetInt("tutorial_completed", 0);
+}
+
+void Tutorial::OnDestroy() {
+    if (TutorialHints::IsInstalled(this)) TutorialHints::Install(nullptr);
 }
 
 void Tutorial::ResetPanels() {

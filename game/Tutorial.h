@@ -2,6 +2,7 @@
 // The hints of the first-curves lesson: one of three panels at a time, faded in
 // and out through the panel's group on real time, so the fades finish while
 // the game is frozen. The car's lesson routine decides which one shows.
+#include "car/TutorialHints.h"
 #include "framework/VexBehaviour.h"
 
 namespace td {
@@ -9,7 +10,7 @@ class SceneObject;
 class UiGroup;
 } // namespace td
 
-class Tutorial : public CorvidGames::VexBehaviour {
+class Tutorial : public CorvidGames::VexBehaviour, public TutorialHints {
 public:
     enum class Hint { None, TapAndHold, Hold, Release };
     static constexpr float kFadeTime = 0.25f;
@@ -20,10 +21,10 @@ public:
     td::UiGroup* _cg = nullptr;
     td::UiGroup* cg() const { return _cg; }
 
-    void ShowTapAndHold();
-    void ShowHold();
-    void ShowRelease();
-    void Hide();
+    void ShowTapAndHold() override;
+    void ShowHold() override;
+    void ShowRelease() override;
+    void Hide() override;
     void ResetPanels();
     void FadeIn();
     void FadeOut();
@@ -33,6 +34,7 @@ public:
     Hint Current() const { return current_; }
 
     void Awake() override;
+    void OnDestroy() override;
 
 private:
     void Show(td::SceneObject* panel, Hint hint);

@@ -2,6 +2,7 @@
 // The game's one persistent store object: the base values plus the car and
 // road-skin catalogues, the player's choice in each, and the counters that pace
 // tutorials, rewards and sound. The rest of the game reaches it through Instance().
+#include "framework/ObjectPooler.h"
 #include "market/CarVaryGroup.h"
 #include "progress/VexUserDataManager.h"
 
@@ -15,7 +16,8 @@ public:
     static constexpr const char* TutorialShowCounterKey = "TutorialShowCounter";
     static constexpr const char* SoundSettingKey = "SoundSettingKey";
     static constexpr const char* CarPrefsValue = "GameCarIndex";
-    static constexpr const char* RoadPrefsValue = "GameRoadIndex";
+    // Declared with the pool, which reads it when it fills (it lies below the user data).
+    static constexpr const char* RoadPrefsValue = CorvidGames::ObjectPooler::RoadPrefsValue;
     // A new player's car and road skin, and what a stored choice that is no longer in the
     // catalogue falls back to.
     static constexpr int kDefaultCarIndex = 4;
@@ -58,16 +60,11 @@ public:
     bool CheckSelections();
 
 private:
-    bool isPlayCounterRead = false;
-    int playCounter = 0;
-    bool isTutorialShownLoaded = false;
-    bool isTutorialShown = false;
-    bool isTutorialShowCounterLoaded = false;
-    int TutorialShowCount = 0;
-    bool isSelectedCarLoaded = false;
-    int selectedCarIndex = 0;
-    bool isSoundSettingLoaded = false;
-    bool soundDisabled = false;
-    bool isSelectedRoadLoaded = false;
-    int selectedRoadIndex = 0;
+    StoredValue<int> playCounter{PlayCounterKey, 0};
+    StoredValue<bool> isTutorialShown{TutorialShownKey, false};
+    StoredValue<int> tutorialShowCount{TutorialShowCounterKey, 0};
+    StoredValue<int> selectedCarIndex{CarPrefsValue, kDefaultCarIndex};
+    // 1 means sound on.
+    StoredValue<int> soundSetting{SoundSettingKey, 1};
+    StoredValue<int> selectedRoadIndex{RoadPrefsValue, kDefaultRoadIndex};
 };

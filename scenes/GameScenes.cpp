@@ -1,5 +1,6 @@
 #include "scenes/GameScenes.h"
 #include "car/Car.h"
+#include "car/SpeedParticle.h"
 #include "car/StartLine.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/content/Assets.h"
@@ -13,6 +14,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextRenderer.h"
 #include "feedback/CoinTemplates.h"
+#include "feedback/Shake.h"
 #include "framework/ObjectPooler.h"
 #include "framework/ScreenDirectory.h"
 #include "game/Autopilot.h"
@@ -20,7 +22,6 @@
 #include "game/GameManager.h"
 #include "game/InputManager.h"
 #include "game/LevelChangerUIHandler.h"
-#include "game/Shake.h"
 #include "market/CarSetup.h"
 #include "market/CatalogueLoader.h"
 #include "market/LoadingManager.h"
@@ -274,7 +275,7 @@ void BuildContent(td::Engine& e) {
     startObj->SetPosition(Vec3{0, 2.6f, 0});
     startObj->AddComponent<td::BoxCollider2D>(td::Vec2{3.2f, 0.3f}, true);
     auto* startLine = startObj->AddComponent<StartLine>();
-    startLine->cameraFollow = follow;
+    startLine->OnCrossed.Add([follow] { follow->StartFollowing(); });
     SceneObject* stripe = e.CreateObject("Stripe", startObj);
     auto* stripeSprite = stripe->AddComponent<td::SpriteRenderer>(td::SpriteFactory::Instance().Get("white"),
                                                                   Color{1, 1, 1, 0.9f});
@@ -293,6 +294,9 @@ void BuildContent(td::Engine& e) {
     SceneObject* menu = e.CreateObject("StartMenu", camObj);
     menu->SetLocalPosition(Vec3{0, 0, 10});
     auto* start = menu->AddComponent<StartMenu>();
+    start->Closed.Add([] {
+        if (GameManager* run = GameManager::Instance()) run->StartGame();
+    });
     auto* title = AddText(e, menu, "Title", "TETHER\nDRIFT", 1.9f, Vec3{0, 4.6f, 0}, Color::Hex(0xFFFFFF),
                           td::FontFace::Heavy);
     title->SetLineSpacing(0.85f);

@@ -2,7 +2,7 @@
 // The game's own scenes: the loader scene (the managers that live for the whole
 // run of the app) and the two content scenes, "Menu" at launch and "GameScene"
 // on every restart, which both show the track behind the start screen.
-#include "game/GameSettings.h"
+#include "common/GameSettings.h"
 #include "market/CarVaryGroup.h"
 #include "progress/UpgradeManager.h"
 #include "track/RoadFactory.h"

@@ -3,7 +3,7 @@
 // the police car's roof light and sparks, the bat car's neon and arrows, the
 // pink car's beating overlay and hue pulse, the rainbow car's hue cycle, and
 // the fire, light and red-light emitters of the plain cars that carry them.
-#include "game/SharedTypes.h"
+#include "common/SharedTypes.h"
 
 namespace td {
 class Engine;

@@ -6,7 +6,7 @@
 // Call it while building the scene, before the pooler's first frame (the pool
 // fills itself then). The game manager takes playerCar as its car (cars[0] and
 // any type without an object of its own) and aiCars as its opponent slots.
-#include "game/SharedTypes.h"
+#include "common/SharedTypes.h"
 #include "market/RoadLook.h"
 #include <memory>
 #include <string>

@@ -19,6 +19,8 @@ public:
     std::vector<td::IColorable*> display;
     // Raised when the menu starts closing (the menu buttons slide away).
     td::Event<> Closing;
+    // Raised when the menu has faded out (the game scene starts the run).
+    td::Event<> Closed;
     bool isAnimating = false;
 
     void Hide();

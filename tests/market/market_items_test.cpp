@@ -1,8 +1,8 @@
 // The market's items: the one action per unlock type and state, buying, the
 // video unlocks, the random car and the tabs.
 #include "MarketFixture.h"
+#include "common/DailyRewardCars.h"
 #include "engine/core/Tween.h"
-#include "progress/DailyRewardCars.h"
 
 namespace {
 
