@@ -14,6 +14,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextRenderer.h"
 #include "feedback/CoinTemplates.h"
+#include "feedback/EncourageColorHelper.h"
 #include "feedback/Shake.h"
 #include "framework/ObjectPooler.h"
 #include "framework/ScreenDirectory.h"
@@ -48,7 +49,9 @@
 #include "track/TrackArt.h"
 #include "ui/BackgroundHandler.h"
 #include "ui/EndGameScript.h"
+#include "ui/MusicPlayer.h"
 #include "ui/PopupManager.h"
+#include "ui/PopupPause.h"
 #include "ui/SoundManager.h"
 #include "ui/StartMenu.h"
 #include "ui/economy/EconomyHost.h"
@@ -193,6 +196,7 @@ void BuildLoader(td::Engine& e) {
 
     auto* sound = e.CreateObject("SoundManager")->AddComponent<SoundManager>();
     sound->LoadDefaultBank();
+    e.CreateObject("MusicPlayer")->AddComponent<MusicPlayer>()->Build();
 
     AddServiceObjects(e);
     e.CreateObject("RunRecorder")->AddComponent<RunRecorder>();
@@ -219,6 +223,7 @@ void BuildContent(td::Engine& e) {
     SceneObject* camObj = e.CreateObject("MainCamera", rig);
     camObj->SetTag("MainCamera");
     auto* cam = camObj->AddComponent<td::Camera>();
+    follow->view = cam;
     cam->SetOrthographicSize(8.5f);
     auto* shake = camObj->AddComponent<Shake>();
     auto* zoom = rig->AddComponent<LevelChangerUIHandler>();
@@ -258,8 +263,8 @@ void BuildContent(td::Engine& e) {
     gm->cameraZoom = zoom;
     gm->shake = shake;
     // By streak: 10 and more, 2 to 4, 5 to 9 in fever; no fever; the streak just lost.
-    gm->pointerIndexColors = {Color::Hex(0xFF4FD8), Color::Hex(0xFFE14D), Color::Hex(0xFF9A3D),
-                              Color::Hex(0xFFFFFF), Color::Hex(0xFF5C5C)};
+    gm->pointerIndexColors.assign(std::begin(EncourageColorHelper::kDefaultColors),
+                                  std::end(EncourageColorHelper::kDefaultColors));
     FeedbackHud hud = BuildFeedbackHud(e, camObj, cam, shake);
     gm->perfectText = hud.perfectText;
     gm->encourageCounter = hud.encourageCounter;
@@ -320,6 +325,7 @@ void BuildContent(td::Engine& e) {
     CorvidGames::EconomyHost* economy = BuildEconomyScreens(e, *start, gm->CurrencyPanel, content.upgrades,
                                                             g_options.autopilot, mainMenu.upgrades);
     BuildMenuForms(e, g_options.dataDir);
+    e.CreateObject("BackKey")->AddComponent<BackKeyHandler>();
 
     BuildMarketLayer(e, content.settings);
 
@@ -390,6 +396,8 @@ void RegisterGameScreens() {
     RegisterMenuScreens();
     CorvidGames::ScreenDirectory::Register("market", [] { return OpenMarket(0) != nullptr; });
     CorvidGames::ScreenDirectory::Register("market:roads", [] { return OpenMarket(1) != nullptr; });
+    // The pause overlay opens once a run is going (with --autopilot, soon after the start).
+    CorvidGames::ScreenDirectory::Register("pause", [] { return PopupPause::OpenInRun(); });
 }
 
 RunSummary CollectRunSummary() {
