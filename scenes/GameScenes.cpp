@@ -25,6 +25,7 @@
 #include "game/GameManager.h"
 #include "game/InputManager.h"
 #include "game/LevelChangerUIHandler.h"
+#include "market/CarSetup.h"
 #include "market/CatalogueLoader.h"
 #include "market/LoadingManager.h"
 #include "market/RoadAttrs.h"
@@ -38,6 +39,7 @@
 #include "scenes/FeedbackHud.h"
 #include "scenes/LeaderboardWiring.h"
 #include "scenes/MainMenu.h"
+#include "scenes/MarketHud.h"
 #include "scenes/MenuWiring.h"
 #include "scenes/TrackScene.h"
 #include "scenes/TutorialHud.h"
@@ -150,6 +152,25 @@ td::TextRenderer* AddText(td::Engine& e, SceneObject* parent, const char* name, 
     return t;
 }
 
+// One car object per special car type, beside the plain one, each waiting inactive at the start
+// until the game manager drives it or lends it to an opponent; spicialCars names the catalogue
+// cars of the types that have a class of their own.
+void AddSpecialCarObjects(td::Engine& e, GameManager& gm, const CarVaryGroup& catalogue,
+                          const TrackScene& track) {
+    for (int t = 1; t < kCarTypesCount; ++t) {
+        const auto type = static_cast<CarTypes>(t);
+        Car* car = BuildCar(e, "PlayerCar", false, 0, track.art.get(), nullptr, type);
+        car->Object().SetPosition(track.playerCar->Object().Position());
+        car->Object().SetActive(false);
+        gm.cars[static_cast<std::size_t>(t)] = car;
+    }
+    for (const auto& record : catalogue)
+        if (auto* c = dynamic_cast<const CarSetup*>(record.get()))
+            if (c->Type == CarTypes::PoliceCar || c->Type == CarTypes::BatCar ||
+                c->Type == CarTypes::PinkCar || c->Type == CarTypes::RainbowCar)
+                gm.spicialCars.push_back(c->Id);
+}
+
 void BuildLoader(td::Engine& e) {
     GameContent& content = *g_options.content;
     // The publisher bridge first: it starts analytics before any start-up event is sent.
@@ -248,6 +269,7 @@ void BuildContent(td::Engine& e) {
     gm->Settings = &content.settings;
     gm->car = track.playerCar;
     gm->cars.assign(kCarTypesCount, track.playerCar);
+    AddSpecialCarObjects(e, *gm, content.cars, track);
     gm->aiCars = track.aiCars;
     gm->ppp = g_options.post;
     gm->camera2DFollow = follow;
@@ -333,6 +355,8 @@ void BuildContent(td::Engine& e) {
     BuildMenuForms(e, g_options.dataDir);
     e.CreateObject("BackKey")->AddComponent<BackKeyHandler>();
 
+    BuildMarketLayer(e, content.settings);
+
     // The end of a run: game over, the continue offer, the 3-2-1 and the new-best badge.
     // In the scene's popup layer, under the coin counter, so a bonus is seen landing.
     CorvidGames::Popup::PopupManager* layer = nullptr;
@@ -400,6 +424,8 @@ void RegisterGameScreens() {
     RegisterServiceScreens();
     RegisterEconomyScreens();
     RegisterMenuScreens();
+    CorvidGames::ScreenDirectory::Register("market", [] { return OpenMarket(0) != nullptr; });
+    CorvidGames::ScreenDirectory::Register("market:roads", [] { return OpenMarket(1) != nullptr; });
     // The pause overlay opens once a run is going (with --autopilot, soon after the start).
     CorvidGames::ScreenDirectory::Register("pause", [] { return PopupPause::OpenInRun(); });
 }
