@@ -23,6 +23,11 @@
 #include "scenes/GameScenes.h"
 #include "scenes/SceneRegistry.h"
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include "app/WebHooks.h"
+#include "engine/prefs/SaveSync.h"
+#include <emscripten.h>
+#endif
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -74,7 +79,19 @@ void WireViewport(td::InputSystem& input, td::RenderDevice& device) {
                       td::Vec2{static_cast<float>(view.w), static_cast<float>(view.h)});
 }
 
+#ifdef __EMSCRIPTEN__
+void (*g_webStep)() = nullptr;
+#endif
+
 } // namespace
+
+#ifdef __EMSCRIPTEN__
+// The page calls this when it is hidden: the browser stops animation frames then, so one
+// more frame here lets the game pause and its saves reach IndexedDB.
+extern "C" EMSCRIPTEN_KEEPALIVE void td_web_frame_now() {
+    if (g_webStep) g_webStep();
+}
+#endif
 
 int main(int argc, char** argv) {
     Options opt;
@@ -183,8 +200,11 @@ int main(int argc, char** argv) {
     long long openTries = 0;
     bool quit = false, paused = false;
     auto last = std::chrono::steady_clock::now();
-    while (!quit && (frames < 0 || stats.frames < frames) &&
-           (opt.seconds < 0 || stats.simSeconds < opt.seconds)) {
+    // One frame: the desktop calls it in a loop, a browser once per animation frame.
+    auto frame = [&]() -> bool {
+        if (quit || (frames >= 0 && stats.frames >= frames) ||
+            (opt.seconds >= 0 && stats.simSeconds >= opt.seconds))
+            return false;
         SDL_Event ev;
         while (!opt.headless && SDL_PollEvent(&ev)) {
             device->HandleEvent(ev);
@@ -212,8 +232,10 @@ int main(int argc, char** argv) {
             if (!ui.HandleEvent(ev)) input.HandleEvent(ev);
         }
         if (paused) {
+#ifndef __EMSCRIPTEN__
             SDL_Delay(30);
-            continue;
+#endif
+            return true;
         }
         float dt = 1.0f / 60.0f;
         if (!opt.headless) {
@@ -248,7 +270,22 @@ int main(int argc, char** argv) {
             stats.allocsAfterWarmup += td::AllocationCount() - allocsBefore;
             ++stats.warmFrames;
         }
+        return true;
+    };
+#ifdef __EMSCRIPTEN__
+    // The page drives the frames; main never returns, so everything above stays alive.
+    static decltype(frame)* webFrame = &frame;
+    static FrameStats* webStats = &stats;
+    g_webStep = [] {
+        if (!(*webFrame)()) emscripten_cancel_main_loop();
+        td::SyncSavesIfWritten();
+        WebFrameShown(webStats->frames);
+    };
+    emscripten_set_main_loop(g_webStep, 0, true);
+#else
+    while (frame()) {
     }
+#endif
     if (!opt.screenshot.empty() && !device->SaveScreenshot(opt.screenshot)) {
         std::fprintf(stderr, "tetherdrift: could not write the screenshot %s\n", opt.screenshot.c_str());
         return 1;
