@@ -11,7 +11,10 @@
 extern "C" void td_web_audio_deps(); // web/library.js: pulls in what SDL's audio uses
 
 void WebFrameShown(long long frames) {
-    if (frames == 1) td_web_audio_deps();
+    if (frames == 1) {
+        td_web_audio_deps();
+        EM_ASM({ Module.tdFirstFrameMs = performance.now(); });
+    }
     EM_ASM({ Module.tdFrames = $0; }, static_cast<double>(frames));
 }
 
