@@ -70,6 +70,7 @@ const char* Usage() {
            "  --ads SPEC            simulated ad network: fill=F,latency=MS,expire=S,offline\n"
            "  --remote KEY=VALUE    a remote configuration value (repeatable)\n"
            "  --analytics-off       write no analytics file\n"
+           "  --games-offline       the games service (sign-in, leaderboard) cannot be reached\n"
            "  --autopilot-decline   the autopilot declines every offer\n"
            "  --draw                headless: draw every frame\n"
            "  --help                this text\n";
@@ -98,6 +99,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.autopilot = true;
         } else if (a == "--analytics-off") {
             o.analyticsOff = true;
+        } else if (a == "--games-offline") {
+            o.gamesOffline = true;
         } else if (a == "--autopilot-decline") {
             o.autopilotDecline = true;
         } else if (a == "--draw") {

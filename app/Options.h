@@ -26,6 +26,7 @@ struct Options {
     std::string ads;                 // options of the simulated ad network, as given
     std::vector<std::string> remote; // remote configuration values key=value, in order
     bool analyticsOff = false;
+    bool gamesOffline = false;
     bool autopilotDecline = false; // the autopilot declines every offer (continues, bonuses)
     bool draw = false;             // headless: draw every frame, not only those saved as pictures
     bool help = false;

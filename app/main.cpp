@@ -22,6 +22,8 @@
 #include "framework/ScreenDirectory.h"
 #include "scenes/GameScenes.h"
 #include "scenes/SceneRegistry.h"
+#include "services/HalyardServices.h"
+#include "services/ServicesHost.h"
 #include <SDL.h>
 #ifdef __EMSCRIPTEN__
 #include "app/WebHooks.h"
@@ -104,6 +106,11 @@ int main(int argc, char** argv) {
         std::fputs(Usage(), stdout);
         return 0;
     }
+    ServicesHost services;
+    if (!services.Configure({opt.ads, opt.remote, opt.dataDir}, error)) {
+        std::fprintf(stderr, "tetherdrift: %s\n%s", error.c_str(), Usage());
+        return 2;
+    }
     if (!opt.assets.empty()) td::SetAssetsDirOverride(opt.assets);
     if (opt.clockOffsetDays != 0)
         td::SetFileTimeOffset(
@@ -122,6 +129,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     td::Prefs::SetCurrent(prefs.get());
+    // Crash reporter, analytics file and games service; outlives the engine, so the last events are written.
+    HalyardSDK::HalyardServices publisher({opt.dataDir.empty() ? td::Prefs::DefaultDataDir() : opt.dataDir,
+                                           prefs->Location(), opt.analyticsOff, opt.gamesOffline});
 
     GameContent content;
     if (!content.Load()) {
@@ -171,6 +181,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!device) device = td::HeadlessDevice::Create(opt.windowW, opt.windowH);
+    services.Start(opt.headless, seed);
     td::RenderSystem render(&engine, device.get());
     td::UiSystem ui(engine);
     ui.SetInput(&input);
@@ -183,6 +194,7 @@ int main(int argc, char** argv) {
     gameOptions.autopilotNoiseMs = opt.autopilotNoiseMs;
     gameOptions.content = &content;
     gameOptions.post = &render.Post();
+    gameOptions.games = publisher.Games();
     RegisterGameScenes(engine, gameOptions);
     RegisterAllScenes(engine);
     const std::string first = opt.scene.empty() ? std::string(kLoaderScene) : opt.scene;

@@ -19,7 +19,13 @@ public:
     // Pickups collected since the current level started; the game manager resets it.
     static inline int CollectedRubys = 0;
 
-    static int PickupAmount(bool isFeverMode) { return isFeverMode ? kFeverAmount : kAmount; }
+    // What one pickup pays outside fever; the upgrades raise it (fever doubles it).
+    static inline int PickupCoins = kAmount;
+
+    static int PickupAmount(bool isFeverMode) {
+        const int base = PickupCoins > 0 ? PickupCoins : kAmount;
+        return isFeverMode ? base * (kFeverAmount / kAmount) : base;
+    }
 
     // The coin's pictures; they take the drawing layer of the piece the coin lies on.
     std::vector<td::SpriteRenderer*> sprites;

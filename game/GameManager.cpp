@@ -21,7 +21,9 @@
 #include "platform/Haptics.h"
 #include "progress/CarUserDataManager.h"
 #include "progress/Currency.h"
+#include "services/AdsManager.h"
 #include "services/CloudConfigManager.h"
+#include "services/GameCenterManager.h"
 #include "track/RoadFactory.h"
 #include "ui/BackgroundHandler.h"
 #include "ui/SoundManager.h"
@@ -182,6 +184,8 @@ void GameManager::CompleteEndGame(bool isNewHighscore) {
     RoadFactory* factory = RoadFactory::Instance();
     Analytics::ProgressionEvent(HalyardSDK::ProgressionStatus::Complete,
                                 std::to_string(factory ? factory->currentRoadLevel : 0), score);
+    if (GameCenterManager* gc = GameCenterManager::Instance(); gc && gc->IsLoginSuccessful())
+        gc->PostScoreOnLeaderBoard(score);
     float total = Store().GetFloat(KEY_ENDLESS_PLAY_TOTAL_TIME, 0) +
                   static_cast<float>(td::Time::unscaledTime() - levelStartTime);
     Store().SetFloat(KEY_ENDLESS_PLAY_TOTAL_TIME, total);
@@ -213,8 +217,14 @@ void GameManager::CompleteEndGame(bool isNewHighscore) {
 }
 
 bool GameManager::CanShowReward() {
-    // No rewarded-video service yet: nothing is ever ready.
-    Analytics::DesignEvent(std::string(AD_REWARD_SHOW_CONTINUE) + ":" + "no ads service");
+    AdsManager* ads = AdsManager::Instance();
+    if (ads && ads->isRewardReady()) {
+        Analytics::DesignEvent(AD_REWARD_SHOW_CONTINUE, 0);
+        return true;
+    }
+    Analytics::DesignEvent(
+        std::string(AD_REWARD_SHOW_CONTINUE) + ":" +
+        (ads ? ads->Report_Fail_Load_Reward_Video_Reason : std::string(AdsManager::NOT_INITIALIZE)));
     return false;
 }
 

@@ -4,6 +4,8 @@
 #include "engine/render/TextRenderer.h"
 #include "game/GameManager.h"
 #include "game/InputManager.h"
+#include "platform/Analytics.h"
+#include "progress/VexUserDataManager.h"
 #include <string>
 
 namespace {
@@ -45,6 +47,8 @@ void StandInEndScreen::Update() {
     shownFor_ += td::Time::unscaledDeltaTime();
     if (shownFor_ < tapDelay || !InputManager::ScreenTouchDown()) return;
     shown_ = false;
+    VexUserDataManager* user = VexUserDataManager::Instance();
+    HalyardSDK::Analytics::DesignEvent(RETRY_BUTTON_CLICK, static_cast<float>(user ? user->Currency() : 0));
     if (GameManager* gm = GameManager::Instance()) {
         gm->EndGame();
         gm->RestartGame();

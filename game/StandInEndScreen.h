@@ -9,6 +9,8 @@ class TextRenderer;
 
 class StandInEndScreen : public CorvidGames::VexBehaviour {
 public:
+    static constexpr const char* RETRY_BUTTON_CLICK = "retry_button_click";
+
     td::TextRenderer* title = nullptr;
     td::TextRenderer* scoreText = nullptr;
     td::TextRenderer* bestText = nullptr;

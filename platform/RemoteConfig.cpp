@@ -2,26 +2,35 @@
 
 namespace HalyardSDK {
 namespace {
-std::map<std::string, std::string, std::less<>>& Values() {
-    static std::map<std::string, std::string, std::less<>> v;
+RemoteConfig::Values& Store() {
+    static RemoteConfig::Values v;
     return v;
 }
 } // namespace
 
 bool RemoteConfig::TryGet(std::string_view key, std::string& out) {
-    auto it = Values().find(key);
-    if (it == Values().end()) return false;
+    auto it = Store().find(key);
+    if (it == Store().end()) return false;
     out = it->second;
     return true;
 }
 
 void RemoteConfig::Set(std::string_view key, std::string_view value) {
-    Values()[std::string(key)] = std::string(value);
+    Store()[std::string(key)] = std::string(value);
+    Updated().Invoke();
+}
+
+void RemoteConfig::ReplaceAll(Values values) {
+    Store() = std::move(values);
     Updated().Invoke();
 }
 
 void RemoteConfig::Clear() {
-    Values().clear();
+    Store().clear();
+}
+
+const RemoteConfig::Values& RemoteConfig::All() {
+    return Store();
 }
 
 td::Event<>& RemoteConfig::Updated() {

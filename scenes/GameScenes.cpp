@@ -2,6 +2,7 @@
 #include "car/Car.h"
 #include "car/StartLine.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/content/Assets.h"
 #include "engine/content/Json.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -12,6 +13,7 @@
 #include "engine/render/TextRenderer.h"
 #include "feedback/CoinTemplates.h"
 #include "framework/ObjectPooler.h"
+#include "framework/ScreenDirectory.h"
 #include "game/Autopilot.h"
 #include "game/Camera2DFollow.h"
 #include "game/GameManager.h"
@@ -25,8 +27,15 @@
 #include "progress/CarUserDataManager.h"
 #include "scenes/CarEffects.h"
 #include "scenes/CoinHud.h"
+#include "scenes/EconomyScreens.h"
 #include "scenes/FeedbackHud.h"
+#include "scenes/LeaderboardWiring.h"
 #include "scenes/TrackScene.h"
+#include "services/GameCenterManager.h"
+#include "services/Halyard/CrashLogManager.h"
+#include "services/Halyard/Halyard.h"
+#include "services/InitStatistic.h"
+#include "services/ServicesHost.h"
 #include "track/RoadFactory.h"
 #include "track/TrackArt.h"
 #include "ui/BackgroundHandler.h"
@@ -42,6 +51,7 @@ bool GameContent::Load() {
     errors.clear();
     settings.Load({}, &errors);
     CatalogueLoader::Load(cars, roads, errors);
+    upgrades.Load(td::AssetPath("data/upgrades.json"), errors);
     roadLevels.Load({}, &errors);
     return errors.empty();
 }
@@ -103,6 +113,12 @@ td::TextRenderer* AddText(td::Engine& e, SceneObject* parent, const char* name, 
 
 void BuildLoader(td::Engine& e) {
     GameContent& content = *g_options.content;
+    // The publisher bridge first: it starts analytics before any start-up event is sent.
+    e.CreateObject("Halyard")->AddComponent<HalyardSDK::Halyard>();
+    e.CreateObject("CrashLogManager")->AddComponent<HalyardSDK::CrashLogManager>();
+    e.CreateObject("InitStatistic")->AddComponent<InitStatistic>();
+    e.CreateObject("GameCenterManager")->AddComponent<GameCenterManager>();
+    BuildLeaderboardScreen(e, g_options.games);
     auto* pool = e.CreateObject("ObjectPooler")->AddComponent<CorvidGames::ObjectPooler>();
     g_art = TrackArt::Paint(RoadLooks(content.roads));
     // Catalogue pictures (PaintCataloguePreviews) are painted by the screens that show them;
@@ -123,9 +139,14 @@ void BuildLoader(td::Engine& e) {
     user->carDetails = content.cars;
     user->roadDetails = content.roads;
 
+    // The upgrade levels live for the whole run of the app, like the player's store.
+    e.CreateObject("UpgradeManager")->AddComponent<CorvidGames::Upgrade::UpgradeManager>()->UpgradeInfo =
+        content.upgrades.MakeGroup();
+
     auto* sound = e.CreateObject("SoundManager")->AddComponent<SoundManager>();
     sound->LoadDefaultBank();
 
+    AddServiceObjects(e);
     e.CreateObject("RunRecorder")->AddComponent<RunRecorder>();
     if (g_options.autopilot)
         e.CreateObject("Autopilot")->AddComponent<Autopilot>()->noiseMs = g_options.autopilotNoiseMs;
@@ -228,6 +249,7 @@ void BuildContent(td::Engine& e) {
     auto* prompt = AddText(e, menu, "TapToStart", "TAP TO START", 0.75f, Vec3{0, -5.2f, 0}, Color::White());
     prompt->Object().AddComponent<TapToStart>();
     start->display = {title, tagline, prompt};
+    BuildEconomyScreens(e, *start, gm->CurrencyPanel, content.upgrades, g_options.autopilot);
 
     // The end of a run, until the game-over screen exists.
     SceneObject* endObj = e.CreateObject("EndScreen", camObj);
@@ -265,6 +287,15 @@ td::Scene* LoadStartScene(td::Engine& engine, std::string_view name) {
 
 void RegisterGameScreens() {
     // Each screen adds its opener here as it is built: CorvidGames::ScreenDirectory::Register(name, open).
+    CorvidGames::ScreenDirectory::Register("leaderboard", [] {
+        GameCenterManager* gc = GameCenterManager::Instance();
+        // Opened from the command line, the board waits for the sign-in to answer.
+        if (!gc || gc->IsSigningIn() || !LeaderboardScreenReady()) return false;
+        gc->ShowLeaderboard();
+        return true;
+    });
+    RegisterServiceScreens();
+    RegisterEconomyScreens();
 }
 
 RunSummary CollectRunSummary() {

@@ -4,11 +4,15 @@
 // on every restart, which both show the track behind the start screen.
 #include "game/GameSettings.h"
 #include "market/CarVaryGroup.h"
+#include "progress/UpgradeManager.h"
 #include "track/RoadFactory.h"
 #include <string>
 #include <string_view>
 #include <vector>
 
+namespace HalyardSDK {
+class DesktopGamesService;
+}
 namespace td {
 class Engine;
 struct PostEffects;
@@ -21,6 +25,7 @@ struct GameContent {
     GameSettings settings;
     CarVaryGroup cars;
     CarVaryGroup roads;
+    CorvidGames::Upgrade::UpgradeContent upgrades;
     StandartVaryGroup roadLevels;
     std::vector<std::string> errors;
     // False with every problem in errors (file, record, field).
@@ -32,6 +37,8 @@ struct GameOptions {
     td::PostEffects* post = nullptr;
     bool autopilot = false;
     int autopilotNoiseMs = 0;
+    // Shows the leaderboard the desktop games service keeps; null in tests.
+    HalyardSDK::DesktopGamesService* games = nullptr;
 };
 
 void RegisterGameScenes(td::Engine& engine, const GameOptions& options);

@@ -8,6 +8,7 @@
 #include "game/GameSettings.h"
 #include "market/CarVaryGroup.h"
 #include "market/CatalogueLoader.h"
+#include "progress/UpgradeManager.h"
 #include "track/RoadFactory.h"
 #include <cstdio>
 #include <cstring>
@@ -58,6 +59,12 @@ int main(int argc, char** argv) {
         std::vector<std::string> errors;
         const bool ok = levels.Load({}, &errors);
         report("levels", ok, errors, std::to_string(levels.Count()) + " colour levels");
+    }
+    {
+        CorvidGames::Upgrade::UpgradeContent upgrades;
+        std::vector<std::string> errors;
+        const bool ok = upgrades.Load(td::AssetPath("data/upgrades.json"), errors);
+        report("upgrades", ok, errors, std::to_string(upgrades.items.size()) + " items");
     }
 
     std::printf("content in %s: %s\n", td::AssetsDir().c_str(),

@@ -288,6 +288,10 @@ bool Prefs::write(std::string_view key, const PrefValue& value) {
         return true;
     }
     if (!backend_->Persistent()) return false;
+    if (togetherDepth_ > 0) {
+        // Keep the writes already made in this transaction for the memory copy below.
+        togetherFailed_ = true;
+    }
     // Losing the file mid-session (disk full, folder removed) must not lose the values the
     // game goes on reading: carry on in memory with what the file held.
     std::vector<PrefEntry> entries;
@@ -297,6 +301,29 @@ bool Prefs::write(std::string_view key, const PrefValue& value) {
     backend_->Write(key, value);
     Log::Error("prefs: " + quoted(where) +
                " can no longer be written; preferences are kept in memory for the rest of this session");
+    return false;
+}
+
+bool Prefs::beginTogether() {
+    if (togetherDepth_++ > 0) return true;
+    togetherFailed_ = false;
+    if (backend_->Begin()) return true;
+    Log::Error("prefs: " + quoted(backend_->Location()) +
+               " cannot start a transaction; the next writes are committed one by one");
+    return false;
+}
+
+bool Prefs::endTogether(bool began) {
+    if (--togetherDepth_ > 0) return began;
+    if (!began) return false;
+    if (togetherFailed_) {
+        // A write failed inside: the store has already carried on in memory.
+        backend_->Rollback();
+        return false;
+    }
+    if (backend_->Commit()) return true;
+    backend_->Rollback();
+    Log::Error("prefs: " + quoted(backend_->Location()) + " could not commit writes made together");
     return false;
 }
 

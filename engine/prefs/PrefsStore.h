@@ -45,6 +45,11 @@ public:
     virtual bool Persistent() const = 0;
     // Where the values live: a file path, or "memory".
     virtual std::string Location() const = 0;
+    // Writes between Begin and Commit are committed together: all of them or none, also
+    // when the process is killed half-way. Backends without durable storage need nothing.
+    virtual bool Begin() { return true; }
+    virtual bool Commit() { return true; }
+    virtual void Rollback() {}
 };
 
 class Prefs {
@@ -79,6 +84,15 @@ public:
     bool SetFloat(std::string_view key, float value);
     bool SetString(std::string_view key, std::string_view value);
 
+    // Runs `writes` as one commit: a kill or a failed commit keeps none of its writes, a
+    // finished call keeps all of them. Nested calls join the outer one. False when the
+    // writes could not be committed together (logged).
+    template <class Writes> bool WriteTogether(Writes&& writes) {
+        const bool began = beginTogether();
+        writes();
+        return endTogether(began);
+    }
+
     bool HasKey(std::string_view key) const;
     // Whatever is stored under `key`, of any type.
     bool Find(std::string_view key, PrefValue& out) const;
@@ -100,11 +114,15 @@ public:
 
 private:
     bool write(std::string_view key, const PrefValue& value);
+    bool beginTogether();
+    bool endTogether(bool began);
     bool readTyped(std::string_view key, PrefType want, PrefValue& out) const;
 
     std::unique_ptr<PrefsBackend> backend_;
     mutable PrefValue scratch_;
     std::string openProblem_;
+    int togetherDepth_ = 0;
+    bool togetherFailed_ = false;
 };
 
 } // namespace td

@@ -536,12 +536,28 @@ bool SqlitePrefsBackend::Write(std::string_view key, const PrefValue& value) {
         const std::string& s = std::get<std::string>(value);
         sqlite3_bind_text(upsert_, 3, s.c_str(), static_cast<int>(s.size()), SQLITE_STATIC);
     }
-    // Autocommit: the step is its own transaction, committed when it returns.
+    // Outside Begin/Commit the step is its own transaction, committed when it returns.
     const int rc = sqlite3_step(upsert_);
     if (rc == SQLITE_DONE) return true;
     Log::Error("prefs: writing \"" + std::string(key) + "\" to \"" + path_ +
                "\" failed: " + sqlite3_errmsg(db_));
     return false;
+}
+
+bool SqlitePrefsBackend::Begin() {
+    if (exec(db_, "BEGIN IMMEDIATE") == SQLITE_OK) return true;
+    Log::Error("prefs: starting a transaction on \"" + path_ + "\" failed: " + sqlite3_errmsg(db_));
+    return false;
+}
+
+bool SqlitePrefsBackend::Commit() {
+    if (exec(db_, "COMMIT") == SQLITE_OK) return true;
+    Log::Error("prefs: committing to \"" + path_ + "\" failed: " + sqlite3_errmsg(db_));
+    return false;
+}
+
+void SqlitePrefsBackend::Rollback() {
+    if (sqlite3_get_autocommit(db_) == 0) exec(db_, "ROLLBACK");
 }
 
 bool SqlitePrefsBackend::List(std::vector<PrefEntry>& out) {

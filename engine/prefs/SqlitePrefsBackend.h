@@ -76,6 +76,9 @@ public:
     bool Keep(std::string_view key, std::string_view reason) override;
     bool Persistent() const override { return true; }
     std::string Location() const override { return path_; }
+    bool Begin() override;
+    bool Commit() override;
+    void Rollback() override;
 
     // The value of a PRAGMA on this connection as text ("wal", "1"...); empty on failure.
     std::string Pragma(std::string_view name);

@@ -3,6 +3,13 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <string>
+#include <vector>
+#if __has_include(<stb_image_write.h>)
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb_image_write.h>
+#define TD_HAVE_STB_WRITE 1
+#endif
 
 namespace td {
 
@@ -101,6 +108,25 @@ bool Image::SavePng(std::string_view path) const {
         Log::Error("render: nothing to save as PNG (empty image)");
         return false;
     }
+#ifdef TD_HAVE_STB_WRITE
+    // Rows are stored unfiltered: tools that compare our screenshots byte by byte then see the
+    // pixels themselves, not the differences between neighbours.
+    std::vector<unsigned char> rgba(px_.size() * 4);
+    for (std::size_t i = 0; i < px_.size(); ++i) {
+        const std::uint32_t p = px_[i];
+        rgba[i * 4 + 0] = static_cast<unsigned char>(p >> 16);
+        rgba[i * 4 + 1] = static_cast<unsigned char>(p >> 8);
+        rgba[i * 4 + 2] = static_cast<unsigned char>(p);
+        rgba[i * 4 + 3] = static_cast<unsigned char>(p >> 24);
+    }
+    stbi_write_force_png_filter = 0;
+    const std::string file(path);
+    if (!stbi_write_png(file.c_str(), w_, h_, 4, rgba.data(), w_ * 4)) {
+        Log::Error("render: cannot write PNG \"" + file + "\"");
+        return false;
+    }
+    return true;
+#else
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(px_.data()), w_, h_, 32,
                                                         Pitch(), SDL_PIXELFORMAT_ARGB8888);
     if (!s) {
@@ -115,6 +141,7 @@ bool Image::SavePng(std::string_view path) const {
         return false;
     }
     return true;
+#endif
 }
 
 } // namespace td

@@ -1,0 +1,245 @@
+#include "platform/AnalyticsFileWriter.h"
+#include "engine/core/Log.h"
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+namespace HalyardSDK {
+
+namespace {
+// Cuts at most `max` bytes without splitting a UTF-8 sequence.
+std::size_t CutLength(std::string_view s, std::size_t max) {
+    if (s.size() <= max) return s.size();
+    std::size_t n = max;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
+        --n;
+    return n;
+}
+
+void AppendJsonString(std::string& out, std::string_view s) {
+    out += '"';
+    for (char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            static const char* hex = "0123456789abcdef";
+            const char esc[] = {'\\', 'u', '0', '0', hex[u >> 4], hex[u & 15]};
+            out.append(esc, sizeof esc);
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+const char* KindName(AnalyticsEventView::Kind k) {
+    switch (k) {
+    case AnalyticsEventView::Kind::Progression:
+        return "progression";
+    case AnalyticsEventView::Kind::Error:
+        return "error";
+    default:
+        return "design";
+    }
+}
+const char* SeverityName(ErrorSeverity s) {
+    switch (s) {
+    case ErrorSeverity::Warning:
+        return "warning";
+    case ErrorSeverity::Error:
+        return "error";
+    default:
+        return "info";
+    }
+}
+} // namespace
+
+AnalyticsFileWriter::AnalyticsFileWriter(std::string path, std::size_t capacity)
+    : path_(std::move(path)), ring_(capacity), batch_(capacity) {}
+
+AnalyticsFileWriter::~AnalyticsFileWriter() {
+    stop();
+}
+
+bool AnalyticsFileWriter::Start() {
+    if (file_) return true;
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::path(path_).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+    file_ = std::fopen(path_.c_str(), "ab");
+    if (!file_) {
+        td::Log::Error("analytics: cannot open " + path_ + " (" + std::strerror(errno) +
+                       "); events are not written this run");
+        return false;
+    }
+    // Reserved here, before the thread exists, so that nothing the writer does later allocates.
+    line_.reserve(1024);
+    chunk_.reserve(64 * 1024);
+    thread_ = std::thread([this] { run(); });
+    return true;
+}
+
+void AnalyticsFileWriter::Send(const AnalyticsEventView& e) {
+    reportProblems();
+    if (!file_) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (count_ == ring_.size()) {
+        dropped_.fetch_add(1);
+        return;
+    }
+    Record& r = ring_[(head_ + count_) % ring_.size()];
+    r.kind = e.kind;
+    r.status = e.status;
+    r.severity = e.severity;
+    r.value = e.value;
+    r.unixMillis = e.unixMillis;
+    r.idLen = static_cast<std::uint16_t>(CutLength(e.id, kMaxText));
+    std::memcpy(r.id, e.id.data(), r.idLen);
+    r.dimLen = static_cast<std::uint8_t>(CutLength(e.dimension, kMaxDimension));
+    std::memcpy(r.dim, e.dimension.data(), r.dimLen);
+    ++count_;
+    ++sentSeq_;
+    // A ring half full is written at once rather than at the next interval.
+    if (count_ == ring_.size() / 2) wake_.notify_one();
+}
+
+void AnalyticsFileWriter::Flush() {
+    reportProblems();
+    if (!file_) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    const std::uint64_t target = sentSeq_;
+    flushWanted_ = true;
+    wake_.notify_one();
+    done_.wait_for(lock, std::chrono::seconds(1), [&] { return writtenSeq_ >= target; });
+}
+
+void AnalyticsFileWriter::reportProblems() {
+    if (writeFailed_.load() && !writeFailureLogged_) {
+        writeFailureLogged_ = true;
+        td::Log::Error("analytics: writing " + path_ + " failed; later events may be lost");
+    }
+    if (dropped_.load() > 0 && !dropLogged_) {
+        dropLogged_ = true;
+        td::Log::Warning("analytics: events came faster than " + path_ + " was written; some were dropped");
+    }
+}
+
+void AnalyticsFileWriter::FormatLine(const AnalyticsEventView& e, std::string& out) {
+    out.clear();
+    const std::time_t secs = static_cast<std::time_t>(e.unixMillis / 1000);
+    const int millis = static_cast<int>(((e.unixMillis % 1000) + 1000) % 1000);
+    std::tm tm{};
+#if defined(_WIN32)
+    gmtime_s(&tm, &secs);
+#else
+    gmtime_r(&secs, &tm);
+#endif
+    char stamp[96];
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900,
+                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, millis);
+    out += "{\"time\": \"";
+    out += stamp;
+    out += "\", \"kind\": \"";
+    out += KindName(e.kind);
+    out += "\", \"id\": ";
+    AppendJsonString(out, e.id);
+    out += ", \"value\": ";
+    if (e.kind == AnalyticsEventView::Kind::DesignValue || e.kind == AnalyticsEventView::Kind::Progression) {
+        char num[32];
+        std::snprintf(num, sizeof num, "%.9g", static_cast<double>(e.value));
+        out += num;
+    } else {
+        out += "null";
+    }
+    out += ", \"dimension\": ";
+    AppendJsonString(out, e.dimension);
+    if (e.kind == AnalyticsEventView::Kind::Progression) {
+        out += ", \"status\": \"";
+        out += e.status == ProgressionStatus::Start ? "start" : "complete";
+        out += '"';
+    } else if (e.kind == AnalyticsEventView::Kind::Error) {
+        out += ", \"severity\": \"";
+        out += SeverityName(e.severity);
+        out += '"';
+    }
+    out += '}';
+}
+
+void AnalyticsFileWriter::run() {
+    std::string& line = line_;
+    std::string& chunk = chunk_;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait_for(lock, std::chrono::milliseconds(kWriteIntervalMs),
+                       [&] { return stopping_ || flushWanted_ || count_ >= ring_.size() / 2; });
+        const std::size_t n = count_;
+        for (std::size_t i = 0; i < n; ++i)
+            batch_[i] = ring_[(head_ + i) % ring_.size()];
+        head_ = (head_ + n) % ring_.size();
+        count_ = 0;
+        const std::uint64_t seq = sentSeq_;
+        const bool last = stopping_;
+        flushWanted_ = false;
+        lock.unlock();
+
+        chunk.clear();
+        bool ok = true;
+        // Written in pieces no bigger than the reserve, so the writer, too, stops allocating once warm.
+        const auto writeChunk = [&] {
+            ok = ok && std::fwrite(chunk.data(), 1, chunk.size(), file_) == chunk.size();
+            chunk.clear();
+        };
+        for (std::size_t i = 0; i < n; ++i) {
+            const Record& r = batch_[i];
+            AnalyticsEventView e;
+            e.kind = r.kind;
+            e.status = r.status;
+            e.severity = r.severity;
+            e.value = r.value;
+            e.unixMillis = r.unixMillis;
+            e.id = std::string_view(r.id, r.idLen);
+            e.dimension = std::string_view(r.dim, r.dimLen);
+            FormatLine(e, line);
+            if (chunk.size() + line.size() + 1 > chunk.capacity()) writeChunk();
+            chunk += line;
+            chunk += '\n';
+        }
+        if (n > 0) {
+            writeChunk();
+            ok = ok && std::fflush(file_) == 0;
+            if (ok) {
+                written_.fetch_add(static_cast<std::int64_t>(n));
+            } else {
+                dropped_.fetch_add(static_cast<std::int64_t>(n));
+                writeFailed_.store(true);
+                std::clearerr(file_);
+            }
+        }
+
+        lock.lock();
+        writtenSeq_ = seq;
+        done_.notify_all();
+        if (last && count_ == 0) return;
+    }
+}
+
+void AnalyticsFileWriter::stop() {
+    if (thread_.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    if (file_) {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+}
+
+} // namespace HalyardSDK

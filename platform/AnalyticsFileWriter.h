@@ -1,0 +1,79 @@
+#pragma once
+// The desktop analytics backend: appends every event as one JSON object a line
+//   {"time": "2026-12-25T07:30:00.250Z", "kind": "design", "id": "app_open", "value": null, "dimension": ""}
+// to a file. Sending copies the event into a fixed ring under a short lock (no heap
+// allocation, no disk); a background thread writes the ring out at least every
+// kWriteIntervalMs, so a killed process loses at most that much, and Flush waits for it.
+#include "platform/Analytics.h"
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace HalyardSDK {
+
+class AnalyticsFileWriter final : public IAnalyticsBackend {
+public:
+    static constexpr const char* kFileName = "analytics.jsonl";
+    static constexpr int kWriteIntervalMs = 250;
+    // Longer ids and messages are cut (at a character boundary) to this many bytes.
+    static constexpr std::size_t kMaxText = 480;
+    static constexpr std::size_t kMaxDimension = 64;
+
+    explicit AnalyticsFileWriter(std::string path, std::size_t capacity = 1024);
+    // Writes what is left and stops the thread.
+    ~AnalyticsFileWriter() override;
+    AnalyticsFileWriter(const AnalyticsFileWriter&) = delete;
+    AnalyticsFileWriter& operator=(const AnalyticsFileWriter&) = delete;
+
+    // Opens the file for appending (creating its folder) and starts the writer thread.
+    bool Start() override;
+    void Send(const AnalyticsEventView& e) override;
+    // Waits (up to a second) until every event sent so far is in the file.
+    void Flush() override;
+
+    const std::string& Path() const { return path_; }
+    std::int64_t Written() const { return written_.load(); }
+    // Events lost because the ring was full or the file could not be written.
+    std::int64_t Dropped() const { return dropped_.load(); }
+
+    // One line of the file, without its line feed (exposed for tests).
+    static void FormatLine(const AnalyticsEventView& e, std::string& out);
+
+private:
+    struct Record {
+        AnalyticsEventView::Kind kind;
+        ProgressionStatus status;
+        ErrorSeverity severity;
+        float value;
+        std::int64_t unixMillis;
+        std::uint16_t idLen;
+        std::uint8_t dimLen;
+        char id[kMaxText];
+        char dim[kMaxDimension];
+    };
+    void run();
+    void stop();
+    void reportProblems();
+
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    std::vector<Record> ring_;
+    std::vector<Record> batch_; // the writer thread's copy
+    std::string line_, chunk_;  // the writer thread's text
+    std::size_t head_ = 0, count_ = 0;
+    std::uint64_t sentSeq_ = 0, writtenSeq_ = 0;
+    bool stopping_ = false, flushWanted_ = false;
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::thread thread_;
+    std::atomic<std::int64_t> written_{0}, dropped_{0};
+    std::atomic<bool> writeFailed_{false};
+    bool writeFailureLogged_ = false, dropLogged_ = false;
+};
+
+} // namespace HalyardSDK
