@@ -18,6 +18,14 @@ void WebFrameShown(long long frames) {
     EM_ASM({ Module.tdFrames = $0; }, static_cast<double>(frames));
 }
 
+void WebStopped(const char* why) {
+    EM_ASM(
+        {
+            if (Module.setStatus) Module.setStatus('The game stopped: ' + UTF8ToString($0));
+        },
+        why);
+}
+
 extern "C" {
 
 // The saved number under key, or NaN when there is none (or it is text).

@@ -3,3 +3,5 @@
 
 // Tells the page how many frames the game has run (its status and its tests read it).
 void WebFrameShown(long long frames);
+// Shows on the page why the game stopped.
+void WebStopped(const char* why);

@@ -289,7 +289,15 @@ int main(int argc, char** argv) {
     static decltype(frame)* webFrame = &frame;
     static FrameStats* webStats = &stats;
     g_webStep = [] {
-        if (!(*webFrame)()) emscripten_cancel_main_loop();
+        bool goOn = false;
+        try {
+            goOn = (*webFrame)();
+        } catch (const std::exception& e) {
+            // Without this the page only says that something was thrown.
+            td::Log::Error(std::string("the game stopped: ") + e.what());
+            WebStopped(e.what());
+        }
+        if (!goOn) emscripten_cancel_main_loop();
         td::SyncSavesIfWritten();
         WebFrameShown(webStats->frames);
     };
