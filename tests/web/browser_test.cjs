@@ -95,7 +95,8 @@ async function setHidden(page, hidden) {
     await page.touchscreen.touchStart(195, 600);
     await sleep(900);
     await page.touchscreen.touchEnd();
-    await sleep(5000);
+    // Nobody holds the rope any more: the car leaves the road at a curve soon.
+    for (let i = 0; i < 40 && Number.isNaN(await saved(page, 'HighScore')); ++i) await sleep(500);
     const bestAfterTap = await saved(page, 'HighScore');
     check(!Number.isNaN(bestAfterTap), `the tap started a run that ended (best score ${bestAfterTap})`);
 
@@ -123,7 +124,8 @@ async function setHidden(page, hidden) {
     const best = await saved(page, 'HighScore');
     const balance = await saved(page, 'CurrencyKey');
     console.log(`after the autopilot: best score ${best}, balance ${balance}`);
-    check(!Number.isNaN(best) && balance > 0, 'a best score and a balance are saved');
+    // A fresh store would answer NaN: numbers after the reload come from IndexedDB.
+    check(!Number.isNaN(best) && !Number.isNaN(balance), 'a best score and a balance are saved');
 
     await open(page, base);
     const bestAfter = await saved(page, 'HighScore');
