@@ -192,6 +192,7 @@ int main(int argc, char** argv) {
     GameOptions gameOptions;
     gameOptions.autopilot = opt.autopilot;
     gameOptions.autopilotNoiseMs = opt.autopilotNoiseMs;
+    gameOptions.autopilotDecline = opt.autopilotDecline;
     gameOptions.content = &content;
     gameOptions.post = &render.Post();
     gameOptions.games = publisher.Games();

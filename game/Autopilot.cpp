@@ -6,6 +6,9 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/physics/RigidBody2D.h"
+#include "engine/ui/UiGroup.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiSelectable.h"
 #include "game/GameManager.h"
 #include "track/RoadObject.h"
 #include <cmath>
@@ -14,27 +17,40 @@ namespace {
 td::InputSystem* Input() {
     return td::Engine::Current().GetSystem<td::InputSystem>();
 }
-td::Vec2 Centre() {
+} // namespace
+
+td::Vec2 Autopilot::Centre() {
     td::InputSystem* in = Input();
     return in ? in->ScreenSize() * 0.5f : td::Vec2{360, 640};
 }
-} // namespace
 
 float Autopilot::Jitter() const {
     return noiseMs > 0 ? td::Random::Range(0.0f, static_cast<float>(noiseMs)) / 1000.0f : 0.0f;
 }
 
-void Autopilot::Press() {
+void Autopilot::Press(td::Vec2 at) {
     if (holding_) return;
-    if (td::InputSystem* in = Input()) in->InjectTouchBegin(kFingerId, Centre());
+    touchAt_ = at;
+    if (td::InputSystem* in = Input()) in->InjectTouchBegin(kFingerId, at);
     holding_ = true;
     heldFrames_ = 0;
 }
 
 void Autopilot::Release() {
     if (!holding_) return;
-    if (td::InputSystem* in = Input()) in->InjectTouchEnd(kFingerId, Centre());
+    if (td::InputSystem* in = Input()) in->InjectTouchEnd(kFingerId, touchAt_);
     holding_ = false;
+}
+
+bool Autopilot::TapButton(const char* name) {
+    td::SceneObject* o = td::Engine::Current().FindObject(name);
+    auto* button = o ? o->GetComponent<td::UiButton>() : nullptr;
+    if (!button || !button->IsInteractable() || o->LocalScale().x < 0.95f) return false;
+    const td::UiGroup::Effective g = td::UiGroup::Resolve(*o);
+    if (g.alpha < 0.95f || !g.blocksRaycasts) return false;
+    const td::Rect r = button->GetRect()->ScreenBounds();
+    Press(td::Vec2{r.x + r.w * 0.5f, r.y + r.h * 0.5f});
+    return true;
 }
 
 float Autopilot::TimeToPerfectPoint() const {
@@ -82,8 +98,26 @@ void Autopilot::Update() {
             ++releases;
         }
     }
-    if (!gm || !gm->IsStarted() || gm->IsFinished()) {
-        // Start screens and end screens wait for a tap.
+    if (gm && gm->IsStarted() && gm->IsFinished()) {
+        // The end screen: its buttons, once they are up; nothing during the 3-2-1.
+        if (holding_) Release();
+        pendingAt_ = -1;
+        if (gm->IsResuming() || now < nextTapAt_) return;
+        // "Close" ends the sponsored screen of a watched video once it may be closed.
+        static constexpr const char* kTake[] = {"Close", "ContinueButton", "RetryButton"};
+        static constexpr const char* kDecline[] = {"Close", "NoThanksButton", "RetryButton"};
+        for (const char* name : decline ? kDecline : kTake) {
+            if (TapButton(name)) {
+                tapping_ = true;
+                ++taps;
+                nextTapAt_ = now + 0.8;
+                return;
+            }
+        }
+        return;
+    }
+    if (!gm || !gm->IsStarted()) {
+        // The start screen waits for a tap.
         if (holding_ && !tapping_) Release();
         pendingAt_ = -1;
         if (now >= nextTapAt_) {

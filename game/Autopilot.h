@@ -4,6 +4,10 @@
 // is about to pass the curve's perfect point, so a perfect drift is the rule.
 // A reaction noise (milliseconds) delays every press and release by a random
 // amount, the way a person would.
+//
+// On the end screen it takes the continue when one is offered (or, declining,
+// waits for "No thanks" and presses it) and then presses retry; it keeps its
+// hands off the 3-2-1 of a resumed run.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
@@ -11,6 +15,8 @@ class Autopilot : public td::Component {
 public:
     static constexpr int kFingerId = 50;
     int noiseMs = 0;
+    // Say no to every offer (continues) instead of taking it.
+    bool decline = false;
 
     // Counters for the run summary.
     int holds = 0;
@@ -22,7 +28,11 @@ public:
     void Update() override;
 
 private:
-    void Press();
+    void Press() { Press(Centre()); }
+    void Press(td::Vec2 at);
+    // Taps the named button when it is on screen, usable and fully popped in.
+    bool TapButton(const char* name);
+    static td::Vec2 Centre();
     void Release();
     // Seconds until the car passes the active curve's perfect point; negative once it has.
     float TimeToPerfectPoint() const;
@@ -34,6 +44,7 @@ private:
     bool pendingPress_ = false;
     double nextTapAt_ = 0;
     bool tapping_ = false;
+    td::Vec2 touchAt_{};
     // The curve just let go of: its pin stays active until the car enters the next piece.
     const void* releasedRoad_ = nullptr;
 };

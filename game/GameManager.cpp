@@ -8,13 +8,14 @@
 #include "engine/prefs/PrefsStore.h"
 #include "engine/render/PostEffects.h"
 #include "engine/render/TextRenderer.h"
+#include "engine/ui/UiText.h"
 #include "feedback/EncourageCounter.h"
 #include "feedback/PerfectText.h"
 #include "framework/ObjectPooler.h"
 #include "game/Camera2DFollow.h"
+#include "game/EndGamePanel.h"
 #include "game/LevelChangerUIHandler.h"
 #include "game/Shake.h"
-#include "game/StandInEndScreen.h"
 #include "market/CarSetup.h"
 #include "market/LoadingManager.h"
 #include "platform/Analytics.h"
@@ -62,6 +63,10 @@ void GameManager::Start() {
         return gm ? gm->FeverDial() : 0.0f;
     });
     isStarted = isFinished = isGameOver = isContinueUsed = false;
+    isResuming = false;
+    passedBestAnnounced = false;
+    bestAtRunStart = BestScore();
+    if (resumeCountdownText) resumeCountdownText->Object().SetActive(false);
     if (auto* u = UserData()) u->SetPlayCounter(u->PlayCounter() + 1);
     SetScore(0);
     difficultyScoreCounter = 0;
@@ -76,6 +81,13 @@ void GameManager::SetScore(int v) {
     difficultyScoreCounter += v - score;
     score = v;
     globalDifficulty = td::math::InverseLerp(6.0f, 65.0f, static_cast<float>(difficultyScoreCounter));
+    if (!passedBestAnnounced && isStarted && IsPastBest(v)) {
+        auto* u = UserData();
+        if (u && bestAtRunStart > u->DefaultHighscore) {
+            passedBestAnnounced = true;
+            OnPassedBest.Invoke();
+        }
+    }
 }
 
 void GameManager::StartGame() {
@@ -209,9 +221,8 @@ void GameManager::CompleteEndGame(bool isNewHighscore) {
                       std::to_string(continueUsedCount));
         if (n >= 1 && continueUsedCount >= n) isContinueUsed = true;
     }
-    // The stand-in end screen has no continue offer to show yet.
-    (void)offered;
-    if (endGamePanel) endGamePanel->Show(score, static_cast<int>(BestScore()), isNewHighscore);
+    if (endGamePanel)
+        endGamePanel->ShowEndRoutine(score, static_cast<int>(BestScore()), isNewHighscore, offered);
     Analytics::DesignEvent(RETRY_SHOW, static_cast<float>(score));
     Store().SetInt(HIGHEST_PERFECT, 0);
 }
@@ -235,7 +246,28 @@ void GameManager::EndGame() {
 
 void GameManager::ResumeGame() {
     if (car) car->ReviveCar();
+    StartRoutine(ResumeCountdown());
     if (cameraZoom) cameraZoom->AnimateToZoom(8.5f);
+}
+
+td::Routine GameManager::ResumeCountdown() {
+    isResuming = true;
+    td::UiText* text = resumeCountdownText;
+    if (text) text->Object().SetActive(true);
+    for (const char* n : {"3", "2", "1"}) {
+        if (text) {
+            text->SetText(n);
+            td::SceneObject* o = &text->Object();
+            td::Tween::StopAll(o);
+            o->SetLocalScale({1.6f, 1.6f, 1});
+            td::Tween::Scale(o, {1, 1, 1}, 0.35f).SetEase(td::Ease::OutBack);
+        }
+        co_await td::Wait(1.0f);
+    }
+    if (text) text->Object().SetActive(false);
+    SoundManager::PlaySound(AudioTypes::Accelerator2);
+    isResuming = false;
+    isFinished = false;
 }
 
 void GameManager::EnablePerfectText() {

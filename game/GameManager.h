@@ -4,6 +4,7 @@
 // currency pass-through. One per load of the game scene.
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
+#include "engine/core/Routine.h"
 #include "engine/core/Tween.h"
 #include "framework/MonoSingleton.h"
 #include "game/GameSettings.h"
@@ -19,10 +20,11 @@ class EncourageCounter;
 class LevelChangerUIHandler;
 class PerfectText;
 class Shake;
-class StandInEndScreen;
+class IEndGamePanel;
 namespace td {
 class TextRenderer;
 struct PostEffects;
+class UiText;
 } // namespace td
 namespace CorvidGames::Economy {
 class Currency;
@@ -68,7 +70,9 @@ public:
     td::TextRenderer* timerText = nullptr;
     CarTachometer* carTachometer = nullptr;
     td::TextRenderer* collectedText = nullptr;
-    StandInEndScreen* endGamePanel = nullptr;
+    IEndGamePanel* endGamePanel = nullptr;
+    // "3", "2", "1" over the road while a continued run waits to go on.
+    td::UiText* resumeCountdownText = nullptr;
     // The coin counter of this scene; every balance change goes through it.
     CorvidGames::Economy::Currency* CurrencyPanel = nullptr;
     PerfectText* perfectText = nullptr;
@@ -89,6 +93,14 @@ public:
     float GlobalDifficulty() const { return globalDifficulty; }
     const std::vector<td::Color>& PointerIndexColors() const { return pointerIndexColors; }
     int Score() const { return score; }
+    // The best score as it stood when this run began (the crash rewrites the stored one).
+    float BestAtRunStart() const { return bestAtRunStart; }
+    // A run beats the best only by going past it: a tie, or a first run of 0, is no new best.
+    bool IsPastBest(int s) const { return static_cast<float>(s) > bestAtRunStart; }
+    // Raised once in a run, when its score goes past a best that an earlier run set.
+    td::Event<> OnPassedBest;
+    // The 3-2-1 after a continue is running.
+    bool IsResuming() const { return isResuming; }
     void SetScore(int v);
     static double levelStartTime;
 
@@ -149,4 +161,9 @@ private:
     float globalDifficulty = 0;
     float feverDial = 0;
     float leftTime = 0;
+    float bestAtRunStart = 0;
+    bool isResuming = false;
+    bool passedBestAnnounced = false;
+
+    td::Routine ResumeCountdown();
 };

@@ -6,6 +6,7 @@
 #include "engine/content/Json.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/RunReport.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteFactory.h"
@@ -20,7 +21,6 @@
 #include "game/InputManager.h"
 #include "game/LevelChangerUIHandler.h"
 #include "game/Shake.h"
-#include "game/StandInEndScreen.h"
 #include "market/CatalogueLoader.h"
 #include "market/LoadingManager.h"
 #include "market/RoadAttrs.h"
@@ -28,9 +28,11 @@
 #include "scenes/CarEffects.h"
 #include "scenes/CoinHud.h"
 #include "scenes/EconomyScreens.h"
+#include "scenes/EndGameHud.h"
 #include "scenes/FeedbackHud.h"
 #include "scenes/LeaderboardWiring.h"
 #include "scenes/TrackScene.h"
+#include "services/AdsManager.h"
 #include "services/GameCenterManager.h"
 #include "services/Halyard/CrashLogManager.h"
 #include "services/Halyard/Halyard.h"
@@ -39,8 +41,11 @@
 #include "track/RoadFactory.h"
 #include "track/TrackArt.h"
 #include "ui/BackgroundHandler.h"
+#include "ui/EndGameScript.h"
+#include "ui/PopupManager.h"
 #include "ui/SoundManager.h"
 #include "ui/StartMenu.h"
+#include "ui/economy/EconomyHost.h"
 #include <string>
 
 using td::Color;
@@ -79,6 +84,8 @@ public:
         if (!gm) return;
         if (gm->IsStarted() && !started_) ++g_summary.runs;
         started_ = gm->IsStarted();
+        if (gm->IsResuming() && !resuming_) ++g_summary.continues;
+        resuming_ = gm->IsResuming();
         const bool roped = gm->car && gm->car->HasActiveRopeConnection;
         if (roped_ && !roped && !gm->IsFinished()) ++g_summary.drifts;
         roped_ = roped;
@@ -88,6 +95,7 @@ public:
 private:
     td::ListenerId listener_ = 0;
     bool started_ = false;
+    bool resuming_ = false;
     bool roped_ = false;
 };
 
@@ -148,8 +156,11 @@ void BuildLoader(td::Engine& e) {
 
     AddServiceObjects(e);
     e.CreateObject("RunRecorder")->AddComponent<RunRecorder>();
-    if (g_options.autopilot)
-        e.CreateObject("Autopilot")->AddComponent<Autopilot>()->noiseMs = g_options.autopilotNoiseMs;
+    if (g_options.autopilot) {
+        auto* pilot = e.CreateObject("Autopilot")->AddComponent<Autopilot>();
+        pilot->noiseMs = g_options.autopilotNoiseMs;
+        pilot->decline = g_options.autopilotDecline;
+    }
 
     auto* loader = e.CreateObject("Loader")->AddComponent<CarLoadingManager>();
     loader->InitialScene = "Menu";
@@ -249,19 +260,20 @@ void BuildContent(td::Engine& e) {
     auto* prompt = AddText(e, menu, "TapToStart", "TAP TO START", 0.75f, Vec3{0, -5.2f, 0}, Color::White());
     prompt->Object().AddComponent<TapToStart>();
     start->display = {title, tagline, prompt};
-    BuildEconomyScreens(e, *start, gm->CurrencyPanel, content.upgrades, g_options.autopilot);
+    CorvidGames::EconomyHost* economy =
+        BuildEconomyScreens(e, *start, gm->CurrencyPanel, content.upgrades, g_options.autopilot);
 
-    // The end of a run, until the game-over screen exists.
-    SceneObject* endObj = e.CreateObject("EndScreen", camObj);
-    endObj->SetLocalPosition(Vec3{0, 0, 10});
-    auto* end = endObj->AddComponent<StandInEndScreen>();
-    end->title = AddText(e, endObj, "Title", "CRASHED", 1.1f, Vec3{0, 4.2f, 0}, Color::Hex(0xFF6B6B),
-                         td::FontFace::Heavy);
-    end->scoreText =
-        AddText(e, endObj, "Score", "0", 3.2f, Vec3{0, 1.6f, 0}, Color::White(), td::FontFace::Heavy);
-    end->bestText = AddText(e, endObj, "Best", "BEST 0", 0.7f, Vec3{0, -0.6f, 0}, Color::Hex(0xFFD43B));
-    end->prompt = AddText(e, endObj, "Prompt", "TAP TO RETRY", 0.7f, Vec3{0, -5.2f, 0}, Color::White());
-    gm->endGamePanel = end;
+    // The end of a run: game over, the continue offer, the 3-2-1 and the new-best badge.
+    // In the scene's popup layer, under the coin counter, so a bonus is seen landing.
+    CorvidGames::Popup::PopupManager* layer = nullptr;
+    if (economy && economy->popupParent && economy->popupParent->Parent())
+        if (SceneObject* o = economy->popupParent->Parent()->Find("PopupManager"))
+            layer = o->GetComponent<CorvidGames::Popup::PopupManager>();
+    EndGameHud endHud = BuildEndGameHud(e, content.settings, layer);
+    gm->endGamePanel = endHud.endGame;
+    gm->resumeCountdownText = endHud.resumeCountdown;
+    td::SceneObject* badge = endHud.newBestBadge;
+    gm->OnPassedBest.Add([badge] { badge->SetActive(true); });
     // Shown by a level only; endless runs keep it invisible.
     gm->carTachometer = BuildCarTachometer(e);
 }
@@ -271,6 +283,10 @@ void BuildContent(td::Engine& e) {
 void RegisterGameScenes(td::Engine& engine, const GameOptions& options) {
     g_options = options;
     g_summary = {};
+    static int provider = 0;
+    if (provider) td::RunReport::Shared().RemoveProvider(provider);
+    provider = td::RunReport::Shared().AddProvider(
+        [](td::RunReport& r) { r.SetInt("continues", g_summary.continues); });
     engine.RegisterScene(kLoaderScene, [&engine](td::Scene&) { BuildLoader(engine); });
     engine.RegisterScene("Menu", [&engine](td::Scene&) { BuildContent(engine); });
     engine.RegisterScene("GameScene", [&engine](td::Scene&) { BuildContent(engine); });
@@ -285,6 +301,23 @@ td::Scene* LoadStartScene(td::Engine& engine, std::string_view name) {
     return engine.LoadSceneAdditive(name);
 }
 
+namespace {
+// The end panel of the current game scene over the run as it stands. It waits a moment
+// for a rewarded video, so that the offers it makes can be taken.
+bool OpenEndPanel(bool withContinue) {
+    static int tries = 0;
+    GameManager* gm = GameManager::Instance();
+    auto* end = td::Engine::Current().FindObjectOfType<EndGameScript>();
+    if (!gm || !end) return false;
+    AdsManager* ads = AdsManager::Instance();
+    if (ads && !ads->isRewardReady() && ++tries < 240) return false;
+    tries = 0;
+    auto* user = CarUserDataManager::Instance();
+    end->ShowEndRoutine(gm->Score(), user ? static_cast<int>(user->HighScore()) : 0, false, withContinue);
+    return true;
+}
+} // namespace
+
 void RegisterGameScreens() {
     // Each screen adds its opener here as it is built: CorvidGames::ScreenDirectory::Register(name, open).
     CorvidGames::ScreenDirectory::Register("leaderboard", [] {
@@ -294,6 +327,8 @@ void RegisterGameScreens() {
         gc->ShowLeaderboard();
         return true;
     });
+    CorvidGames::ScreenDirectory::Register("game-over", [] { return OpenEndPanel(false); });
+    CorvidGames::ScreenDirectory::Register("continue-offer", [] { return OpenEndPanel(true); });
     RegisterServiceScreens();
     RegisterEconomyScreens();
 }

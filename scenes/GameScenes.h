@@ -37,6 +37,7 @@ struct GameOptions {
     td::PostEffects* post = nullptr;
     bool autopilot = false;
     int autopilotNoiseMs = 0;
+    bool autopilotDecline = false;
     // Shows the leaderboard the desktop games service keeps; null in tests.
     HalyardSDK::DesktopGamesService* games = nullptr;
 };
@@ -57,6 +58,8 @@ struct RunSummary {
     int drifts = 0;
     int perfectDrifts = 0;
     int crashes = 0;
+    // Continues taken (a video watched and the run resumed).
+    int continues = 0;
 };
 // What the run recorder of the loader scene has seen so far.
 RunSummary CollectRunSummary();
