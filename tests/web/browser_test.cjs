@@ -3,6 +3,8 @@
 // autopilot runs at a measured frame rate, and a reload finds the best score and the balance kept.
 //   node tests/web/browser_test.cjs BUILD_WEB_DIR [SCREENSHOT.png]
 // Needs puppeteer-core on NODE_PATH and chromium on PATH (tests/web/run.sh sets both up).
+// TD_WEB_VERBOSE=1 echoes the page's console; TD_WEB_FIRST_FRAME_MS and TD_WEB_AUTOPILOT_SECONDS
+// change the bound (5000 ms) and the autopilot's minute.
 'use strict';
 const fs = require('fs');
 const http = require('http');
