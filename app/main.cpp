@@ -131,7 +131,8 @@ int main(int argc, char** argv) {
     td::Prefs::SetCurrent(prefs.get());
     // Crash reporter, analytics file and games service; outlives the engine, so the last events are written.
     HalyardSDK::HalyardServices publisher({opt.dataDir.empty() ? td::Prefs::DefaultDataDir() : opt.dataDir,
-                                           prefs->Location(), opt.analyticsOff, opt.gamesOffline});
+                                           prefs->Location(), opt.analyticsOff, opt.gamesOffline,
+                                           opt.headless});
 
     GameContent content;
     if (!content.Load()) {
@@ -166,6 +167,8 @@ int main(int argc, char** argv) {
     td::AudioSystem audio(
         {.backend = opt.headless ? td::AudioBackend::Null : td::AudioBackend::Sdl, .muted = opt.mute});
     engine.AddSystem(&audio);
+    // Nothing is heard through the null device: its clips need only their lengths.
+    td::SoundBank::SetTimingOnly(std::string_view(audio.BackendName()) == "null");
     td::SoundBank::Shared().Preload(audio);
 
     std::unique_ptr<td::RenderDevice> device;
@@ -212,6 +215,8 @@ int main(int argc, char** argv) {
     std::string pendingOpen = opt.open;
     long long openTries = 0;
     bool quit = false, paused = false;
+    // A headless run draws only the frames whose picture it saves, unless --draw asks for all.
+    const bool drawEvery = !opt.headless || opt.draw;
     auto last = std::chrono::steady_clock::now();
     // One frame: the desktop calls it in a loop, a browser once per animation frame.
     auto frame = [&]() -> bool {
@@ -255,6 +260,13 @@ int main(int argc, char** argv) {
             auto now = std::chrono::steady_clock::now();
             dt = std::chrono::duration<float>(now - last).count();
             last = now;
+        }
+        if (!drawEvery) {
+            const long long next = stats.frames + 1;
+            const bool saved =
+                !opt.screenshot.empty() &&
+                ((opt.screenshotEvery > 0 && next % opt.screenshotEvery == 0) || next == frames);
+            render.SetDrawing(saved);
         }
         const long long allocsBefore = td::AllocationCount();
         auto t0 = std::chrono::steady_clock::now();
@@ -331,9 +343,13 @@ int main(int argc, char** argv) {
         r.SetInt("score", s.lastScore);
         r.SetInt("best_score", s.bestScore);
         r.SetInt("runs", s.runs);
+        r.SetInt("turns", s.turns);
         r.SetInt("drifts", s.drifts);
         r.SetInt("perfect_drifts", s.perfectDrifts);
         r.SetInt("crashes", s.crashes);
+        r.SetInt("continues", s.continues);
+        r.SetInt("transitions", s.transitions);
+        r.SetInt("coins_earned", s.coinsEarned);
         r.SetNumber("mean_frame_us",
                     stats.frames ? 1e6 * stats.seconds / static_cast<double>(stats.frames) : 0.0);
         r.SetNumber("p99_frame_us", stats.Percentile(0.99));

@@ -2,8 +2,8 @@
 // with an entry trigger and two wall triggers (single boxes on even pieces,
 // chains of boxes along the arc on odd ones), and 5 dynamic capsule cars driving
 // round it, two of them weaving into the walls. Reports ns per step and the heap
-// allocations per step in steady state (operator new, and malloc as a whole,
-// which also sees Box2D's own allocator).
+// allocations per step in steady state (operator new and malloc together, which
+// also sees Box2D's own allocator).
 #include "engine/core/AllocationCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/BoxCollider2D.h"
@@ -11,42 +11,9 @@
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody2D.h"
-#include <atomic>
 #include <benchmark/benchmark.h>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <vector>
-
-namespace {
-std::atomic<long long> g_mallocs{0};
-} // namespace
-
-#if defined(__GLIBC__)
-// glibc lets the program supply malloc; forwarding to its own implementation counts every call.
-extern "C" {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-void* __libc_memalign(std::size_t, std::size_t);
-void __libc_free(void*);
-void* malloc(std::size_t n) {
-    g_mallocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(n);
-}
-void* calloc(std::size_t n, std::size_t s) {
-    g_mallocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(n, s);
-}
-void* realloc(void* p, std::size_t n) {
-    g_mallocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(p, n);
-}
-void free(void* p) {
-    __libc_free(p);
-}
-}
-#endif
 
 namespace {
 
@@ -158,14 +125,13 @@ void BM_TrackPhysicsStep(benchmark::State& state) {
         track.Drive(steer);
         track.world.FixedStep(kStep);
     }
-    long long news0 = td::AllocationCount(), mallocs0 = g_mallocs.load(), hits0 = track.Hits();
+    long long allocs0 = td::AllocationCount(), hits0 = track.Hits();
     for (auto _ : state) {
         track.Drive(steer);
         track.world.FixedStep(kStep);
     }
     double steps = static_cast<double>(state.iterations());
-    state.counters["new_per_step"] = static_cast<double>(td::AllocationCount() - news0) / steps;
-    state.counters["malloc_per_step"] = static_cast<double>(g_mallocs.load() - mallocs0) / steps;
+    state.counters["allocs_per_step"] = static_cast<double>(td::AllocationCount() - allocs0) / steps;
     state.counters["reports_per_step"] = static_cast<double>(track.Hits() - hits0) / steps;
     state.counters["colliders"] = track.colliders + kCars;
     state.counters["bodies"] = track.world.BodyCount();

@@ -15,6 +15,11 @@ bool IsRoadKey(const std::string& k) {
 
 void ObjectPooler::Start() {
     PoolDictionary.clear();
+    // Pooled objects come home here all run long, with room for the pools to grow a little.
+    std::size_t total = 0;
+    for (auto& entry : ItemsToPool)
+        total += static_cast<std::size_t>(entry.ObjCountInPool);
+    Object().ReserveChildren(total + total / 4 + 16);
     for (auto& entry : ItemsToPool)
         for (int i = 0; i < entry.ObjCountInPool; ++i)
             SpawnObject(entry, false);

@@ -7,6 +7,11 @@
 
 class InputManager : public CorvidGames::MonoSingleton<InputManager> {
 public:
+    // Readings are current before any other component's Update reads them, so a touch acts in the
+    // frame that delivers it, whichever was built first.
+    static constexpr int kExecutionOrder = -1000;
+    InputManager() { SetExecutionOrder(kExecutionOrder); }
+
     static bool LeftSideTouching() { return Read(&InputManager::LeftSideTouchingReading); }
     static bool RightSideTouching() { return Read(&InputManager::RightSideTouchingReading); }
     static bool LeftSideTouchDown() { return Read(&InputManager::LeftSideTouchDownReading); }

@@ -60,6 +60,8 @@ CoinHud BuildCoinHud(td::Engine& e, td::Camera* worldCamera, int sortOrder) {
     // Last child: coins fly over the counter and land on its icon.
     td::UiRect* layer = UiBuild::NewStretched(root, "CoinFlow");
     hud.flow = layer->Object().AddComponent<CorvidGames::RubyFlowHandler>();
+    // Coins in flight are parented here: room for a whole pool of them.
+    layer->Object().ReserveChildren(layer->Object().ChildCount() + 64);
 
     currency->uiCamera = worldCamera;
     currency->valueText = amount;

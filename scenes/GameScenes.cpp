@@ -66,12 +66,13 @@ namespace {
 GameOptions g_options;
 RunSummary g_summary;
 
-// Counts runs, drifts, perfect drifts and crashes for the summary line.
+// Counts runs, turns, drifts, perfect drifts, crashes, transitions and coins for the run summary.
 class RunRecorder : public td::Component {
 public:
     void Awake() override {
         listener_ = MissionEvents::Reported().Add([](MissionsType type, int amount) {
             if (type == MissionsType::TotalPerfects) g_summary.perfectDrifts += amount;
+            if (type == MissionsType::RubiesCollected) g_summary.coinsEarned += amount;
             if (type == MissionsType::Crashes) {
                 g_summary.crashes += amount;
                 if (GameManager* gm = GameManager::Instance()) g_summary.lastScore = gm->Score();
@@ -82,10 +83,21 @@ public:
     void Update() override {
         GameManager* gm = GameManager::Instance();
         if (!gm) return;
-        if (gm->IsStarted() && !started_) ++g_summary.runs;
+        if (gm->IsStarted() && !started_) {
+            ++g_summary.runs;
+            score_ = 0;
+        }
         started_ = gm->IsStarted();
         if (gm->IsResuming() && !resuming_) ++g_summary.continues;
         resuming_ = gm->IsResuming();
+        // Each turn's index point raises the score to its number.
+        if (started_ && gm->Score() > score_) {
+            g_summary.turns += gm->Score() - score_;
+            score_ = gm->Score();
+        }
+        const bool transition = gm->car && gm->car->isInTransition;
+        if (transition && !transition_) ++g_summary.transitions;
+        transition_ = transition;
         const bool roped = gm->car && gm->car->HasActiveRopeConnection;
         if (roped_ && !roped && !gm->IsFinished()) ++g_summary.drifts;
         roped_ = roped;
@@ -97,6 +109,8 @@ private:
     bool started_ = false;
     bool resuming_ = false;
     bool roped_ = false;
+    bool transition_ = false;
+    int score_ = 0;
 };
 
 std::shared_ptr<const TrackArt> g_art;
@@ -283,10 +297,6 @@ void BuildContent(td::Engine& e) {
 void RegisterGameScenes(td::Engine& engine, const GameOptions& options) {
     g_options = options;
     g_summary = {};
-    static int provider = 0;
-    if (provider) td::RunReport::Shared().RemoveProvider(provider);
-    provider = td::RunReport::Shared().AddProvider(
-        [](td::RunReport& r) { r.SetInt("continues", g_summary.continues); });
     engine.RegisterScene(kLoaderScene, [&engine](td::Scene&) { BuildLoader(engine); });
     engine.RegisterScene("Menu", [&engine](td::Scene&) { BuildContent(engine); });
     engine.RegisterScene("GameScene", [&engine](td::Scene&) { BuildContent(engine); });
@@ -334,5 +344,9 @@ void RegisterGameScreens() {
 }
 
 RunSummary CollectRunSummary() {
-    return g_summary;
+    RunSummary s = g_summary;
+    // A run still going reports the score it has reached.
+    if (GameManager* gm = GameManager::Instance(); gm && gm->IsStarted() && !gm->IsFinished())
+        s.lastScore = gm->Score();
+    return s;
 }

@@ -58,8 +58,10 @@ struct RunSummary {
     int drifts = 0;
     int perfectDrifts = 0;
     int crashes = 0;
-    // Continues taken (a video watched and the run resumed).
-    int continues = 0;
+    int turns = 0;
+    int transitions = 0;
+    int coinsEarned = 0;
+    int continues = 0; // revivals after a crash
 };
 // What the run recorder of the loader scene has seen so far.
 RunSummary CollectRunSummary();

@@ -205,14 +205,16 @@ Car* BuildCar(td::Engine& e, const char* name, bool opponent, int carId, const T
 void AddRoadPoolEntries(CorvidGames::ObjectPooler& pooler, const std::shared_ptr<const TrackArt>& art,
                         int roadsOnGround) {
     using CorvidGames::ObjPoolEntry;
-    // Enough for every piece on the ground to be of one kind only rarely; all may grow.
+    // Enough for every piece on the ground to be of one kind only rarely; all may grow. The turn pools
+    // are sized for what an hour of endless play asks at most, so a long run does not build pieces.
     pooler.ItemsToPool.push_back(
         ObjPoolEntry::Of<DirectRoad>(RoadTemplates::DirectRoadPrefab(art), roadsOnGround + 2, true));
-    pooler.ItemsToPool.push_back(ObjPoolEntry::Of<CurvedRoad>(RoadTemplates::CurvedRoadPrefab(art), 8, true));
+    pooler.ItemsToPool.push_back(
+        ObjPoolEntry::Of<CurvedRoad>(RoadTemplates::CurvedRoadPrefab(art), 12, true));
     pooler.ItemsToPool.push_back(
         ObjPoolEntry::Of<HalfTurnRoad>(RoadTemplates::HalfTurnRoadPrefab(art), 4, true));
     pooler.ItemsToPool.push_back(
-        ObjPoolEntry::Of<WholeCircleRoad>(RoadTemplates::WholeCircleRoadPrefab(art), 8, true));
+        ObjPoolEntry::Of<WholeCircleRoad>(RoadTemplates::WholeCircleRoadPrefab(art), 12, true));
 }
 
 TrackScene BuildTrack(td::Engine& e, const TrackSetup& setup) {

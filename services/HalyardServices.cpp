@@ -37,6 +37,7 @@ HalyardServices::HalyardServices(const HalyardServicesOptions& options) {
     g.databasePath = kept ? options.storePath : ":memory:";
     g.player = LocalPlayerName();
     g.online = !options.gamesOffline;
+    if (options.headless) g.signInMs = 0;
     games_ = std::make_unique<DesktopGamesService>(g);
     GameCenterManager::SetService(games_.get());
 

@@ -15,6 +15,9 @@ struct HalyardServicesOptions {
     std::string storePath;     // the save store's file; empty or "memory" when it is not kept
     bool analyticsOff = false; // no analytics file
     bool gamesOffline = false; // the games service cannot be reached
+    // Headless runs go faster than real time: the sign-in answers at once instead of after its
+    // simulated wait, so that a run of a few simulated seconds still sees it.
+    bool headless = false;
 };
 
 class HalyardServices {

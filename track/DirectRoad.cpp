@@ -11,19 +11,20 @@ void DirectRoad::Init() {
     if (arrows) arrows->SetActive(false);
 }
 
+td::Vec3 DirectRoad::GoldPosition(int count, int i) {
+    const float y = ((count - 1) * (-0.65f) * 100 + 350) / 200 + 0.45f + i * 0.65f;
+    return td::Vec3{0, y, 0};
+}
+
 void DirectRoad::GoldPositions(int count, std::vector<td::Vec3>& out) {
     out.clear();
-    for (int i = 0; i < count; ++i) {
-        const float y = ((count - 1) * (-0.65f) * 100 + 350) / 200 + 0.45f + i * 0.65f;
-        out.push_back(td::Vec3{0, y, 0});
-    }
+    for (int i = 0; i < count; ++i)
+        out.push_back(GoldPosition(count, i));
 }
 
 void DirectRoad::ShowGolds(int count) {
-    std::vector<td::Vec3> positions;
-    GoldPositions(count, positions);
-    for (const td::Vec3& p : positions)
-        SpawnRuby(p);
+    for (int i = 0; i < count; ++i)
+        SpawnRuby(GoldPosition(count, i));
 }
 
 void DirectRoad::DisplayHighScoreWire(td::SceneObject& line) {

@@ -38,6 +38,7 @@ public:
 
     // Local positions of `count` coins in a column on the centre line.
     static void GoldPositions(int count, std::vector<td::Vec3>& out);
+    static td::Vec3 GoldPosition(int count, int i);
     // Which announcement arrow a turn shows; -1 for a straight.
     static int PromptArrowIndex(RoadTypes type);
 };

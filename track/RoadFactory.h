@@ -166,5 +166,5 @@ private:
     bool canAddBackTurn = false;
     bool isRoadHigh = false;
     // Kept between picks so laying a piece in play allocates nothing.
-    std::vector<RoadTypes> candidates_;
+    std::vector<RoadTypes> candidates_ = std::vector<RoadTypes>(8);
 };

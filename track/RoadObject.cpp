@@ -139,6 +139,8 @@ CorvidGames::PoolableObject* RoadObject::SpawnRuby(td::Vec3 position) {
     CorvidGames::ObjectPooler* pool = CorvidGames::ObjectPooler::Instance();
     CorvidGames::PoolableObject* ruby = pool ? pool->GetPooledObject(kRubyItemKey) : nullptr;
     if (!ruby) return nullptr;
+    if (Object().ChildCount() + 1 > Object().Children().capacity())
+        Object().ReserveChildren(Object().ChildCount() + 16);
     ruby->Object().SetParent(&Object(), false);
     ruby->Object().SetLocalPosition(position);
     ruby->Object().SetRotation(0);

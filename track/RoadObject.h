@@ -23,6 +23,10 @@ class Pin;
 
 class RoadObject : public CorvidGames::PoolableObject, public CorvidGames::IRoadSkinnable {
 public:
+    RoadObject() {
+        activeRubies.reserve(16);
+        OnCarEntered.Reserve(4);
+    }
     static constexpr const char* WholeCircleRoad = "WholeCircleRoad";
     static constexpr const char* kRoadTag = "Road";
     static constexpr const char* kWallTag = "RoadWall";

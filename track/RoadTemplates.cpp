@@ -3,6 +3,7 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/HingeJoint2D.h"
 #include "engine/physics/PhysicsLayers.h"
+#include "engine/physics/RigidBody2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextRenderer.h"
 #include "feedback/PointCollider.h"
@@ -102,6 +103,9 @@ void EntryTrigger(RoadObject& road) {
     SceneObject& root = road.Object();
     root.SetTag(RoadObject::kRoadTag);
     root.SetLayer(td::PhysicsLayers::kRoad);
+    // Every collider of the piece rides on one static body, so the physics world holds one body per
+    // piece in the pool, however many walls a piece has switched on.
+    root.AddComponent<td::RigidBody2D>(td::BodyType::Static);
     road.enterCollider = root.AddComponent<td::BoxCollider2D>(Vec2{kRoadWidth, kTriggerDepth}, true);
     road.enterCollider->SetOffset({0, kTriggerDepth / 2});
 }

@@ -126,12 +126,33 @@ td::SpritePtr Cached(const std::string& key) {
     return f.Has(key) ? f.Get(key) : nullptr;
 }
 
+// A picture painted when it is first drawn: the skins not on show cost nothing at start-up.
+template <class Paint>
+td::SpritePtr OnFirstUse(const std::string& key, float worldW, float worldH, float left, float bottom,
+                         td::Vec2 pivot, Paint paint) {
+    td::SpriteLayout layout;
+    layout.w = std::max(1, static_cast<int>(std::lround(worldW * kPpu)));
+    layout.h = std::max(1, static_cast<int>(std::lround(worldH * kPpu)));
+    layout.pixelsPerUnit = kPpu;
+    layout.pivot = pivot;
+    return td::SpriteFactory::Instance().AddPainted(
+        key,
+        [=] {
+            Canvas cv(worldW, worldH, left, bottom);
+            paint(cv);
+            return std::move(cv.img);
+        },
+        layout);
+}
+
 td::SpritePtr PaintStraight(const RoadLook& look, bool fever) {
     const std::string key = LookKey("straight", look, fever);
     if (td::SpritePtr s = Cached(key)) return s;
-    Canvas cv(2 * kHalfWidth, TrackArt::kStraightTile, -kHalfWidth, 0.0f);
-    cv.Each([&](int i, int j, td::Vec2 p) { cv.Blend(i, j, Surface(look, fever, p.x, p.y)); });
-    return cv.Sprite({0.5f, 0.0f}, key);
+    return OnFirstUse(
+        key, 2 * kHalfWidth, TrackArt::kStraightTile, -kHalfWidth, 0.0f, {0.5f, 0.0f},
+        [look, fever](Canvas& cv) {
+            cv.Each([&](int i, int j, td::Vec2 p) { cv.Blend(i, j, Surface(look, fever, p.x, p.y)); });
+        });
 }
 
 // A quarter ring from 180 degrees (the entry) to 90 degrees (the exit), pivot at its centre.
@@ -139,13 +160,13 @@ td::SpritePtr PaintQuarter(const RoadLook& look, bool fever, float radius) {
     const std::string key = LookKey(radius > 4 ? "quarter" : "small", look, fever);
     if (td::SpritePtr s = Cached(key)) return s;
     const float side = radius + kHalfWidth + 0.05f;
-    Canvas cv(side, side, -side, 0);
-    cv.Each([&](int i, int j, td::Vec2 p) {
-        const float r = std::sqrt(p.x * p.x + p.y * p.y);
-        const float phi = std::atan2(p.y, p.x); // pi/2 .. pi
-        cv.Blend(i, j, Surface(look, fever, r - radius, radius * (td::kPi - phi)));
+    return OnFirstUse(key, side, side, -side, 0, {1.0f, 0.0f}, [look, fever, radius](Canvas& cv) {
+        cv.Each([&](int i, int j, td::Vec2 p) {
+            const float r = std::sqrt(p.x * p.x + p.y * p.y);
+            const float phi = std::atan2(p.y, p.x); // pi/2 .. pi
+            cv.Blend(i, j, Surface(look, fever, r - radius, radius * (td::kPi - phi)));
+        });
     });
-    return cv.Sprite({1.0f, 0.0f}, key);
 }
 
 // ---- marks ----

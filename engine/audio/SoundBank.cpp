@@ -515,9 +515,17 @@ void SoundBank::Preload(AudioSystem& audio) const {
         audio.Preload(c);
 }
 
+namespace {
+bool g_timingOnly = false;
+} // namespace
+
+void SoundBank::SetTimingOnly(bool on) {
+    g_timingOnly = on;
+}
+
 const SoundBank& SoundBank::Shared() {
     static SoundBank bank;
-    if (!bank.IsBuilt()) bank.Build();
+    if (!bank.IsBuilt()) bank.Build(g_timingOnly ? kTimingSampleRate : kDefaultSampleRate);
     return bank;
 }
 

@@ -43,6 +43,10 @@ public:
 
     // One bank for the whole app, built on first use.
     static const SoundBank& Shared();
+    // A silent device needs only how long each clip lasts: asked before the first Shared(), the
+    // shared bank is made at kTimingSampleRate (the same lengths, a fortieth of the work).
+    static constexpr int kTimingSampleRate = 1000;
+    static void SetTimingOnly(bool on);
 
     // The single clips, for tools and tests.
     static AudioClip Synthesize(AudioTypes kind, int sampleRate = kDefaultSampleRate);

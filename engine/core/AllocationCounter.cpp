@@ -8,9 +8,34 @@
 
 namespace {
 std::atomic<long long> g_allocs{0};
+std::atomic<long long> g_news{0};
+
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define TD_COUNT_MALLOC 1
+#endif
+
+#if TD_COUNT_MALLOC
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+}
+void* Raw(std::size_t n) {
+    return __libc_malloc(n);
+}
+#else
+void* Raw(std::size_t n) {
+    return std::malloc(n);
+}
+#endif
+
+void Counted() {
+    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    g_news.fetch_add(1, std::memory_order_relaxed);
+}
 
 void* CountedAligned(std::size_t n, std::align_val_t al) {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    Counted();
     const std::size_t a = static_cast<std::size_t>(al);
     const std::size_t size = (n + a - 1) / a * a;
     if (void* p = std::aligned_alloc(a, size ? size : a)) return p;
@@ -18,27 +43,50 @@ void* CountedAligned(std::size_t n, std::align_val_t al) {
 }
 } // namespace
 
+#if TD_COUNT_MALLOC
+// glibc lets a program supply malloc itself: forwarding to glibc's own implementation counts the
+// allocations of C code too (SDL, SQLite, Box2D's block allocator). free is glibc's, untouched.
+extern "C" {
+void* malloc(std::size_t n) {
+    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(n);
+}
+void* calloc(std::size_t n, std::size_t s) {
+    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(n, s);
+}
+void* realloc(void* p, std::size_t n) {
+    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, n);
+}
+}
+#endif
+
 long long td::AllocationCount() {
     return g_allocs.load(std::memory_order_relaxed);
 }
 
+long long td::NewAllocationCount() {
+    return g_news.load(std::memory_order_relaxed);
+}
+
 void* operator new(std::size_t n) {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
+    Counted();
+    if (void* p = Raw(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t n) {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
+    Counted();
+    if (void* p = Raw(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
+    Counted();
+    return Raw(n ? n : 1);
 }
 void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
+    Counted();
+    return Raw(n ? n : 1);
 }
 void operator delete(void* p) noexcept {
     std::free(p);

@@ -6,7 +6,11 @@
 
 namespace td {
 
-// Heap allocations made through operator new so far.
+// Heap allocations made so far: operator new, and (with glibc, outside sanitizer builds)
+// malloc, calloc and realloc from any code in the program.
 long long AllocationCount();
+// Those made through operator new alone: the program's own C++ code, without the C
+// libraries beneath it (SDL's software renderer allocates as it draws).
+long long NewAllocationCount();
 
 } // namespace td

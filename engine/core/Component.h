@@ -48,16 +48,23 @@ public:
     // A readable type name for messages; classes may override it.
     virtual std::string TypeName() const;
 
+    // Within each frame phase, components run in increasing order, then in creation order.
+    int ExecutionOrder() const { return executionOrder_; }
+
 protected:
     Component() = default;
+    // Set in the constructor (before the first enable): negative runs before the rest.
+    void SetExecutionOrder(int order) { executionOrder_ = order; }
 
 public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The engine calls these only on live components whose class overrides them: the base
+    // versions tell it that the class does not, so an override never calls them.
+    virtual void FixedUpdate() { unusedPhases_ |= 1u << 0; }
+    virtual void Update() { unusedPhases_ |= 1u << 1; }
+    virtual void LateUpdate() { unusedPhases_ |= 1u << 2; }
     virtual void OnTriggerEnter2D(Collider2D& /*other*/) {}
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
@@ -74,6 +81,11 @@ private:
     bool enabledDelivered_ = false;
     bool destroyed_ = false;
     bool pendingLifecycle_ = false;
+    bool inPhases_ = false; // started, active and enabled: it belongs in the phase lists
+    bool merged_ = false;   // it is in them (not waiting to join)
+    unsigned char unusedPhases_ = 0;
+    int executionOrder_ = 0;
+    unsigned serial_ = 0;   // creation order
     std::size_t index_ = 0; // slot in the engine's component list
 };
 

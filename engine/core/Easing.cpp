@@ -50,26 +50,40 @@ float Evaluate(Ease e, float t) {
         return t * t;
     case Ease::OutQuad:
         return 1 - (1 - t) * (1 - t);
-    case Ease::InOutQuad:
-        return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.0f) / 2;
+    case Ease::InOutQuad: {
+        const float u = 2 - 2 * t;
+        return t < 0.5f ? 2 * t * t : 1 - u * u / 2;
+    }
     case Ease::InCubic:
         return t * t * t;
-    case Ease::OutCubic:
-        return 1 - std::pow(1 - t, 3.0f);
-    case Ease::InOutCubic:
-        return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.0f) / 2;
+    case Ease::OutCubic: {
+        const float u = 1 - t;
+        return 1 - u * u * u;
+    }
+    case Ease::InOutCubic: {
+        const float u = 2 - 2 * t;
+        return t < 0.5f ? 4 * t * t * t : 1 - u * u * u / 2;
+    }
     case Ease::InQuart:
         return t * t * t * t;
-    case Ease::OutQuart:
-        return 1 - std::pow(1 - t, 4.0f);
-    case Ease::InOutQuart:
-        return t < 0.5f ? 8 * t * t * t * t : 1 - std::pow(-2 * t + 2, 4.0f) / 2;
+    case Ease::OutQuart: {
+        const float u = 1 - t;
+        return 1 - u * u * u * u;
+    }
+    case Ease::InOutQuart: {
+        const float u = 2 - 2 * t;
+        return t < 0.5f ? 8 * t * t * t * t : 1 - u * u * u * u / 2;
+    }
     case Ease::InQuint:
         return t * t * t * t * t;
-    case Ease::OutQuint:
-        return 1 - std::pow(1 - t, 5.0f);
-    case Ease::InOutQuint:
-        return t < 0.5f ? 16 * t * t * t * t * t : 1 - std::pow(-2 * t + 2, 5.0f) / 2;
+    case Ease::OutQuint: {
+        const float u = 1 - t;
+        return 1 - u * u * u * u * u;
+    }
+    case Ease::InOutQuint: {
+        const float u = 2 - 2 * t;
+        return t < 0.5f ? 16 * t * t * t * t * t : 1 - u * u * u * u * u / 2;
+    }
     case Ease::InSine:
         return 1 - std::cos(t * kPi / 2);
     case Ease::OutSine:

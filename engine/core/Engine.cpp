@@ -60,6 +60,12 @@ Engine::Engine() {
     scenes_.push_back(std::move(persistent));
     comps_.reserve(4096);
     objects_.reserve(2048);
+    for (auto& list : phases_)
+        list.reserve(1024);
+    joining_.reserve(512);
+    deadObjects_.reserve(4096);
+    deadComponents_.reserve(64);
+    startQueue_.reserve(512);
 }
 
 Engine::~Engine() {
@@ -114,6 +120,7 @@ SceneObject* Engine::Instantiate(const Prefab& prefab, SceneObject* parent) {
 
 void Engine::RegisterComponent(Component* c) {
     c->index_ = comps_.size();
+    c->serial_ = nextSerial_++;
     comps_.push_back(c);
     if (awakeSuspend_ > 0) {
         c->pendingLifecycle_ = true;
@@ -146,11 +153,98 @@ void Engine::RefreshComponent(Component* c) {
     bool should = objActive && c->enabled_ && c->awoken_;
     if (should && !c->enabledDelivered_) {
         c->enabledDelivered_ = true;
+        Activated(c);
         c->OnEnable();
     } else if (!should && c->enabledDelivered_) {
         c->enabledDelivered_ = false;
+        Deactivated(c);
         routines_.StopAll(c);
         c->OnDisable();
+    }
+}
+
+bool Engine::RunsBefore(const Component* a, const Component* b) {
+    return a->executionOrder_ != b->executionOrder_ ? a->executionOrder_ < b->executionOrder_
+                                                    : a->serial_ < b->serial_;
+}
+
+void Engine::Activated(Component* c) {
+    if (c->started_)
+        Join(c);
+    else
+        startQueue_.push_back(c);
+}
+
+void Engine::Deactivated(Component* c) {
+    Leave(c);
+}
+
+void Engine::Join(Component* c) {
+    if (c->inPhases_) return;
+    c->inPhases_ = true;
+    if (!c->merged_) joining_.push_back(c);
+}
+
+void Engine::Leave(Component* c) {
+    if (!c->inPhases_) return;
+    c->inPhases_ = false;
+    if (!c->merged_) {
+        joining_.erase(std::find(joining_.begin(), joining_.end(), c));
+        return;
+    }
+    c->merged_ = false;
+    for (int p = 0; p < 3; ++p) {
+        if (c->unusedPhases_ & (1u << p)) continue;
+        auto& list = phases_[p];
+        auto it = std::find(list.begin(), list.end(), c);
+        if (it != list.end()) *it = nullptr;
+    }
+    phaseHoles_ = true;
+}
+
+// A component going away leaves every list that holds it.
+void Engine::Forget(Component* c) {
+    Leave(c);
+    if (!c->started_)
+        startQueue_.erase(std::remove(startQueue_.begin(), startQueue_.end(), c), startQueue_.end());
+}
+
+void Engine::MergeJoining() {
+    if (phaseHoles_) {
+        phaseHoles_ = false;
+        for (auto& list : phases_)
+            list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+    }
+    if (joining_.empty()) return;
+    for (Component* c : joining_) {
+        c->merged_ = true;
+        for (int p = 0; p < 3; ++p) {
+            if (c->unusedPhases_ & (1u << p)) continue;
+            auto& list = phases_[p];
+            list.insert(std::upper_bound(list.begin(), list.end(), c, RunsBefore), c);
+        }
+    }
+    joining_.clear();
+}
+
+template <int Phase> void Engine::RunPhase() {
+    MergeJoining();
+    auto& list = phases_[Phase];
+    constexpr unsigned char bit = 1u << Phase;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
+        if (!c) continue;
+        if constexpr (Phase == 0)
+            c->FixedUpdate();
+        else if constexpr (Phase == 1)
+            c->Update();
+        else
+            c->LateUpdate();
+        // The base version ran: this class has nothing for the phase.
+        if (c->unusedPhases_ & bit) {
+            list[i] = nullptr;
+            phaseHoles_ = true;
+        }
     }
 }
 
@@ -188,6 +282,7 @@ void Engine::DestroyTree(SceneObject* obj) {
         routines_.StopAll(c);
         if (c->awoken_) c->OnDestroy();
         c->destroyed_ = true;
+        Forget(c);
         comps_[c->index_] = nullptr;
     }
     obj->destroyed_ = true;
@@ -200,12 +295,14 @@ void Engine::DestroyImmediate(Component* c) {
     if (!c || c->destroyed_) return;
     if (c->enabledDelivered_) {
         c->enabledDelivered_ = false;
+        Deactivated(c);
         routines_.StopAll(c);
         c->OnDisable();
     }
     routines_.StopAll(c);
     if (c->awoken_) c->OnDestroy();
     c->destroyed_ = true;
+    Forget(c);
     comps_[c->index_] = nullptr;
     auto& list = c->object_->components_;
     for (std::size_t i = 0; i < list.size(); ++i)
@@ -255,7 +352,7 @@ void Engine::CollectGarbage() {
         }
     comps_.resize(w);
     // Destroyed objects are freed together; their subtrees were destroyed with them.
-    std::vector<std::unique_ptr<SceneObject>> dead;
+    std::vector<std::unique_ptr<SceneObject>>& dead = deadObjects_;
     w = 0;
     for (std::size_t r = 0; r < objects_.size(); ++r) {
         if (objects_[r]->destroyed_)
@@ -367,13 +464,17 @@ void Engine::RemoveSystem(EngineSystem* s) {
 }
 
 void Engine::StartPass() {
-    for (std::size_t i = 0; i < comps_.size(); ++i) {
-        Component* c = comps_[i];
-        if (c && c->enabledDelivered_ && !c->started_) {
-            c->started_ = true;
-            c->Start();
-        }
+    if (startQueue_.empty()) return;
+    // Those waiting start in execution order; those their Start makes follow in the same pass.
+    std::sort(startQueue_.begin(), startQueue_.end(), RunsBefore);
+    for (std::size_t i = 0; i < startQueue_.size(); ++i) {
+        Component* c = startQueue_[i];
+        if (c->destroyed_ || c->started_ || !c->enabledDelivered_) continue;
+        c->started_ = true;
+        c->Start();
+        if (!c->destroyed_ && c->enabledDelivered_) Join(c);
     }
+    startQueue_.clear();
 }
 
 void Engine::Tick(float realDelta) {
@@ -395,10 +496,7 @@ void Engine::Tick(float realDelta) {
     while (t.accumulator >= t.fixedDeltaTime - 1e-6f && steps < t.maxStepsPerFrame) {
         t.inFixedStep = true;
         t.deltaTime = t.fixedDeltaTime;
-        for (std::size_t i = 0; i < comps_.size(); ++i) {
-            Component* c = comps_[i];
-            if (c && c->enabledDelivered_ && c->started_) c->FixedUpdate();
-        }
+        RunPhase<0>();
         tweens_.Step(t.fixedDeltaTime, t.fixedDeltaTime, true);
         for (std::size_t i = 0; i < systems_.size(); ++i)
             systems_[i]->FixedStep(t.fixedDeltaTime);
@@ -412,16 +510,10 @@ void Engine::Tick(float realDelta) {
     t.deltaTime = t.frameDelta;
 
     StartPass();
-    for (std::size_t i = 0; i < comps_.size(); ++i) {
-        Component* c = comps_[i];
-        if (c && c->enabledDelivered_ && c->started_) c->Update();
-    }
+    RunPhase<1>();
     routines_.RunPhase(false);
     tweens_.Step(t.deltaTime, t.unscaledDeltaTime, false);
-    for (std::size_t i = 0; i < comps_.size(); ++i) {
-        Component* c = comps_[i];
-        if (c && c->enabledDelivered_ && c->started_) c->LateUpdate();
-    }
+    RunPhase<2>();
     for (std::size_t i = 0; i < systems_.size(); ++i)
         systems_[i]->AfterLateUpdate();
     routines_.RunPhase(true);

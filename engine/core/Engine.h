@@ -136,6 +136,16 @@ private:
     friend class Scene;
     void FlushPending();
     void StartPass();
+    // Live components are kept in one list per frame phase (FixedUpdate, Update, LateUpdate), in
+    // execution order; those started or re-enabled join at the next phase, those disabled leave at once.
+    void Activated(Component* c);
+    void Deactivated(Component* c);
+    void Join(Component* c);
+    void Leave(Component* c);
+    void Forget(Component* c);
+    void MergeJoining();
+    template <int Phase> void RunPhase();
+    static bool RunsBefore(const Component* a, const Component* b);
     void DestroyTree(SceneObject* obj);
     void CollectGarbage();
 
@@ -144,8 +154,12 @@ private:
     TweenManager tweens_;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<Component*> comps_;
+    std::vector<Component*> phases_[3];
+    std::vector<Component*> joining_;
+    std::vector<Component*> startQueue_;
     std::vector<Component*> pending_;
     std::vector<std::unique_ptr<Component>> deadComponents_;
+    std::vector<std::unique_ptr<SceneObject>> deadObjects_;
     std::vector<SceneObject*> destroyQueue_;
     std::vector<std::unique_ptr<Scene>> scenes_;
     std::vector<std::pair<std::string, SceneBuilder>> builders_;
@@ -154,6 +168,8 @@ private:
     Scene* persistent_ = nullptr;
     Engine* previous_ = nullptr;
     int awakeSuspend_ = 0;
+    unsigned nextSerial_ = 0;
+    bool phaseHoles_ = false;
     bool garbage_ = false;
 };
 

@@ -23,6 +23,8 @@ public:
             if (e.id == id) e.id = 0;
         if (depth_ == 0) compact();
     }
+    // Room for n listeners, so that adding them later takes no allocation.
+    void Reserve(std::size_t n) { entries_.reserve(n); }
     void Clear() {
         for (auto& e : entries_)
             e.id = 0;

@@ -22,14 +22,36 @@ std::size_t ClassOf(std::size_t n) {
 }
 } // namespace
 
+namespace {
+// Frames of a size come in batches: a pool of objects running the same routine (coins in flight,
+// sounds waiting to end) finds its frames ready at its first rush, not one by one.
+constexpr std::size_t kBatch = 64;
+// The first routine readies a batch of each common size, so play never waits on the heap for one.
+constexpr std::size_t kCommonClasses = 16; // up to 1 KiB
+
+void Refill(std::size_t c) {
+    char* block = static_cast<char*>(::operator new(kBatch* c* kClassSize));
+    for (std::size_t i = 0; i < kBatch; ++i) {
+        auto* f = reinterpret_cast<FreeNode*>(block + i * c * kClassSize);
+        f->next = g_free[c];
+        g_free[c] = f;
+    }
+}
+} // namespace
+
 void* RoutineFrameAlloc(std::size_t n) {
+    static const bool ready = [] {
+        for (std::size_t c = 1; c <= kCommonClasses; ++c)
+            Refill(c);
+        return true;
+    }();
+    (void)ready;
     std::size_t c = ClassOf(n);
     if (c < kClasses) {
-        if (FreeNode* f = g_free[c]) {
-            g_free[c] = f->next;
-            return f;
-        }
-        return ::operator new(c* kClassSize);
+        if (!g_free[c]) Refill(c);
+        FreeNode* f = g_free[c];
+        g_free[c] = f->next;
+        return f;
     }
     return ::operator new(n);
 }
@@ -72,6 +94,17 @@ void Wait::await_suspend(Routine::Handle h) const {
 }
 void WaitRealtime::await_suspend(Routine::Handle h) const {
     detail::SuspendOn(h, WaitKind::RealTime, Time::State().unscaledTime + seconds, nullptr, nullptr, false);
+}
+
+RoutineScheduler::RoutineScheduler() {
+    // Room for a busy scene's routines up front; more grow as needed.
+    constexpr std::uint32_t kTasks = 512;
+    for (std::uint32_t i = 0; i < kTasks; ++i)
+        tasks_.emplace_back();
+    free_.reserve(kTasks * 2);
+    active_.reserve(kTasks * 2);
+    for (std::uint32_t i = kTasks; i-- > 0;)
+        free_.push_back(i);
 }
 
 RoutineScheduler::~RoutineScheduler() {

@@ -23,7 +23,7 @@ struct RoutineTask {
 
 class RoutineScheduler {
 public:
-    RoutineScheduler() = default;
+    RoutineScheduler();
     ~RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;

@@ -233,15 +233,16 @@ Vec2 SceneObject::TransformDirection(Vec2 local) const {
     return {cs * local.x - sn * local.y, sn * local.x + cs * local.y};
 }
 
+// A move changes the placement of the whole subtree: its stamps change with it, so that reading
+// a stamp (the physics world does so for every live collider each step) is one load.
 void SceneObject::MarkMoved() {
     ++moveStamp_;
+    for (SceneObject* c : children_)
+        c->MarkMoved();
 }
 
 unsigned SceneObject::MoveStamp() const {
-    unsigned s = 0;
-    for (const SceneObject* p = this; p; p = p->parent_)
-        s += p->moveStamp_ * 2654435761u + 1;
-    return s;
+    return moveStamp_;
 }
 
 void SceneObject::AttachComponent(Component* c) {

@@ -53,6 +53,8 @@ public:
     void SetParent(SceneObject* parent, bool worldPositionStays = true);
     const std::vector<SceneObject*>& Children() const { return children_; }
     std::size_t ChildCount() const { return children_.size(); }
+    // Room for n children, so that parenting objects here later takes no allocation.
+    void ReserveChildren(std::size_t n) { children_.reserve(n); }
     SceneObject* Child(std::size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
     int SiblingIndex() const;
     void SetSiblingIndex(int index);

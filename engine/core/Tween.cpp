@@ -83,16 +83,16 @@ TweenHandle& TweenHandle::SetRelative(bool on) {
     TD_TWEEN_SET(r->relative = on);
 }
 TweenHandle& TweenHandle::SetOnUpdate(SmallFunction<void(float)> fn) {
-    TD_TWEEN_SET(r->onFloat = std::move(fn));
+    TD_TWEEN_SET(r->handlers->onFloat = std::move(fn); r->hasUpdateHandlers = true);
 }
 TweenHandle& TweenHandle::SetOnUpdateVec3(SmallFunction<void(Vec3)> fn) {
-    TD_TWEEN_SET(r->onVec3 = std::move(fn));
+    TD_TWEEN_SET(r->handlers->onVec3 = std::move(fn); r->hasUpdateHandlers = true);
 }
 TweenHandle& TweenHandle::SetOnUpdateColor(SmallFunction<void(Color)> fn) {
-    TD_TWEEN_SET(r->onColor = std::move(fn));
+    TD_TWEEN_SET(r->handlers->onColor = std::move(fn); r->hasUpdateHandlers = true);
 }
 TweenHandle& TweenHandle::SetOnComplete(SmallFunction<void()> fn) {
-    TD_TWEEN_SET(r->onComplete = std::move(fn));
+    TD_TWEEN_SET(r->handlers->onComplete = std::move(fn));
 }
 #undef TD_TWEEN_SET
 
@@ -123,7 +123,12 @@ TweenHandle TweenManager::Start(TweenKind kind, SceneObject* target, const float
         free_.pop_back();
     } else {
         idx = count_++;
-        if ((idx >> kChunkBits) >= chunks_.size()) chunks_.push_back(std::make_unique<TweenRecord[]>(kChunk));
+        if ((idx >> kChunkBits) >= chunks_.size()) {
+            chunks_.push_back(std::make_unique<TweenRecord[]>(kChunk));
+            handlerChunks_.push_back(std::make_unique<TweenHandlers[]>(kChunk));
+            for (std::uint32_t i = 0; i < kChunk; ++i)
+                chunks_.back()[i].handlers = &handlerChunks_.back()[i];
+        }
     }
     TweenRecord& r = At(idx);
     std::uint32_t gen = r.generation;
@@ -144,10 +149,11 @@ TweenHandle TweenManager::Start(TweenKind kind, SceneObject* target, const float
     r.alive = true;
     r.started = r.fromSet = r.relative = r.reversed = false;
     r.ignoreTimeScale = r.useFixedUpdate = false;
-    r.onFloat.reset();
-    r.onVec3.reset();
-    r.onColor.reset();
-    r.onComplete.reset();
+    r.hasUpdateHandlers = false;
+    r.handlers->onFloat.reset();
+    r.handlers->onVec3.reset();
+    r.handlers->onColor.reset();
+    r.handlers->onComplete.reset();
     active_.push_back(idx);
     return TweenHandle{idx, gen};
 }
@@ -174,8 +180,8 @@ void TweenManager::Stop(TweenHandle h, bool complete) {
         r->started = true;
         Apply(*r, r->reversed ? 0.0f : 1.0f);
         Release(*r);
-        if (r->onComplete) {
-            auto fn = std::move(r->onComplete);
+        if (r->handlers->onComplete) {
+            auto fn = std::move(r->handlers->onComplete);
             fn();
         }
         return;
@@ -245,10 +251,10 @@ void TweenManager::Compact() {
             active_[w++] = idx;
         else {
             TweenRecord& r = At(idx);
-            r.onFloat.reset();
-            r.onVec3.reset();
-            r.onColor.reset();
-            r.onComplete.reset();
+            r.handlers->onFloat.reset();
+            r.handlers->onVec3.reset();
+            r.handlers->onColor.reset();
+            r.handlers->onComplete.reset();
             free_.push_back(idx);
         }
     }
@@ -309,17 +315,16 @@ void TweenManager::CaptureFrom(TweenRecord& r) {
 }
 
 void TweenManager::Apply(TweenRecord& r, float e) {
-    const int w = Width(r.kind);
-    float v[4] = {};
+    // All four lanes at once, whatever the kind uses: no branch per field.
+    float v[4];
+    for (int i = 0; i < 4; ++i)
+        v[i] = r.from[i] + (r.to[i] - r.from[i]) * e;
     if (r.kind == TweenKind::RotateShake) {
         // to[0] holds the amplitude; the swing dies out with the eased progress.
         float t = r.elapsed;
         float decay = 1.0f - e;
         v[0] = r.from[0] + r.to[0] * decay * std::sin(2 * kPi * r.shakeFrequency * t);
         if (e >= 1.0f) v[0] = r.from[0];
-    } else {
-        for (int i = 0; i < w; ++i)
-            v[i] = r.from[i] + (r.to[i] - r.from[i]) * e;
     }
     SceneObject* o = r.target;
     switch (r.kind) {
@@ -352,9 +357,10 @@ void TweenManager::Apply(TweenRecord& r, float e) {
         if (auto* c = FindOn<IColorable>(o)) c->SetColor(c->GetColor().WithAlpha(v[0]));
         break;
     }
-    if (r.onFloat) r.onFloat(v[0]);
-    if (r.onVec3) r.onVec3(Vec3{v[0], v[1], v[2]});
-    if (r.onColor) r.onColor(Color{v[0], v[1], v[2], w == 4 ? v[3] : 1.0f});
+    if (!r.hasUpdateHandlers) return;
+    if (r.handlers->onFloat) r.handlers->onFloat(v[0]);
+    if (r.handlers->onVec3) r.handlers->onVec3(Vec3{v[0], v[1], v[2]});
+    if (r.handlers->onColor) r.handlers->onColor(Color{v[0], v[1], v[2], Width(r.kind) == 4 ? v[3] : 1.0f});
 }
 
 void TweenManager::Advance(TweenRecord& r, float dt) {
@@ -395,8 +401,8 @@ void TweenManager::Advance(TweenRecord& r, float dt) {
         return;
     }
     Release(r);
-    if (r.onComplete) {
-        auto fn = std::move(r.onComplete);
+    if (r.handlers->onComplete) {
+        auto fn = std::move(r.handlers->onComplete);
         fn();
     }
 }

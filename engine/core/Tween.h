@@ -70,6 +70,13 @@ enum class TweenKind : std::uint8_t {
     Alpha
 };
 
+struct TweenHandlers {
+    SmallFunction<void(float)> onFloat;
+    SmallFunction<void(Vec3)> onVec3;
+    SmallFunction<void(Color)> onColor;
+    SmallFunction<void()> onComplete;
+};
+
 struct TweenRecord {
     TweenKind kind = TweenKind::Value;
     SceneObject* target = nullptr;
@@ -84,10 +91,9 @@ struct TweenRecord {
     LoopType loop = LoopType::None;
     bool alive = false, started = false, fromSet = false, relative = false, reversed = false;
     bool ignoreTimeScale = false, useFixedUpdate = false;
-    SmallFunction<void(float)> onFloat;
-    SmallFunction<void(Vec3)> onVec3;
-    SmallFunction<void(Color)> onColor;
-    SmallFunction<void()> onComplete;
+    bool hasUpdateHandlers = false; // any of the update handlers, read without touching them
+    // Kept apart from the fields read every step, so a step walks small records.
+    TweenHandlers* handlers = nullptr;
 };
 
 class TweenManager {
@@ -120,6 +126,7 @@ private:
     TweenRecord& At(std::uint32_t i) { return chunks_[i >> kChunkBits][i & (kChunk - 1)]; }
     const TweenRecord& At(std::uint32_t i) const { return chunks_[i >> kChunkBits][i & (kChunk - 1)]; }
     std::vector<std::unique_ptr<TweenRecord[]>> chunks_;
+    std::vector<std::unique_ptr<TweenHandlers[]>> handlerChunks_;
     std::uint32_t count_ = 0;
     std::vector<std::uint32_t> free_;
     std::vector<std::uint32_t> active_;

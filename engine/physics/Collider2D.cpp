@@ -31,6 +31,10 @@ void Collider2D::Awake() {
     if (auto* w = PhysicsWorld::Find(*this)) w->Add(*this);
 }
 
+void Collider2D::OnEnable() {
+    if (world_) world_->ColliderEnabled(*this);
+}
+
 void Collider2D::OnDisable() {
     if (world_) world_->ColliderDisabled(*this);
 }

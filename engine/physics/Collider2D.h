@@ -43,6 +43,7 @@ public:
     int FixtureCount() const { return fixtureCount_; }
 
     void Awake() final;
+    void OnEnable() final;
     void OnDisable() final;
     void OnDestroy() final;
 
@@ -65,6 +66,7 @@ private:
 
     PhysicsWorld* world_ = nullptr;
     int worldIndex_ = -1;
+    int liveIndex_ = -1; // in the world's list of enabled colliders
     bool awoken_ = false;
     RigidBody2D* attached_ = nullptr;
     b2Body* ownBody_ = nullptr; // static body when no rigid body is attached

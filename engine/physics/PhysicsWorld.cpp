@@ -88,6 +88,7 @@ struct PhysicsWorld::Callbacks : b2ContactListener, b2ContactFilter, b2Destructi
 PhysicsWorld::PhysicsWorld(Engine* engine) : engine_(engine) {
     callbacks_ = std::make_unique<Callbacks>(*this);
     world_ = std::make_unique<b2World>(b2Vec2{0, 0});
+    Prewarm();
     world_->SetContactListener(callbacks_.get());
     world_->SetContactFilter(callbacks_.get());
     world_->SetDestructionListener(callbacks_.get());
@@ -95,7 +96,8 @@ PhysicsWorld::PhysicsWorld(Engine* engine) : engine_(engine) {
     ground_ = world_->CreateBody(&def);
     layersVersion_ = PhysicsLayers::Version();
     bodies_.reserve(64);
-    colliders_.reserve(512);
+    colliders_.reserve(2048);
+    live_.reserve(2048);
     hinges_.reserve(128);
     pairs_.reserve(256);
     events_.reserve(256);
@@ -120,6 +122,7 @@ PhysicsWorld::~PhysicsWorld() {
         c->built_ = false;
         c->attached_ = nullptr;
         c->worldIndex_ = -1;
+        c->liveIndex_ = -1;
     }
     for (auto* h : hinges_) {
         h->world_ = nullptr;
@@ -129,6 +132,39 @@ PhysicsWorld::~PhysicsWorld() {
     world_->SetDestructionListener(nullptr);
     world_->SetContactListener(nullptr);
     world_.reset();
+}
+
+// Box2D keeps what it frees in its own pools (bodies, fixtures, shapes, contacts, broad-phase nodes
+// and pair buffers): making and dropping a track's worth of them up front, before the game's
+// listeners are set, means pieces switched on in play allocate nothing.
+void PhysicsWorld::Prewarm() {
+    // A grid of small static boxes apart from each other, all under one large moving box: as many
+    // contacts as boxes, and no pair between two static boxes.
+    constexpr int kBodies = 64, kFixturesEach = 16;
+    constexpr float kSpacing = 1.5f;
+    b2Body* made[kBodies + 1];
+    b2FixtureDef fd;
+    fd.isSensor = true;
+    b2PolygonShape box;
+    fd.shape = &box;
+    for (int i = 0; i < kBodies; ++i) {
+        b2BodyDef def;
+        def.position = {1e5f, 1e5f + kSpacing * static_cast<float>(i)};
+        made[i] = world_->CreateBody(&def);
+        for (int k = 0; k < kFixturesEach; ++k) {
+            box.SetAsBox(0.5f, 0.5f, {kSpacing * static_cast<float>(k), 0}, 0);
+            made[i]->CreateFixture(&fd);
+        }
+    }
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.position = {1e5f, 1e5f};
+    made[kBodies] = world_->CreateBody(&def);
+    box.SetAsBox(kSpacing * kFixturesEach, kSpacing * kBodies, {0, 0}, 0);
+    made[kBodies]->CreateFixture(&fd);
+    world_->Step(1.0f / 60, 1, 1);
+    for (b2Body* b : made)
+        world_->DestroyBody(b);
 }
 
 Vec2 PhysicsWorld::Gravity() const {
@@ -194,12 +230,34 @@ void PhysicsWorld::Add(Collider2D& c) {
     c.worldIndex_ = static_cast<int>(colliders_.size());
     c.topology_ = 0;
     colliders_.push_back(&c);
+    if (c.IsActiveAndEnabled()) AddLive(c);
+}
+
+void PhysicsWorld::AddLive(Collider2D& c) {
+    if (c.liveIndex_ >= 0) return;
+    c.liveIndex_ = static_cast<int>(live_.size());
+    live_.push_back(&c);
+}
+
+void PhysicsWorld::RemoveLive(Collider2D& c) {
+    const int i = c.liveIndex_;
+    if (i < 0) return;
+    live_[i] = live_.back();
+    live_[i]->liveIndex_ = i;
+    live_.pop_back();
+    c.liveIndex_ = -1;
+}
+
+void PhysicsWorld::ColliderEnabled(Collider2D& c) {
+    // Rigid bodies may have come or gone while it was off.
+    c.topology_ = 0;
+    AddLive(c);
 }
 
 void PhysicsWorld::Remove(Collider2D& c) {
     DestroyFixtures(c);
-    if (c.ownBody_) world_->DestroyBody(c.ownBody_);
-    c.ownBody_ = nullptr;
+    DestroyOwnBody(c);
+    RemoveLive(c);
     c.attached_ = nullptr;
     Forget(c);
     int i = c.worldIndex_;
@@ -232,6 +290,17 @@ void PhysicsWorld::BodyDisabled(RigidBody2D& rb) {
 
 void PhysicsWorld::ColliderDisabled(Collider2D& c) {
     DestroyFixtures(c);
+    DestroyOwnBody(c);
+    RemoveLive(c);
+}
+
+// A collider without a rigid body stands on a static body of its own, which goes with its
+// fixtures: pooled road pieces come and go all run long, and the world keeps only what is live.
+void PhysicsWorld::DestroyOwnBody(Collider2D& c) {
+    if (!c.ownBody_) return;
+    if (c.builtOn_ == c.ownBody_) c.builtOn_ = nullptr;
+    world_->DestroyBody(c.ownBody_);
+    c.ownBody_ = nullptr;
 }
 
 void PhysicsWorld::HingeChanged(HingeJoint2D& h) {
@@ -391,6 +460,7 @@ void PhysicsWorld::Rebuild(Collider2D& c, b2Body* body, const Affine2D& xf) {
 void PhysicsWorld::SyncCollider(Collider2D& c) {
     if (!c.IsActiveAndEnabled()) {
         if (c.built_) DestroyFixtures(c);
+        DestroyOwnBody(c);
         return;
     }
     SceneObject& o = c.Object();
@@ -408,10 +478,7 @@ void PhysicsWorld::SyncCollider(Collider2D& c) {
     if (c.attached_) {
         // A rigid body not yet awake (still in a batch) is waited for.
         if (c.attached_->world_ != this || !c.attached_->body_) return;
-        if (c.ownBody_) {
-            world_->DestroyBody(c.ownBody_);
-            c.ownBody_ = nullptr;
-        }
+        DestroyOwnBody(c);
         body = c.attached_->body_;
     } else {
         if (!c.ownBody_) {
@@ -472,8 +539,12 @@ void PhysicsWorld::SyncHinge(HingeJoint2D& h) {
         DestroyJoint(h);
     }
     if (!want) return;
+    // A pin on a static body hangs from the ground instead: Box2D keeps a jointed pair from touching,
+    // and the body held must still meet the other colliders of the static body (walls, triggers).
     RigidBody2D* own = o.GetComponentInParent<RigidBody2D>();
-    b2Body* a = (own && own != other && own->world_ == this && own->body_) ? own->body_ : ground_;
+    b2Body* a = (own && own != other && own->world_ == this && own->body_ && own->type_ != BodyType::Static)
+                    ? own->body_
+                    : ground_;
     b2Body* b = other->body_;
     b2RevoluteJointDef def;
     def.Initialize(a, b, ToB2(o.TransformPoint(h.anchor_)));
@@ -594,7 +665,7 @@ void PhysicsWorld::WriteBack() {
         rb->wroteBack_ = true;
     }
     // Colliders riding on a written-back body moved with it, not by code.
-    for (auto* c : colliders_)
+    for (auto* c : live_)
         if (c->attached_ && c->attached_->wroteBack_ && c->built_) c->stamp_ = c->Object().MoveStamp();
 }
 
@@ -608,8 +679,8 @@ void PhysicsWorld::FixedStep(float dt) {
     }
     for (auto* rb : bodies_)
         SyncBody(*rb, dt);
-    for (auto* c : colliders_)
-        SyncCollider(*c);
+    for (std::size_t i = 0; i < live_.size(); ++i)
+        SyncCollider(*live_[i]);
     for (auto* rb : bodies_)
         if (rb->massDirty_) ApplyMass(*rb);
     for (auto* h : hinges_)

@@ -39,6 +39,8 @@ public:
     Vec2 Gravity() const;
     void SetGravity(Vec2 g);
     void SetIterations(int velocityIterations, int positionIterations);
+    int VelocityIterations() const { return velocityIterations_; }
+    int PositionIterations() const { return positionIterations_; }
 
     // Trigger pairs (at least one side a trigger) currently in contact.
     bool IsTouching(const Collider2D& a, const Collider2D& b) const;
@@ -74,18 +76,23 @@ private:
     void Remove(HingeJoint2D& h);
     void BodyDisabled(RigidBody2D& rb);
     void ColliderDisabled(Collider2D& c);
+    void ColliderEnabled(Collider2D& c);
+    void AddLive(Collider2D& c);
+    void RemoveLive(Collider2D& c);
     void HingeChanged(HingeJoint2D& h);
     void JointGone(HingeJoint2D& h);
     int LayerOf(const Collider2D& c) const;
     void ApplyMass(RigidBody2D& rb);
 
     void AdoptExisting();
+    void Prewarm();
     void SyncBody(RigidBody2D& rb, float dt);
     void CreateBody(RigidBody2D& rb);
     void SyncCollider(Collider2D& c);
     void Rebuild(Collider2D& c, b2Body* body, const Affine2D& xf);
     void Refilter(Collider2D& c);
     void DestroyFixtures(Collider2D& c);
+    void DestroyOwnBody(Collider2D& c);
     void DetachColliders(RigidBody2D& rb);
     void SyncHinge(HingeJoint2D& h);
     void DestroyJoint(HingeJoint2D& h);
@@ -111,6 +118,8 @@ private:
     Collider2D* rebuilding_ = nullptr;
     std::vector<RigidBody2D*> bodies_;
     std::vector<Collider2D*> colliders_;
+    // The enabled ones: only these are brought up to date each step (pooled pieces wait untouched).
+    std::vector<Collider2D*> live_;
     std::vector<HingeJoint2D*> hinges_;
     std::vector<Pair> pairs_;
     std::vector<TriggerEvent> events_;

@@ -1,20 +1,114 @@
 #include "engine/prefs/SqlitePrefsBackend.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/FileTime.h"
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <mutex>
 #include <sqlite3.h>
 #include <unistd.h>
 #include <unordered_map>
 
 namespace td {
 namespace {
+
+// SQLite's memory comes from free lists of a few block sizes, filled as SQLite first asks and
+// kept: once the first saves have sized them, saving or reading a value takes nothing from the heap
+// (a drift that saves a streak must not allocate in the middle of play).
+class SqliteHeap {
+public:
+    static void Install() {
+        static std::once_flag once;
+        std::call_once(once, [] {
+            static const sqlite3_mem_methods methods{&Malloc,  &Free, &Realloc,  &Size,
+                                                     &Roundup, &Init, &Shutdown, nullptr};
+            // Refused when SQLite was already started by someone else; it then keeps its own.
+            sqlite3_config(SQLITE_CONFIG_MALLOC, &methods);
+        });
+    }
+
+private:
+    // Block sizes 32, 48, 64, 96, ... up to 768 KiB, each counting a 16-byte header.
+    static constexpr int kClasses = 30;
+    static constexpr std::uint32_t kLarge = 0xffffffffu;
+    struct alignas(16) Header {
+        std::uint32_t cls;
+        std::uint32_t capacity; // usable bytes after the header
+        Header* next;           // while free
+    };
+    static std::size_t ClassSize(int c) { return (c % 2 ? 48u : 32u) << (c / 2); }
+    static int ClassFor(std::size_t n) {
+        for (int c = 0; c < kClasses; ++c)
+            if (ClassSize(c) >= n + sizeof(Header)) return c;
+        return -1;
+    }
+    static Header*& FreeList(int c) {
+        static Header* lists[kClasses] = {};
+        return lists[c];
+    }
+    static std::mutex& Lock() {
+        static std::mutex m;
+        return m;
+    }
+    static void* Malloc(int n) {
+        if (n <= 0) return nullptr;
+        const int c = ClassFor(static_cast<std::size_t>(n));
+        Header* h = nullptr;
+        if (c < 0) {
+            h = static_cast<Header*>(std::malloc(sizeof(Header) + static_cast<std::size_t>(n)));
+            if (!h) return nullptr;
+            h->cls = kLarge;
+            h->capacity = static_cast<std::uint32_t>(n);
+            return h + 1;
+        }
+        {
+            std::lock_guard<std::mutex> g(Lock());
+            if ((h = FreeList(c))) FreeList(c) = h->next;
+        }
+        if (!h) {
+            h = static_cast<Header*>(std::malloc(ClassSize(c)));
+            if (!h) return nullptr;
+            h->cls = static_cast<std::uint32_t>(c);
+            h->capacity = static_cast<std::uint32_t>(ClassSize(c) - sizeof(Header));
+        }
+        return h + 1;
+    }
+    static void Free(void* p) {
+        if (!p) return;
+        Header* h = static_cast<Header*>(p) - 1;
+        if (h->cls == kLarge) {
+            std::free(h);
+            return;
+        }
+        std::lock_guard<std::mutex> g(Lock());
+        h->next = FreeList(static_cast<int>(h->cls));
+        FreeList(static_cast<int>(h->cls)) = h;
+    }
+    static void* Realloc(void* p, int n) {
+        if (!p) return Malloc(n);
+        Header* h = static_cast<Header*>(p) - 1;
+        if (n > 0 && static_cast<std::uint32_t>(n) <= h->capacity && h->cls != kLarge) return p;
+        void* q = Malloc(n);
+        if (!q) return nullptr;
+        std::memcpy(q, p, std::min<std::size_t>(h->capacity, static_cast<std::size_t>(n)));
+        Free(p);
+        return q;
+    }
+    static int Size(void* p) { return p ? static_cast<int>((static_cast<Header*>(p) - 1)->capacity) : 0; }
+    static int Roundup(int n) {
+        const int c = ClassFor(static_cast<std::size_t>(n));
+        return c < 0 ? n : static_cast<int>(ClassSize(c) - sizeof(Header));
+    }
+    static int Init(void*) { return SQLITE_OK; }
+    static void Shutdown(void*) {}
+};
 
 // Long enough to ride out a second instance committing a write, short enough not to stall a frame.
 constexpr int kBusyTimeoutMs = 100;
@@ -280,6 +374,7 @@ SqlitePrefsBackend::~SqlitePrefsBackend() {
 }
 
 SqlitePrefsBackend::OpenResult SqlitePrefsBackend::Open(const std::string& path) {
+    SqliteHeap::Install();
     OpenResult result;
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &raw,

@@ -18,6 +18,9 @@ public:
     int Width() const { return w_; }
     int Height() const { return h_; }
     bool Empty() const { return w_ <= 0 || h_ <= 0; }
+    // Room for this many pixels, so growing up to it later keeps the storage.
+    void Reserve(std::size_t pixels) { px_.reserve(pixels); }
+    std::size_t Capacity() const { return px_.capacity(); }
     std::uint32_t* Data() { return px_.data(); }
     const std::uint32_t* Data() const { return px_.data(); }
     int Pitch() const { return w_ * 4; }

@@ -132,7 +132,7 @@ void RenderSystem::RenderCamera(Camera& camera) {
 
 void RenderSystem::Render() {
     stats_ = {};
-    if (!device_) return;
+    if (!device_ || !drawing_) return;
     RenderDevice& d = *device_;
     d.BeginFrame();
     Collect();

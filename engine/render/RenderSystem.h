@@ -37,6 +37,10 @@ public:
     RenderSystem& operator=(const RenderSystem&) = delete;
 
     void SetDevice(RenderDevice* device) { device_ = device; }
+    // While off, Render() draws nothing (a headless run draws only the frames it saves);
+    // trails and particles still advance.
+    void SetDrawing(bool on) { drawing_ = on; }
+    bool Drawing() const { return drawing_; }
     RenderDevice* Device() const { return device_; }
     // Bloom and motion blur: the game sets these fields.
     PostEffects& Post() { return post_; }
@@ -88,6 +92,7 @@ private:
     std::vector<Camera*> cameras_;
     std::vector<Overlay> overlays_;
     int nextOverlay_ = 1;
+    bool drawing_ = true;
     Stats stats_;
 };
 

@@ -250,7 +250,15 @@ SpritePtr SpriteFactory::Get(std::string_view key) {
 }
 
 SpritePtr SpriteFactory::Add(std::string_view key, Image image, const SpriteLayout& layout) {
-    auto tex = Texture::FromImage(std::move(image), key);
+    return AddTexture(key, Texture::FromImage(std::move(image), key), layout);
+}
+
+SpritePtr SpriteFactory::AddPainted(std::string_view key, Texture::Painter painter,
+                                    const SpriteLayout& layout) {
+    return AddTexture(key, Texture::Painted(layout.w, layout.h, std::move(painter), key), layout);
+}
+
+SpritePtr SpriteFactory::AddTexture(std::string_view key, TexturePtr tex, const SpriteLayout& layout) {
     auto sprite = std::make_shared<Sprite>();
     sprite->rect = {0, 0, static_cast<float>(tex->Width()), static_cast<float>(tex->Height())};
     sprite->texture = std::move(tex);

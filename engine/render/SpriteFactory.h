@@ -57,6 +57,8 @@ public:
     }
     // Caches a finished picture under key (replacing an earlier one).
     SpritePtr Add(std::string_view key, Image image, const SpriteLayout& layout);
+    // A sprite whose picture (layout.w by layout.h pixels) is painted on first use.
+    SpritePtr AddPainted(std::string_view key, Texture::Painter painter, const SpriteLayout& layout);
 
     // Paints every standard sprite not yet cached; answers the milliseconds it took.
     double BuildStartupSet();
@@ -67,6 +69,7 @@ public:
     std::size_t Count() const { return cache_.size(); }
 
 private:
+    SpritePtr AddTexture(std::string_view key, TexturePtr tex, const SpriteLayout& layout);
     std::map<std::string, SpritePtr, std::less<>> cache_;
     std::set<std::string, std::less<>> reported_;
 };

@@ -187,6 +187,9 @@ void TextTexture::Rasterize() {
 
     // The texture's own pixel storage is refilled, so a changing number allocates nothing.
     Image img = tex_ ? tex_->TakePixels() : Image{};
+    // Half as much again as the first block needs: a counter gaining digits keeps its storage.
+    const std::size_t need = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (img.Capacity() < need) img.Reserve(need + need / 2);
     img.Resize(width, height, 0x00ffffffu);
     for (const auto& s : segments_) {
         const Line& l = lines_[static_cast<std::size_t>(s.line)];

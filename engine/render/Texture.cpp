@@ -14,6 +14,27 @@ std::shared_ptr<Texture> Texture::FromImage(Image image, std::string_view name) 
     return t;
 }
 
+std::shared_ptr<Texture> Texture::Painted(int width, int height, Painter painter, std::string_view name) {
+    std::shared_ptr<Texture> t(new Texture());
+    t->w_ = width;
+    t->h_ = height;
+    t->painter_ = std::move(painter);
+    t->name_ = name;
+    return t;
+}
+
+void Texture::PaintIfNeeded() const {
+    if (!painter_ || !image_.Empty()) return;
+    image_ = painter_();
+    if (image_.Width() != w_ || image_.Height() != h_)
+        Log::Error("render: the picture \"" + name_ + "\" was painted at another size than announced");
+}
+
+const Image& Texture::Pixels() const {
+    PaintIfNeeded();
+    return image_;
+}
+
 Texture::~Texture() {
     Release();
 }
@@ -31,6 +52,7 @@ void Texture::Release() {
 void Texture::SetPixels(Image image) {
     if (target_) return;
     if (image.Width() != w_ || image.Height() != h_) Release();
+    painter_ = nullptr;
     w_ = image.Width();
     h_ = image.Height();
     image_ = std::move(image);
@@ -60,8 +82,12 @@ SDL_Texture* Texture::Native(RenderDevice& device) {
         filterDirty_ = true;
     }
     if (dirty_ && !target_) {
-        SDL_UpdateTexture(native_, nullptr, image_.Data(), image_.Pitch());
+        PaintIfNeeded();
+        if (image_.Width() == w_ && image_.Height() == h_)
+            SDL_UpdateTexture(native_, nullptr, image_.Data(), image_.Pitch());
         dirty_ = false;
+        // A painted picture lives on the device from now on; it can be painted again.
+        if (painter_) image_ = Image{};
     }
     if (filterDirty_) {
         SDL_SetTextureScaleMode(native_, linear_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);

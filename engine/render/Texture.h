@@ -4,6 +4,7 @@
 // sprites without one), or a render target that lives on the device only.
 #include "engine/render/Image.h"
 #include "engine/render/RenderTypes.h"
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,12 @@ class RenderDevice;
 class Texture {
 public:
     static std::shared_ptr<Texture> FromImage(Image image, std::string_view name = {});
+    // A picture painted on first use (drawn or read), of a size known up front. Once it is on a
+    // device its main-memory copy is dropped; a new device has it painted again.
+    using Painter = std::function<Image()>;
+    static std::shared_ptr<Texture> Painted(int width, int height, Painter painter,
+                                            std::string_view name = {});
+    bool IsPainted() const { return !painter_ || !image_.Empty() || native_; }
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -28,7 +35,7 @@ public:
     bool IsRenderTarget() const { return target_; }
 
     // The pixels in main memory; empty for render targets (read those back through the device).
-    const Image& Pixels() const { return image_; }
+    const Image& Pixels() const;
     // New pixels; uploaded at the next use, in place when the size is unchanged.
     void SetPixels(Image image);
     // Hands the pixel storage back to a caller that will refill it and set it again, so
@@ -46,7 +53,10 @@ private:
     Texture() = default;
     void Release();
 
-    Image image_;
+    void PaintIfNeeded() const;
+
+    mutable Image image_;
+    Painter painter_;
     std::string name_;
     int w_ = 0, h_ = 0;
     SDL_Texture* native_ = nullptr;

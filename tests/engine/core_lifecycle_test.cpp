@@ -30,6 +30,21 @@ struct Probe : Component {
     void OnDestroy() override { Note("OnDestroy"); }
 };
 
+// Runs ahead of the others in every phase.
+struct EarlyProbe : Probe {
+    explicit EarlyProbe(std::string t) : Probe(std::move(t)) { SetExecutionOrder(-10); }
+};
+
+// Only updates; disables a neighbour from inside its Update.
+struct Switcher : Component {
+    Component* target = nullptr;
+    int updates = 0;
+    void Update() override {
+        ++updates;
+        if (target) target->SetEnabled(false);
+    }
+};
+
 struct LifecycleTest : ::testing::Test {
     std::vector<std::string> trace;
     Engine engine;
@@ -93,6 +108,40 @@ TEST_F(LifecycleTest, DisabledComponentSkipsUpdateButObjectStillRuns) {
     EXPECT_EQ(trace, want);
     EXPECT_FALSE(a->IsActiveAndEnabled());
     EXPECT_TRUE(b->IsActiveAndEnabled());
+}
+
+TEST_F(LifecycleTest, ExecutionOrderThenCreationOrderAndReEnabledComponentsKeepTheirPlace) {
+    auto* o = engine.CreateObject("o");
+    auto* a = o->AddComponent<Probe>("a");
+    o->AddComponent<Probe>("b");
+    o->AddComponent<EarlyProbe>("early");
+    engine.Tick(0.0f);
+    a->SetEnabled(false);
+    engine.Tick(0.0f);
+    a->SetEnabled(true);
+    trace.clear();
+    engine.Tick(0.0f);
+    // Started already: it rejoins in its creation place, behind the early one.
+    std::vector<std::string> want = {"early:Update",     "a:Update",     "b:Update",
+                                     "early:LateUpdate", "a:LateUpdate", "b:LateUpdate"};
+    EXPECT_EQ(trace, want);
+}
+
+TEST_F(LifecycleTest, DisabledInsideAPhaseItMissesTheRestOfItAndStartRunsOnce) {
+    auto* o = engine.CreateObject("o");
+    auto* s = o->AddComponent<Switcher>();
+    auto* a = o->AddComponent<Probe>("a");
+    s->target = a;
+    trace.clear();
+    engine.Tick(0.0f);
+    // Started this frame, then switched off by an earlier component's Update before its own.
+    EXPECT_EQ(trace, (std::vector<std::string>{"a:Start", "a:OnDisable"}));
+    s->target = nullptr;
+    a->SetEnabled(true);
+    trace.clear();
+    engine.Tick(0.0f);
+    EXPECT_EQ(trace, (std::vector<std::string>{"a:Update", "a:LateUpdate"})) << "no second Start";
+    EXPECT_EQ(s->updates, 2);
 }
 
 TEST_F(LifecycleTest, DestroyImmediateComponentStopsItAtOnce) {

@@ -92,6 +92,19 @@ TEST_F(DriveTest, ScriptedHoldsCircleEachPinAtASteadyRadiusAndPassTheIndexPoints
     EXPECT_GE(w.gm->PerfectStreak(), 5) << "released on the ideal circle near the perfect point";
 }
 
+TEST_F(DriveTest, TheRopeIsThrownInTheFrameThatReadsTheTouch) {
+    // The car was built before the input manager, yet reads the touch of the frame it drives in.
+    Car& car = w.PlayerCar();
+    for (int i = 0; i < 600 && !w.Factory().GetActivePin(); ++i)
+        w.Tick();
+    ASSERT_TRUE(w.Factory().GetActivePin());
+    ASSERT_FALSE(car.HasActiveRopeConnection);
+    Touch(true); // delivered before the frame, as the window and the autopilot deliver touches
+    w.Tick();
+    EXPECT_TRUE(InputManager::ScreenTouchDown());
+    EXPECT_TRUE(car.HasActiveRopeConnection) << "the rope flies in the same frame";
+}
+
 TEST_F(DriveTest, NeverHoldingDrivesIntoTheFirstCurvesWall) {
     RoadObject* firstTurn = w.Road(5);
     int frames = 0;

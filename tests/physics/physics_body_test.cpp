@@ -30,15 +30,20 @@ TEST_F(BodyTest, StepWritesPoseBackAndCodeMovesTeleport) {
 }
 
 TEST_F(BodyTest, TriggerOnMovedParentFollowsIt) {
-    // A static piece is moved by the track factory; its entry trigger goes with it.
+    // A static piece is moved by the track factory; its entry trigger goes with it, whether the
+    // trigger stands on a body of its own or on the piece's static body.
     struct Case {
         float parentRotation;
         Vec3 parentScale;
         Vec2 expectedWorld;
+        bool pieceBody;
     };
-    const Case cases[] = {{90, {1, 1, 1}, {10, 2}}, {0, {-1, 1, 1}, {8, 0}}, {180, {2, 2, 1}, {6, 0}}};
+    const Case cases[] = {{90, {1, 1, 1}, {10, 2}, false}, {0, {-1, 1, 1}, {8, 0}, false},
+                          {180, {2, 2, 1}, {6, 0}, false}, {90, {1, 1, 1}, {10, 2}, true},
+                          {0, {-1, 1, 1}, {8, 0}, true},   {180, {2, 2, 1}, {6, 0}, true}};
     for (const Case& k : cases) {
         SceneObject* piece = engine.CreateObject("piece");
+        if (k.pieceBody) piece->AddComponent<RigidBody2D>(BodyType::Static);
         Wall("entry", {2, 0}, {0.4f, 0.4f}, L::kRoad, piece);
         SceneObject* car = Car("car", k.expectedWorld);
         Step();
@@ -47,7 +52,8 @@ TEST_F(BodyTest, TriggerOnMovedParentFollowsIt) {
         piece->SetRotation(k.parentRotation);
         piece->SetLocalScale(k.parentScale);
         Step();
-        EXPECT_EQ(Hits(car), 1) << "rotation " << k.parentRotation << " scale x " << k.parentScale.x;
+        EXPECT_EQ(Hits(car), 1) << "rotation " << k.parentRotation << " scale x " << k.parentScale.x
+                                << (k.pieceBody ? " on the piece's body" : "");
         engine.DestroyImmediate(piece);
         engine.DestroyImmediate(car);
     }
@@ -160,6 +166,51 @@ TEST_F(BodyTest, HingeLetsGoWhenTheHeldBodyIsDestroyed) {
     Step();
     EXPECT_EQ(world.JointCount(), 1);
     EXPECT_NEAR(hinge->ConnectedAnchor().Length(), 2.0f, 1e-4f);
+}
+
+TEST_F(BodyTest, BodyHeldByAPinOnAStaticPieceStillMeetsThePiecesTriggers) {
+    // A road piece: one static body under its pin and its walls.
+    SceneObject* piece = engine.CreateObject("piece");
+    piece->AddComponent<RigidBody2D>(BodyType::Static);
+    SceneObject* pin = engine.CreateObject("pin", piece);
+    auto* hinge = pin->AddComponent<HingeJoint2D>();
+    SceneObject* wall = Wall("wall", {0, 2}, {0.4f, 0.4f}, L::kRoad, piece);
+    SceneObject* car = Car("car", {2, 0});
+    Body(car)->SetVelocity({0, 4});
+    hinge->SetConnectedBody(Body(car));
+    for (int i = 0; i < 100 && Hits(car) == 0; ++i) {
+        hinge->SetConnectedBody(Body(car));
+        Step();
+    }
+    EXPECT_EQ(world.JointCount(), 1);
+    EXPECT_EQ(Hits(car), 1) << "the tethered car swung through the piece's wall";
+    EXPECT_EQ(Hits(wall), 1);
+}
+
+TEST_F(BodyTest, PooledPiecesKeepTheBodyCountFlat) {
+    // Colliders without a rigid body stand on bodies of their own, which go when they are switched
+    // off; a piece with a static body keeps that one body for all its colliders.
+    SceneObject* loose = engine.CreateObject("loose");
+    SceneObject* piece = engine.CreateObject("piece");
+    piece->AddComponent<RigidBody2D>(BodyType::Static);
+    for (int i = 0; i < 6; ++i) {
+        Wall("w", {static_cast<float>(i), 0}, {0.4f, 0.4f}, L::kRoad, loose);
+        Wall("w", {static_cast<float>(i), 3}, {0.4f, 0.4f}, L::kRoad, piece);
+    }
+    Step();
+    const int live = world.BodyCount();
+    EXPECT_EQ(live, 1 + 6 + 1) << "the ground, six walls of their own, the piece";
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        loose->SetActive(false);
+        piece->SetActive(false);
+        Step();
+        EXPECT_EQ(world.BodyCount(), 1 + 1) << "the ground and the piece's switched-off body";
+        loose->SetActive(true);
+        piece->SetActive(true);
+        loose->SetPosition(Vec2{static_cast<float>(cycle), 0});
+        Step();
+        EXPECT_EQ(world.BodyCount(), live);
+    }
 }
 
 TEST_F(BodyTest, ComponentsMadeBeforeTheWorldJoinIt) {

@@ -2,6 +2,8 @@
 #include "engine/core/Log.h"
 #include "engine/render/Fonts.h"
 #include "engine/render/Screen.h"
+#include "engine/render/SpriteFactory.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextRenderer.h"
 #include <SDL_image.h>
 #include <cstdio>
@@ -97,6 +99,36 @@ int BrightPixels(const Image& img, float y0, float y1) {
         for (int x = 0; x < img.Width(); ++x)
             n += img.GetColor(x, y).r > 0.6f;
     return n;
+}
+
+TEST_F(PictureTest, APaintedPictureIsPaintedWhenFirstDrawnAndKeptOnlyOnTheDevice) {
+    int paints = 0;
+    SpriteLayout layout;
+    layout.w = 16;
+    layout.h = 8;
+    layout.pixelsPerUnit = 8;
+    SpritePtr sprite = SpriteFactory::Instance().AddPainted(
+        "test/painted",
+        [&paints] {
+            ++paints;
+            return Image(16, 8, Image::ToArgb(Color{0, 0, 1}));
+        },
+        layout);
+    EXPECT_EQ(sprite->rect.w, 16);
+    EXPECT_EQ(sprite->rect.h, 8);
+    SceneObject* o = engine.CreateObject("painted");
+    auto* sr = o->AddComponent<SpriteRenderer>(sprite);
+    sr->SetEnabled(false);
+    Frame();
+    EXPECT_EQ(paints, 0) << "nothing showed it yet";
+    sr->SetEnabled(true);
+    Frame(3);
+    EXPECT_EQ(paints, 1);
+    EXPECT_TRUE(Near(At({0, 0}), Color{0, 0, 1}));
+    EXPECT_TRUE(sprite->texture->IsPainted());
+    // The main-memory copy went with the upload; reading it paints it again.
+    EXPECT_EQ(sprite->texture->Pixels().Width(), 16);
+    EXPECT_EQ(paints, 2);
 }
 
 TEST_F(PictureTest, TextIsDrawnAndOnlyRasterisedWhenItChanges) {

@@ -1,5 +1,6 @@
 // Once warmed up, a frame of UI (layout, drawing, hit tests, drags, clicks, a
-// blinking caret, a fading group) allocates nothing.
+// blinking caret, a fading group) allocates nothing in our code (SDL's software
+// renderer mallocs as it draws; that is counted apart).
 #include "UiFixture.h"
 #include "engine/core/AllocationCounter.h"
 #include "engine/render/HeadlessDevice.h"
@@ -63,11 +64,11 @@ TEST_F(UiSteadyState, FramesAllocateNothingOnceWarmedUp) {
     };
     for (int i = 0; i < 80; ++i)
         frame(i);
-    const long long before = AllocationCount();
+    const long long before = NewAllocationCount();
     for (int i = 80; i < 240; ++i)
         frame(i);
     EXPECT_GT(before, 0) << "the counter is live (building the scene allocated)";
-    EXPECT_EQ(AllocationCount() - before, 0);
+    EXPECT_EQ(NewAllocationCount() - before, 0);
     EXPECT_GT(clicks, 0) << "the scenario did click rows";
     EXPECT_TRUE(field->IsFocused());
     EXPECT_LT(group->Alpha(), 1.01f);
