@@ -2,7 +2,9 @@
 #ifdef __EMSCRIPTEN__
 #include "app/WebHooks.h"
 #include "engine/prefs/PrefsStore.h"
+#include "scenes/GameScenes.h"
 #include <cmath>
+#include <cstring>
 #include <emscripten.h>
 
 // EM_ASM's arguments are spelt $0, $1...
@@ -27,6 +29,16 @@ void WebStopped(const char* why) {
 }
 
 extern "C" {
+
+// What this session's runs came to so far: "runs", "drifts" or "crashes"; -1 for another name.
+EMSCRIPTEN_KEEPALIVE int td_run_count(const char* what) {
+    if (!what) return -1;
+    const RunSummary s = CollectRunSummary();
+    if (std::strcmp(what, "runs") == 0) return s.runs;
+    if (std::strcmp(what, "drifts") == 0) return s.drifts;
+    if (std::strcmp(what, "crashes") == 0) return s.crashes;
+    return -1;
+}
 
 // The saved number under key, or NaN when there is none (or it is text).
 EMSCRIPTEN_KEEPALIVE double td_saved_number(const char* key) {

@@ -82,7 +82,7 @@ async function setHidden(page, hidden) {
                          userAgent: 'Mozilla/5.0 (Linux; Android 14) AppleWebKit/537.36 (KHTML, like Gecko) ' +
                                     'Chrome/120 Mobile Safari/537.36' });
 
-    const firstMs = await open(page, base);
+    const firstMs = await open(page, `${base}?seed=1`);
     console.log(`first frame: ${firstMs.toFixed(0)} ms after navigation`);
     check(firstMs < firstFrameBoundMs, `first frame within ${firstFrameBoundMs} ms`);
     check(Number.isNaN(await saved(page, 'HighScore')), 'a fresh browser profile has no best score');
@@ -90,17 +90,17 @@ async function setHidden(page, hidden) {
     await page.screenshot({ path: shotPath });
     console.log(`screenshot: ${shotPath}`);
 
-    // A tap starts the run; a held finger holds the rope, and letting go lets it go. Without a
-    // good swing the car leaves the road soon, and the run's end saves a best score.
+    // A tap starts the run; a held finger holds the rope round a pin, and letting go is a drift.
+    // (A drift happens only in a run, so it shows the tap started one too.)
+    const drifts = () => page.evaluate(() => Module.ccall('td_run_count', 'number', ['string'], ['drifts']));
+    const driftsBefore = await drifts();
     await page.touchscreen.tap(195, 600);
     await sleep(300);
     await page.touchscreen.touchStart(195, 600);
     await sleep(900);
     await page.touchscreen.touchEnd();
-    // Nobody holds the rope any more: the car leaves the road at a curve soon.
-    for (let i = 0; i < 40 && Number.isNaN(await saved(page, 'HighScore')); ++i) await sleep(500);
-    const bestAfterTap = await saved(page, 'HighScore');
-    check(!Number.isNaN(bestAfterTap), `the tap started a run that ended (best score ${bestAfterTap})`);
+    await sleep(300);
+    check((await drifts()) === driftsBefore + 1, `the tap started a run; holding and letting go made a drift (drifts ${driftsBefore} -> ${await drifts()})`);
 
     // Hidden: the game stops counting frames; shown again: it goes on.
     await setHidden(page, true);
