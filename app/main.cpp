@@ -10,6 +10,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/RunReport.h"
 #include "engine/input/Input.h"
+#include "engine/input/SdlEvents.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/FileTime.h"
 #include "engine/prefs/PrefsDump.h"
@@ -21,10 +22,10 @@
 #include "engine/ui/UiSystem.h"
 #include "framework/ScreenDirectory.h"
 #include "scenes/GameScenes.h"
+#include "scenes/GameTables.h"
 #include "scenes/SceneRegistry.h"
 #include "services/HalyardServices.h"
 #include "services/ServicesHost.h"
-#include <SDL.h>
 #ifdef __EMSCRIPTEN__
 #include "app/WebHooks.h"
 #include "engine/prefs/SaveSync.h"
@@ -37,6 +38,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <thread>
 #if defined(__unix__)
 #include <sys/resource.h>
 #endif
@@ -158,8 +160,9 @@ int main(int argc, char** argv) {
         opt.seedSet ? opt.seed
                     : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     td::Random::InitState(seed);
+    RegisterGameTables();
 
-    td::InputSystem::ApplySdlHints();
+    td::ApplySdlInputHints();
     td::Engine engine;
     td::PhysicsWorld physics(&engine);
     td::InputSystem input;
@@ -184,6 +187,11 @@ int main(int argc, char** argv) {
         }
     }
     if (!device) device = td::HeadlessDevice::Create(opt.windowW, opt.windowH);
+    // Platform events: from SDL with a window; headless runs have a queue nothing feeds yet.
+    td::SdlEventSource sdlEvents;
+    td::HeadlessEventSource headlessEvents;
+    td::PlatformEventSource& events = opt.headless ? static_cast<td::PlatformEventSource&>(headlessEvents)
+                                                   : static_cast<td::PlatformEventSource&>(sdlEvents);
     services.Start(opt.headless, seed);
     td::RenderSystem render(&engine, device.get());
     td::UiSystem ui(engine);
@@ -199,6 +207,7 @@ int main(int argc, char** argv) {
     gameOptions.content = &content;
     gameOptions.post = &render.Post();
     gameOptions.games = publisher.Games();
+    gameOptions.dataDir = opt.dataDir.empty() ? td::Prefs::DefaultDataDir() : opt.dataDir;
     RegisterGameScenes(engine, gameOptions);
     RegisterAllScenes(engine);
     const std::string first = opt.scene.empty() ? std::string(kLoaderScene) : opt.scene;
@@ -223,18 +232,17 @@ int main(int argc, char** argv) {
         if (quit || (frames >= 0 && stats.frames >= frames) ||
             (opt.seconds >= 0 && stats.simSeconds >= opt.seconds))
             return false;
-        SDL_Event ev;
-        while (!opt.headless && SDL_PollEvent(&ev)) {
+        td::PlatformEvent ev;
+        while (events.Poll(ev)) {
+            using T = td::PlatformEventType;
+            using W = td::WindowChange;
             device->HandleEvent(ev);
-            if (ev.type == SDL_QUIT) quit = true;
-            if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat)
-                device->ToggleFullscreen();
-            if (ev.type == SDL_WINDOWEVENT) {
-                const auto we = ev.window.event;
-                const bool away = we == SDL_WINDOWEVENT_FOCUS_LOST || we == SDL_WINDOWEVENT_MINIMIZED ||
-                                  we == SDL_WINDOWEVENT_HIDDEN;
-                const bool back = we == SDL_WINDOWEVENT_FOCUS_GAINED || we == SDL_WINDOWEVENT_RESTORED ||
-                                  we == SDL_WINDOWEVENT_SHOWN;
+            if (ev.type == T::Quit) quit = true;
+            if (ev.type == T::KeyDown && ev.key == td::Key::F11 && !ev.repeat) device->ToggleFullscreen();
+            if (ev.type == T::Window) {
+                const W we = ev.window;
+                const bool away = we == W::FocusLost || we == W::Minimized || we == W::Hidden;
+                const bool back = we == W::FocusGained || we == W::Restored || we == W::Shown;
                 if (away && !paused) {
                     // As on a phone sent to the background: nothing runs unseen.
                     paused = true;
@@ -251,7 +259,7 @@ int main(int argc, char** argv) {
         }
         if (paused) {
 #ifndef __EMSCRIPTEN__
-            SDL_Delay(30);
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
 #endif
             return true;
         }
@@ -270,11 +278,26 @@ int main(int argc, char** argv) {
         }
         const long long allocsBefore = td::AllocationCount();
         auto t0 = std::chrono::steady_clock::now();
+#ifdef __EMSCRIPTEN__
+        // A browser may give 30 frames a second or fewer: the game still steps at most 1/60 s at a
+        // time (as on a desktop), drawing only the last step.
+        const int steps = std::clamp(static_cast<int>(std::ceil(dt * 60.0f - 0.05f)), 1, 4);
+        dt /= static_cast<float>(steps);
+        for (int i = 1; i < steps; ++i) {
+            render.SetDrawing(false);
+            engine.Tick(dt);
+        }
+        render.SetDrawing(true);
+#endif
         engine.Tick(dt);
         auto t1 = std::chrono::steady_clock::now();
         ++stats.frames;
         stats.seconds += std::chrono::duration<double>(t1 - t0).count();
+#ifdef __EMSCRIPTEN__
+        stats.simSeconds += dt * static_cast<float>(steps);
+#else
         stats.simSeconds += dt;
+#endif
         stats.AddFrame(std::chrono::duration<double>(t1 - t0).count());
         if (!pendingOpen.empty()) {
             if (CorvidGames::ScreenDirectory::TryOpen(pendingOpen)) {

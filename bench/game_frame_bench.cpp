@@ -13,6 +13,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
 #include "scenes/GameScenes.h"
+#include "scenes/GameTables.h"
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 #include <memory>
@@ -140,4 +141,12 @@ BENCHMARK(BM_PhysicsStepSameWorld)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The game's layers and sprites are registered before any benchmark builds a scene.
+int main(int argc, char** argv) {
+    RegisterGameTables();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

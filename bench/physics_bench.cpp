@@ -4,6 +4,7 @@
 // round it, two of them weaving into the walls. Reports ns per step and the heap
 // allocations per step in steady state (operator new and malloc together, which
 // also sees Box2D's own allocator).
+#include "common/GameLayers.h"
 #include "engine/core/AllocationCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/BoxCollider2D.h"
@@ -11,6 +12,7 @@
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody2D.h"
+#include "scenes/GameTables.h"
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <vector>
@@ -45,7 +47,7 @@ struct Track {
         o->SetLocalPosition(Vec3{local, 0});
         o->SetLocalRotation(deg);
         o->SetTag(tag);
-        o->SetLayer(td::PhysicsLayers::kRoad);
+        o->SetLayer(GameLayers::kRoad);
         o->AddComponent<td::BoxCollider2D>(size, true);
         ++colliders;
     }
@@ -79,7 +81,7 @@ struct Track {
             td::SceneObject* car = engine.CreateObject("Car");
             float a = 0.3f + 0.9f * c;
             car->SetPosition(Vec2{kRadius * std::cos(a), kRadius * std::sin(a)});
-            car->SetLayer(td::PhysicsLayers::kCar);
+            car->SetLayer(GameLayers::kCar);
             car->SetTag("Car");
             auto* rb = car->AddComponent<td::RigidBody2D>();
             rb->SetGravityScale(0);
@@ -140,4 +142,12 @@ BENCHMARK(BM_TrackPhysicsStep)->Arg(0)->Arg(1);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The game's layers and sprites are registered before any benchmark builds a scene.
+int main(int argc, char** argv) {
+    RegisterGameTables();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

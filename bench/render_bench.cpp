@@ -8,6 +8,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteFactory.h"
 #include "engine/render/TextRenderer.h"
+#include "scenes/GameTables.h"
 #include "scenes/SandboxScene.h"
 #include <benchmark/benchmark.h>
 #include <string>
@@ -77,4 +78,12 @@ BENCHMARK(BM_ChangingText)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The game's layers and sprites are registered before any benchmark builds a scene.
+int main(int argc, char** argv) {
+    RegisterGameTables();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

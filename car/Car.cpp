@@ -1,11 +1,16 @@
 #include "car/Car.h"
 #include "car/CarArt.h"
-#include "car/Pin.h"
 #include "car/Rope.h"
+#include "car/TutorialHints.h"
 #include "car/WheelTrail.h"
+#include "common/RunEvents.h"
+#include "common/RunState.h"
+#include "common/SoundService.h"
+#include "common/TouchInput.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
+#include "engine/core/RunReport.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Tween.h"
@@ -17,14 +22,12 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TrailRenderer.h"
 #include "feedback/PointCollider.h"
-#include "game/GameManager.h"
-#include "game/InputManager.h"
 #include "market/CarSetup.h"
 #include "progress/CarUserDataManager.h"
 #include "track/DirectRoad.h"
+#include "track/Pin.h"
 #include "track/RoadFactory.h"
 #include "track/RoadObject.h"
-#include "ui/SoundManager.h"
 #include <cmath>
 
 using CorvidGames::Helper;
@@ -32,10 +35,12 @@ using CorvidGames::TimeManager;
 
 namespace {
 
+const RunState& Run() {
+    return RunState::Current();
+}
+
 const GameSettings& Settings() {
-    static const GameSettings defaults;
-    GameManager* gm = GameManager::Instance();
-    return gm && gm->Settings ? *gm->Settings : defaults;
+    return Run().Tuning();
 }
 
 td::Vec2 Lerp(td::Vec2 a, td::Vec2 b, float t) {
@@ -118,13 +123,13 @@ void Car::Start() {
 
 bool Car::HoldsThisFrame() const {
     const bool wantsHold =
-        (!isOtherPlayer && InputManager::ScreenTouching()) || isTutorialInProgress || isOtherPlayer;
+        (!isOtherPlayer && TouchInput::Current().ScreenTouching()) || isTutorialInProgress || isOtherPlayer;
     return wantsHold && !isNeedPushBack;
 }
 
 void Car::Update() {
-    GameManager* gm = GameManager::Instance();
-    if (!gm || !gm->IsStarted() || gm->IsFinished()) return;
+    const RunState& run = Run();
+    if (!run.IsPresent() || !run.IsStarted() || run.IsFinished()) return;
     if (!m_transform) m_transform = &Object();
 
     UpdateShadow();
@@ -161,8 +166,7 @@ void Car::HoldStep() {
         const float b =
             Helper::AngleBetweenVector2(m_transform->Position().xy(), pin->Object().Position().xy());
         const float d = b + (s < 0 ? 180.0f : 0.0f);
-        GameManager* gm = GameManager::Instance();
-        if (gm && gm->IsFeverMode())
+        if (Run().IsFeverMode())
             SetSmokeRates(0, 2.5f);
         else
             SetSmokeRates(2.5f, 0);
@@ -177,13 +181,12 @@ void Car::HoldStep() {
     }
 
     if (rope) rope->CalculateForPin(pin, !HasActiveRopeConnection);
-    if (!HasActiveRopeConnection && !isOtherPlayer) SoundManager::PlaySound(AudioTypes::RopeFling);
+    if (!HasActiveRopeConnection && !isOtherPlayer) Sound::Play(AudioTypes::RopeFling);
     HasActiveRopeConnection = true;
 }
 
 void Car::ReleaseStep() {
-    GameManager* gm = GameManager::Instance();
-    if (gm && gm->IsLevelInterrupt() && !gm->IsFinished()) KillCar();
+    if (Run().IsLevelInterrupt() && !Run().IsFinished()) KillCar();
 
     if (HasActiveRopeConnection) {
         if (!isOtherPlayer) CheckForPerfect();
@@ -213,8 +216,7 @@ void Car::HeadingCorrection() {
 
 void Car::CheckForPerfect() {
     RoadObject* road = GetActiveRoad();
-    GameManager* gm = GameManager::Instance();
-    if (!road || !gm) return;
+    if (!road || !Run().IsPresent()) return;
     const td::Vec3 pos = m_transform ? m_transform->Position() : Object().Position();
     td::SceneObject* perfectPoint = road->GetPerfectPoint();
     td::SceneObject* pivot = road->GetPivotPoint();
@@ -223,18 +225,14 @@ void Car::CheckForPerfect() {
     const float dPivot = td::Vec3::Distance(pos, pivot->Position());
     const bool perfect = dEnd < Settings().PerfectEndPointDistance &&
                          road->GetInnerPerfectRadius() < dPivot && dPivot < road->GetOuterPerfectRadius();
-    if (perfect)
-        gm->PerfectSuccess();
-    else
-        gm->PerfectFail();
+    RunEvents::DriftJudged().Invoke(perfect);
 }
 
 void Car::HandlePushback() {
     RoadObject* road = GetActiveRoad();
     td::RigidBody2D* rb = Body();
     if (!road || !road->GetEndPoint() || !rb) return;
-    GameManager* gm = GameManager::Instance();
-    const float difficulty = gm ? gm->GlobalDifficulty() : 0.0f;
+    const float difficulty = Run().GlobalDifficulty();
 
     const td::Vec2 up = road->GetEndPoint()->Up();
     const float a = Helper::DirectionToDegree(up);
@@ -262,8 +260,8 @@ void Car::HandlePushback() {
 // ---------------------------------------------------------------- physics step
 
 void Car::FixedUpdate() {
-    GameManager* gm = GameManager::Instance();
-    if (!gm || !gm->IsStarted() || gm->IsFinished()) return;
+    const RunState& run = Run();
+    if (!run.IsPresent() || !run.IsStarted() || run.IsFinished()) return;
     if (isOtherPlayer && isOtherPlayerKilled) return;
     td::RigidBody2D* rb = Body();
     if (!rb) return;
@@ -291,7 +289,7 @@ void Car::FixedUpdate() {
         const float step = td::Time::fixedDeltaTime();
         const float speed = step > 0 ? td::Vec3::Distance(pos, lastPos) / step : 0.0f;
         lastPos = pos;
-        gm->UpdateCarTachometer(speed);
+        RunEvents::CarSpeed().Invoke(speed);
     }
 }
 
@@ -326,15 +324,14 @@ void Car::OnTriggerEnter2D(td::Collider2D& other) {
     } else if (o.CompareTag(RoadObject::kRoadTag)) {
         OnRoadEntered(other);
     } else if (o.CompareTag(RoadObject::kWallTag)) {
-        GameManager* gm = GameManager::Instance();
-        if (gm && !gm->IsFinished()) {
+        if (Run().IsPresent() && !Run().IsFinished()) {
             if (isOtherPlayer)
                 KillOtherCar();
             else
                 KillCar();
         }
     } else if (o.CompareTag("jiasu")) {
-        SoundManager::PlaySound(AudioTypes::LevelUp);
+        Sound::Play(AudioTypes::LevelUp);
         defaultVelocity += 0.5f;
         o.GetEngine().Destroy(&o);
     }
@@ -342,11 +339,10 @@ void Car::OnTriggerEnter2D(td::Collider2D& other) {
 
 void Car::OnIndexPoint(td::Collider2D& other) {
     PointCollider* point = other.Object().GetComponent<PointCollider>();
-    GameManager* gm = GameManager::Instance();
-    if (!point || !gm) return;
+    if (!point || !Run().IsPresent()) return;
     MissionEvents::Report(MissionsType::Score, 1);
-    gm->SetScore(point->Index);
-    gameMultiplayer = td::math::Lerp(1.0f, 1.4f, gm->GlobalDifficulty());
+    RunEvents::IndexPointPassed().Invoke(point->Index);
+    gameMultiplayer = td::math::Lerp(1.0f, 1.4f, Run().GlobalDifficulty());
     if (point->IsSortChanger)
         ChangeSortingLayerOfCar(sortingLayer_ == kLowerLayer ? kUpperLayer : kLowerLayer);
 }
@@ -362,9 +358,112 @@ void Car::OnRoadEntered(td::Collider2D& other) {
     CarUserDataManager* user = CarUserDataManager::Instance();
     if (!user) return;
     const bool tutorialDue = user->TutorialShowCounter() <= 1 && !user->IsTutorialShown();
-    // When the tutorial is due it mutes the listener and starts its sequence (with the tutorial).
-    if (!tutorialDue && !user->IsSoundDisabled() && td::AudioListener::Volume() == 0.0f)
+    if (tutorialDue && !isOtherPlayer) {
+        // One lesson at a time: a curve entered while the last one still eases time back waits its turn.
+        if (tutorialRunning_) return;
+        td::AudioListener::SetVolume(0.0f);
+        StartRoutine(TutorialSequence());
+    } else if (!user->IsSoundDisabled() && td::AudioListener::Volume() == 0.0f) {
         td::AudioListener::SetVolume(1.0f);
+    }
+}
+
+// ---------------------------------------------------------------- the lesson
+
+namespace {
+bool RunFinished() {
+    const RunState& run = RunState::Current();
+    return !run.IsPresent() || run.IsFinished();
+}
+bool ScreenTouching() {
+    return TouchInput::Current().ScreenTouching();
+}
+} // namespace
+
+void Car::ShowTapAndHoldTutorial() {
+    TutorialHints::Current().ShowTapAndHold();
+}
+void Car::ShowHoldTutorial() {
+    TutorialHints::Current().ShowHold();
+}
+void Car::ShowReleaseTutorial() {
+    TutorialHints::Current().ShowRelease();
+}
+void Car::HideTapAndHoldTutorial() {
+    TutorialHints::Current().Hide();
+}
+void Car::HideHoldTutorial() {
+    TutorialHints::Current().Hide();
+}
+void Car::HideReleaseTutorial() {
+    TutorialHints::Current().Hide();
+}
+
+td::Routine Car::TutorialSequence() {
+    tutorialRunning_ = true;
+    td::RunReport::Shared().SetInt("tutorial_shown", 1);
+    td::RunReport::Shared().SetInt("tutorial_completed", 0);
+    co_await td::Wait(0.15f);
+
+    tutorialFixedStep_ = td::Time::fixedDeltaTime();
+    td::Time::SetFixedDeltaTime(tutorialFixedStep_ * 0.5f);
+    td::Time::SetTimeScale(0);
+    isTutorialInProgress = true;
+    ShowTapAndHoldTutorial();
+
+    co_await td::WaitUntil([] { return ScreenTouching(); });
+    co_await td::WaitRealtime(1.0f);
+    HideTapAndHoldTutorial();
+
+    tutorialHoldShown_ = false;
+    while (!isTutorialReleaseTime && !RunFinished()) {
+        if (ScreenTouching()) {
+            td::Time::SetTimeScale(1);
+            if (tutorialHoldShown_) {
+                HideHoldTutorial();
+                tutorialHoldShown_ = false;
+            }
+        } else {
+            td::Time::SetTimeScale(0);
+            if (!tutorialHoldShown_) {
+                ShowHoldTutorial();
+                tutorialHoldShown_ = true;
+            }
+        }
+        co_await td::NextFrame{};
+    }
+
+    td::Time::SetTimeScale(0);
+    ShowReleaseTutorial();
+    while (ScreenTouching())
+        co_await td::NextFrame{};
+
+    HideReleaseTutorial();
+    isTutorialInProgress = false;
+    isTutorialReleaseTime = false;
+    if (CarUserDataManager* user = CarUserDataManager::Instance())
+        user->SetTutorialShowCounter(user->TutorialShowCounter() + 1);
+    const double resumeFrom = td::Time::unscaledTime();
+    for (;;) {
+        const float t = static_cast<float>(td::Time::unscaledTime() - resumeFrom) / kTutorialResumeTime;
+        if (t >= 1) break;
+        td::Time::SetTimeScale(t);
+        co_await td::NextFrame{};
+    }
+    EndTutorialTime();
+    td::RunReport::Shared().SetInt("tutorial_completed", 1);
+}
+
+void Car::EndTutorialTime() {
+    if (!tutorialRunning_) return;
+    tutorialRunning_ = false;
+    td::Time::SetTimeScale(1);
+    if (tutorialFixedStep_ > 0) td::Time::SetFixedDeltaTime(tutorialFixedStep_);
+    tutorialFixedStep_ = 0;
+}
+
+void Car::OnDestroy() {
+    EndTutorialTime();
 }
 
 // ---------------------------------------------------------------- crash, stop, revive
@@ -379,19 +478,18 @@ void Car::SetSmokeRates(float normal, float fever) {
 }
 
 void Car::KillCar() {
-    SoundManager::PlaySound(AudioTypes::KillCar);
+    Sound::Play(AudioTypes::KillCar);
     if ((isOtherPlayer || RoadFactory::LevelModeOn) && carClider) carClider->SetEnabled(false);
     if (td::RigidBody2D* rb = Body()) rb->SetVelocity({0, 0});
     if (HasDriftTrails()) RemoveTrails();
     MissionEvents::Report(MissionsType::Crashes, 1);
     if (burningSmokeParticle) burningSmokeParticle->Play();
     TintCar(td::Color::Black());
-    GameManager* gm = GameManager::Instance();
-    if (!gm) return;
+    if (!Run().IsPresent()) return;
     if (RoadFactory::LevelModeOn) return; // the level failure result comes with the level subsystem
     VexUserDataManager* user = VexUserDataManager::Instance();
-    const bool isNew = user && user->AddNewScore(gm->Score());
-    gm->CompleteEndGame(isNew);
+    const bool isNew = user && user->AddNewScore(Run().Score());
+    RunEvents::RunCrashed().Invoke(isNew);
 }
 
 void Car::KillOtherCar() {
@@ -462,7 +560,7 @@ void Car::TransitionStart(RoadObject* road) {
     IsDrifting = false;
     if (perfectParticle) perfectParticle->Play();
     if (dustParticle) dustParticle->Stop(true);
-    SoundManager::PlaySound(AudioTypes::Accelerator2);
+    Sound::Play(AudioTypes::Accelerator2);
     additionalVelocity = 4;
     isInTransition = true;
     const float angle = piece.Rotation();
@@ -539,9 +637,8 @@ void Car::ChangeSelectedCar(const CarSetup& carDetails) {
 }
 
 void Car::ChangeRopeColor() {
-    GameManager* gm = GameManager::Instance();
-    if (!gm || !rope) return;
-    if (auto* r = rope->Object().GetComponent<td::SpriteRenderer>()) r->SetColor(gm->ropeColor);
+    if (!Run().IsPresent() || !rope) return;
+    if (auto* r = rope->Object().GetComponent<td::SpriteRenderer>()) r->SetColor(Run().RopeColor());
 }
 
 void Car::UpdateShadow() {
@@ -575,7 +672,7 @@ void Car::SpawnTrails() {
     place(right, rightWeelPosition);
     leftActiveTrail = left;
     rightActiveTrail = right;
-    if (!isOtherPlayer) SoundManager::PlayTireScreech(0.2f);
+    if (!isOtherPlayer) Sound::PlayTireScreech(0.2f);
 }
 
 void Car::RemoveTrails() {
@@ -588,7 +685,7 @@ void Car::RemoveTrails() {
     }
     leftActiveTrail = nullptr;
     rightActiveTrail = nullptr;
-    if (!isOtherPlayer) SoundManager::StopTireScreech(0.1f);
+    if (!isOtherPlayer) Sound::StopTireScreech(0.1f);
 }
 
 void Car::FinalizeDriftTrails() {

@@ -7,10 +7,13 @@
 //
 // The frame step decides rope, release and heading; the physics step sets the
 // velocity. Which pin and which piece are active is the road factory's answer.
+#include "common/Tags.h"
 #include "engine/core/Math.h"
+#include "engine/core/Routine.h"
 #include "engine/render/Sprite.h"
 #include "framework/Helpers.h"
 #include "framework/VexBehaviour.h"
+#include "track/RoadRider.h"
 #include <string>
 
 namespace td {
@@ -29,15 +32,14 @@ class RoadObject;
 class Rope;
 class WheelTrail;
 
-class Car : public CorvidGames::VexBehaviour {
+class Car : public CorvidGames::VexBehaviour, public RoadRider {
 public:
-    static constexpr const char* LEVEL_RETRY_TIMES = "level_retry_times";
-    static constexpr const char* LEVEL_INFOS = "level_infos";
-    static constexpr const char* LEVEL_PLAYED_TOTAL_TIME = "level_played_total_times";
+    // The level keys "level_retry_times", "level_infos" and "level_played_total_times" are the
+    // game manager's (GameManager::LEVEL_RETRY_TIMES...).
     static constexpr const char* LEVEL_END_ROAD = "level_end_road";
 
-    static constexpr const char* kCarTag = "Car";
-    static constexpr const char* kAICarTag = "AICar";
+    static constexpr const char* kCarTag = GameTags::kCar;
+    static constexpr const char* kAICarTag = GameTags::kAICar;
     static constexpr const char* kLowerLayer = "Car";
     static constexpr const char* kUpperLayer = "OverCar";
 
@@ -45,7 +47,6 @@ public:
     bool HasActiveRopeConnection = false;
     float turnValue = 5;       // per second: how fast the velocity follows its target
     float defaultVelocity = 5; // base speed, world units per second
-    float rotationSpeed = 50;  // not read
     td::SceneObject* leftWheelPosition = nullptr;
     td::SceneObject* rightWeelPosition = nullptr;
     Rope* rope = nullptr;
@@ -117,10 +118,12 @@ public:
     void StopAICar();
     void OnVelocityUpdate(td::Vec3 velocity);
     void ReviveCar();
-    void TransitionStart(RoadObject* road);
-    void TransitionMid();
-    void TransitionEnd();
-    void PinChanged();
+    void TransitionStart(RoadObject* road) override;
+    void TransitionMid() override;
+    void TransitionEnd() override;
+    void PinChanged() override;
+    int RiderSlot() const override { return carId; }
+    bool HoldsRope() const override { return HasActiveRopeConnection; }
     void SetNormalCar();
     void SetPerfectCar();
     void ChangeSelectedCar(const CarSetup& carDetails);
@@ -141,6 +144,20 @@ public:
     td::SpriteRenderer* CarRenderer() const;
     bool HasDriftTrails() const { return leftActiveTrail != nullptr; }
 
+    // ---- the first-curves lesson ----
+    static constexpr float kTutorialResumeTime = 0.5f;
+    // Started on entering a curve while the lesson is due; freezes time until the player holds,
+    // runs it only while held, and freezes again where the rope should be let go.
+    td::Routine TutorialSequence();
+    bool IsTutorialRunning() const { return tutorialRunning_; }
+    void ShowTapAndHoldTutorial();
+    void ShowHoldTutorial();
+    void ShowReleaseTutorial();
+    void HideTapAndHoldTutorial();
+    void HideHoldTutorial();
+    void HideReleaseTutorial();
+    void OnDestroy() override;
+
 private:
     bool HoldsThisFrame() const;
     void HoldStep();
@@ -152,7 +169,13 @@ private:
     void TintCar(td::Color color);
     void SetSmokeRates(float normal, float fever);
 
+    // Puts the time scale and the physics step back if a lesson is cut off (the scene goes).
+    void EndTutorialTime();
+
     std::string sortingLayer_ = kLowerLayer;
+    bool tutorialRunning_ = false;
+    bool tutorialHoldShown_ = false;
+    float tutorialFixedStep_ = 0;
     mutable td::RigidBody2D* body_ = nullptr;
     mutable td::SpriteRenderer* renderer_ = nullptr;
 };

@@ -1,10 +1,10 @@
 #include "car/Rope.h"
-#include "car/Pin.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Tween.h"
 #include "engine/core/Tweenable.h"
 #include "engine/render/SpriteRenderer.h"
 #include "framework/Helpers.h"
+#include "track/Pin.h"
 
 namespace {
 td::ISizable* SizableOn(const td::SceneObject* o) {
@@ -38,7 +38,7 @@ void Rope::Update() {
 }
 
 void Rope::CalculateForPin(Pin* pin, bool isFirst) {
-    pinToConnect = pin;
+    pinToConnect = td::Handle<Pin>(pin);
     if (!pin) return;
     const td::Vec2 from = Object().Position().xy();
     const td::Vec2 to = pin->Object().Position().xy();
@@ -77,7 +77,7 @@ void Rope::AnimateToCar() {
 }
 
 void Rope::OnPinAttached() {
-    if (pinToConnect) pinToConnect->RopeConnected();
+    if (Pin* p = pinToConnect.Get()) p->RopeConnected();
 }
 
 void Rope::ChangeSortingLayer(const std::string& sortingLayer) {

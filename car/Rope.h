@@ -2,6 +2,7 @@
 // A car's rope: a stretched sprite from the car to the pin it is drawn to, with
 // a soft shadow. It extends quickly on the first frame of a hold, follows the
 // car every frame after, and vanishes at once on release.
+#include "engine/core/Handle.h"
 #include "framework/VexBehaviour.h"
 #include <string>
 
@@ -18,7 +19,8 @@ public:
     static constexpr float kWidth = 0.11f;
 
     float animatedHeight = 0;
-    Pin* pinToConnect = nullptr;
+    // The pin the rope is thrown to; null once its piece went back to the pool or was destroyed.
+    td::Handle<Pin> pinToConnect;
     // The shadow's object (a child of the rope, so it turns with it).
     td::SceneObject* ropeShadow = nullptr;
 

@@ -3,10 +3,11 @@
 // emitter turns to the run's direction and its rate eases up to full, then
 // dies away after the middle of the run.
 #include "framework/VexBehaviour.h"
+#include "track/RoadRider.h"
 
 class RoadObject;
 
-class SpeedParticle : public CorvidGames::VexBehaviour {
+class SpeedParticle : public CorvidGames::VexBehaviour, public TransitionEffect {
 public:
     static constexpr float kFullRate = 30; // lines per second
     static constexpr float kRiseTime = 0.5f;
@@ -17,6 +18,8 @@ public:
 
     void StartEmitting(RoadObject* road);
     void StopEmitting();
+    void OnTransitionStart(RoadObject* road) override { StartEmitting(road); }
+    void OnTransitionMid() override { StopEmitting(); }
     void OnEmittionUpdate(float rate);
 
 private:

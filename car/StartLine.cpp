@@ -3,12 +3,11 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextRenderer.h"
-#include "game/Camera2DFollow.h"
 
 void StartLine::OnTriggerEnter2D(td::Collider2D& other) {
     if (crossed_ || !other.CompareTag("Car")) return;
     crossed_ = true;
-    if (cameraFollow) cameraFollow->StartFollowing();
+    OnCrossed.Invoke();
     HideElements();
 }
 

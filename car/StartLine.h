@@ -1,9 +1,9 @@
 #pragma once
 // Where the run begins: the first time the player's car crosses it, the camera
 // starts following and the stripe and caption fade away.
+#include "engine/core/Event.h"
 #include "framework/VexBehaviour.h"
 
-class Camera2DFollow;
 namespace td {
 class SpriteRenderer;
 class TextRenderer;
@@ -12,7 +12,8 @@ class TextRenderer;
 class StartLine : public CorvidGames::VexBehaviour {
 public:
     td::SpriteRenderer* line = nullptr;
-    Camera2DFollow* cameraFollow = nullptr;
+    // Raised the first time the player's car crosses (the camera starts following).
+    td::Event<> OnCrossed;
     td::TextRenderer* text = nullptr;
 
     void OnTriggerEnter2D(td::Collider2D& other) override;

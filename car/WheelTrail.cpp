@@ -1,10 +1,10 @@
 #include "car/WheelTrail.h"
+#include "common/RunState.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Tween.h"
 #include "engine/render/TrailRenderer.h"
 #include "framework/ObjectPooler.h"
 #include "framework/TypeKey.h"
-#include "game/GameManager.h"
 #include <algorithm>
 
 namespace {
@@ -18,8 +18,7 @@ td::Color Vivid(td::Color c) {
 }
 
 float FeverDial() {
-    GameManager* gm = GameManager::Instance();
-    return gm ? td::math::Clamp01(gm->FeverDial()) : 0.0f;
+    return td::math::Clamp01(RunState::Current().FeverDial());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "feedback/EncourageColorHelper.h"
+#include "common/RunState.h"
 #include "engine/core/Log.h"
-#include "game/GameManager.h"
 
 int EncourageColorHelper::IndexColorPosition(bool isFeverMode, int perfectStreak) {
     if (!isFeverMode || perfectStreak <= 1) return kNormal;
@@ -10,9 +10,9 @@ int EncourageColorHelper::IndexColorPosition(bool isFeverMode, int perfectStreak
 }
 
 td::Color EncourageColorHelper::GetIndexTextColor() {
-    GameManager* gm = GameManager::Instance();
-    if (!gm) return ColorAt(kNormal);
-    return ColorAt(IndexColorPosition(gm->IsFeverMode(), gm->PerfectStreak()));
+    const RunState* run = RunState::Loaded();
+    if (!run) return ColorAt(kNormal);
+    return ColorAt(IndexColorPosition(run->IsFeverMode(), run->PerfectStreak()));
 }
 
 td::Color EncourageColorHelper::GetLostTextColor() {
@@ -20,9 +20,9 @@ td::Color EncourageColorHelper::GetLostTextColor() {
 }
 
 td::Color EncourageColorHelper::ColorAt(int position) {
-    GameManager* gm = GameManager::Instance();
-    if (gm && position < static_cast<int>(gm->PointerIndexColors().size()))
-        return gm->PointerIndexColors()[static_cast<std::size_t>(position)];
+    const RunState* run = RunState::Loaded();
+    if (run && position < static_cast<int>(run->PointerIndexColors().size()))
+        return run->PointerIndexColors()[static_cast<std::size_t>(position)];
     static bool logged = false;
     if (!logged) {
         logged = true;

@@ -1,11 +1,11 @@
 #include "feedback/EncourageCounter.h"
+#include "common/RunState.h"
+#include "common/SoundService.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Tween.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/TextRenderer.h"
 #include "feedback/EncourageColorHelper.h"
-#include "game/GameManager.h"
-#include "ui/SoundManager.h"
 #include <cstdio>
 
 td::TextRenderer* EncourageCounter::Text() {
@@ -20,12 +20,12 @@ void EncourageCounter::Start() {
 }
 
 void EncourageCounter::LightCounter() {
-    GameManager* gm = GameManager::Instance();
+    const RunState* run = RunState::Loaded();
     td::TextRenderer* text = Text();
-    if (!gm || !text) return;
+    if (!run || !text) return;
     // Called before the first frame, the resting height is still the one to keep.
     Start();
-    const int s = gm->PerfectStreak();
+    const int s = run->PerfectStreak();
     const td::Color c = EncourageColorHelper::GetIndexTextColor();
     // A smaller "x" before the number; formatted in place, as this runs on every perfect drift.
     const int n = std::snprintf(label_, sizeof label_, "<size=80%%>x<size=100%%>%d", s);
@@ -52,15 +52,15 @@ void EncourageCounter::LightCounter() {
         burst->Play();
     }
 
-    SoundManager::PlaySound(AudioTypes::NumberHit);
-    if (s == 2) SoundManager::PlaySound(AudioTypes::Accelerator1);
-    if (s == 7) SoundManager::PlaySound(AudioTypes::Accelerator2);
+    Sound::Play(AudioTypes::NumberHit);
+    if (s == 2) Sound::Play(AudioTypes::Accelerator1);
+    if (s == 7) Sound::Play(AudioTypes::Accelerator2);
 }
 
 void EncourageCounter::OnMoveComplete() {
-    GameManager* gm = GameManager::Instance();
+    const RunState* run = RunState::Loaded();
     td::TextRenderer* text = Text();
-    if (!gm || !text || gm->PerfectStreak() < 5) return;
+    if (!run || !text || run->PerfectStreak() < 5) return;
     td::Tween::RotateShake(&text->Object(), 15, 0.5f).SetEase(td::Ease::Linear);
 }
 

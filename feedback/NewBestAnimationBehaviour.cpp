@@ -1,5 +1,5 @@
 #include "feedback/NewBestAnimationBehaviour.h"
-#include "engine/input/Animator.h"
+#include "engine/animation/Animator.h"
 
 void NewBestAnimationBehaviour::Awake() {
     if (td::Animator* a = animator())

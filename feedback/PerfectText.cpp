@@ -1,8 +1,8 @@
 #include "feedback/PerfectText.h"
+#include "common/RunState.h"
 #include "engine/core/Tween.h"
 #include "engine/render/TextRenderer.h"
 #include "feedback/EncourageColorHelper.h"
-#include "game/GameManager.h"
 
 std::string_view PerfectText::GetEncourageText(int perfectStreak) {
     if (perfectStreak == 0) return "MISS";
@@ -13,10 +13,10 @@ std::string_view PerfectText::GetEncourageText(int perfectStreak) {
 }
 
 void PerfectText::ShowRoutine() {
-    GameManager* gm = GameManager::Instance();
+    const RunState* run = RunState::Loaded();
     td::TextRenderer* text = Text();
-    if (!gm || !text) return;
-    const int s = gm->PerfectStreak();
+    if (!run || !text) return;
+    const int s = run->PerfectStreak();
     const td::Color c =
         s != 0 ? EncourageColorHelper::GetIndexTextColor() : EncourageColorHelper::GetLostTextColor();
     text->SetText(GetEncourageText(s));

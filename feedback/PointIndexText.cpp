@@ -1,4 +1,5 @@
 #include "feedback/PointIndexText.h"
+#include "common/SoundService.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Tween.h"
@@ -6,7 +7,6 @@
 #include "engine/render/SpriteFactory.h"
 #include "engine/render/TextRenderer.h"
 #include "feedback/EncourageColorHelper.h"
-#include "ui/SoundManager.h"
 
 namespace {
 const std::string kNoText;
@@ -93,5 +93,5 @@ void PointIndexText::LightText() {
         indexEmitter->SetStartColor(c);
         indexEmitter->Play();
     }
-    SoundManager::PlaySound(AudioTypes::DriftIndex);
+    Sound::Play(AudioTypes::DriftIndex);
 }

@@ -7,12 +7,14 @@
 //
 // The handler's object is a full-size rectangle of a canvas; the icons fly in
 // its local space (origin at the canvas centre, canvas units).
+#include "common/CoinFlight.h"
 #include "engine/core/Easing.h"
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "feedback/Ruby.h"
 #include "framework/VexBehaviour.h"
 #include <cstdint>
+#include <utility>
 
 namespace td {
 class Camera;
@@ -22,8 +24,22 @@ class SceneObject;
 
 namespace CorvidGames {
 
-class RubyFlowHandler : public VexBehaviour {
+class RubyFlowHandler : public VexBehaviour, public ::CoinFlight {
 public:
+    // ---- as the coin counter's flight ----
+    void ConnectCounter(td::Camera* camera, LandFn onLand) override {
+        SetReferenceCamera(camera)->AddOnRubyReach(std::move(onLand));
+    }
+    void FlyCurved(std::uint64_t total, std::uint64_t perIcon, std::uint32_t maxIcons, td::SceneObject* from,
+                   td::SceneObject* to) override {
+        SpawnRubyFlowDistorted(total, perIcon, maxIcons, from, to);
+    }
+    void FlyBurst(std::uint64_t total, std::uint64_t perIcon, std::uint32_t maxIcons, td::SceneObject* from,
+                  td::SceneObject* to) override {
+        SpawnRubyFlowTwoStep(total, perIcon, maxIcons, from, to);
+    }
+    void FlySingle(td::SceneObject* from, td::SceneObject* to) override { SingleCoinMoveAnim(from, to); }
+
     // Turns world positions (pickups on the road) into screen positions.
     td::Camera* referenceCamera = nullptr;
 

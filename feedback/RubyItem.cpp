@@ -1,13 +1,13 @@
 #include "feedback/RubyItem.h"
-#include "car/Car.h"
+#include "common/RunEvents.h"
+#include "common/RunState.h"
+#include "common/SoundService.h"
+#include "common/SurfaceLayers.h"
+#include "common/Tags.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/SpriteRenderer.h"
-#include "game/GameManager.h"
 #include "platform/Haptics.h"
-#include "progress/Currency.h"
-#include "track/RoadObject.h"
-#include "ui/SoundManager.h"
 
 using CorvidGames::Haptic::HapticFeedback;
 using CorvidGames::Haptic::iOSFeedbackType;
@@ -25,7 +25,7 @@ void RubyItem::Update() {
 void RubyItem::FollowRoadLayer() {
     layerFollowed_ = true;
     td::SceneObject* parent = Object().Parent();
-    const RoadObject* road = parent ? parent->GetComponent<RoadObject>() : nullptr;
+    const SurfaceLayers* road = parent ? parent->GetComponent<SurfaceLayers>() : nullptr;
     if (!road) return;
     Object().SetLayer(road->PhysicsLayer());
     const std::string layer = road->GetSortingLayerName();
@@ -34,19 +34,16 @@ void RubyItem::FollowRoadLayer() {
 }
 
 void RubyItem::OnTriggerEnter2D(td::Collider2D& other) {
-    if (!other.CompareTag(Car::kCarTag) || !Object().ActiveSelf()) return;
+    if (!other.CompareTag(GameTags::kCar) || !Object().ActiveSelf()) return;
     HapticFeedback::Instance().Trigger(iOSFeedbackType::ImpactLight);
     Object().SetActive(false);
     RubyCollected();
 }
 
 void RubyItem::RubyCollected() {
-    GameManager* gm = GameManager::Instance();
-    const int amount = PickupAmount(gm && gm->IsFeverMode());
+    const int amount = PickupAmount(RunState::Current().IsFeverMode());
     MissionEvents::Report(MissionsType::RubiesCollected, amount);
-    SoundManager::PlaySound(AudioTypes::CoinGet);
-    if (gm && gm->CurrencyPanel) gm->CurrencyPanel->AddSingleCoinAnimation(&Object());
-    if (gm) gm->IncreaseCurrency(amount);
+    Sound::Play(AudioTypes::CoinGet);
     ++CollectedRubys;
-    if (gm) gm->UpdateCollected(CollectedRubys);
+    RunEvents::CoinsPicked().Invoke(&Object(), amount, CollectedRubys);
 }

@@ -1,9 +1,9 @@
 #include "feedback/RunScoreDisplay.h"
+#include "common/RunState.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Tween.h"
 #include "engine/render/TextRenderer.h"
 #include "feedback/ScoreText.h"
-#include "game/GameManager.h"
 #include "progress/CarUserDataManager.h"
 #include <cstdio>
 
@@ -27,11 +27,11 @@ void RunScoreDisplay::Start() {
 }
 
 void RunScoreDisplay::Update() {
-    GameManager* gm = GameManager::Instance();
-    if (!gm || !score) return;
-    const bool running = gm->IsStarted() && !gm->IsFinished();
+    const RunState* run = RunState::Loaded();
+    if (!run || !score) return;
+    const bool running = run->IsStarted() && !run->IsFinished();
     if (running != visible_) Fade(running);
-    if (gm->Score() != shown_) ShowScore(gm->Score());
+    if (run->Score() != shown_) ShowScore(run->Score());
 }
 
 void RunScoreDisplay::Fade(bool in) {

@@ -1,13 +1,13 @@
 #include "feedback/ThrowCommentHandler.h"
+#include "common/SoundService.h"
+#include "engine/animation/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Tween.h"
-#include "engine/input/Animator.h"
 #include "engine/input/Input.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/TextRenderer.h"
-#include "game/Shake.h"
-#include "ui/SoundManager.h"
+#include "feedback/Shake.h"
 
 namespace {
 void Show(td::TextRenderer* t) {
@@ -112,7 +112,7 @@ void ThrowCommentHandler::StartShake() {
         shake->shakeAmount = kShakeAmount;
         shake->shakeDuration = kShakeDuration;
     }
-    SoundManager::PlaySound(AudioTypes::LevelUp);
+    Sound::Play(AudioTypes::LevelUp);
 }
 
 void ThrowCommentHandler::OnTextSizeUpdate(td::Vec2 size) {

@@ -3,8 +3,8 @@
 // the word shrinks in from five times its size while a ring pulses and sparks
 // fly, then the camera gives a short kick. "Great" and "Good" banners are the
 // smaller variants. L, K and J throw them by hand for tuning.
+#include "common/SharedTypes.h"
 #include "framework/MonoSingleton.h"
-#include "game/SharedTypes.h"
 #include <string_view>
 
 namespace td {

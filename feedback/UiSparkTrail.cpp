@@ -1,4 +1,5 @@
 #include "feedback/UiSparkTrail.h"
+#include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/SpriteFactory.h"
@@ -9,14 +10,12 @@
 namespace CorvidGames::RubyFlow {
 
 namespace {
-// Sparks are decoration: they draw from their own generator so that they never
-// shift the game's random sequence (the road is laid from it).
-std::uint32_t g_sparkSeed = 0x9E3779B9u;
+// Sparks are decoration: they draw from their own stream of the seeded source so that
+// they never shift the game's random sequence (the road is laid from it).
+constexpr std::uint32_t kSparkStream = 0x0500;
 float Rand01() {
-    g_sparkSeed ^= g_sparkSeed << 13;
-    g_sparkSeed ^= g_sparkSeed >> 17;
-    g_sparkSeed ^= g_sparkSeed << 5;
-    return static_cast<float>(g_sparkSeed >> 8) * (1.0f / 16777216.0f);
+    static td::RandomStream sparks(kSparkStream);
+    return sparks.Value01();
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "framework/PoolableObject.h"
+#include "engine/core/Handle.h"
 #include "framework/ObjectPooler.h"
 
 namespace CorvidGames {
@@ -9,6 +10,8 @@ void PoolableObject::Activate() {
 }
 
 void PoolableObject::Deactivate() {
+    // Whoever still holds a handle to this copy now reads null: the pool hands it out anew.
+    td::HandleSlots::Invalidate(this);
     WashOut();
     if (ObjectPooler* pool = ObjectPooler::Instance()) Object().SetParent(&pool->Object(), false);
     Object().SetActive(false);

@@ -1,6 +1,6 @@
 #include "framework/VexBehaviour.h"
+#include "engine/animation/Animator.h"
 #include "engine/core/Tween.h"
-#include "engine/input/Animator.h"
 #include "engine/physics/RigidBody2D.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/SpriteRenderer.h"

@@ -1,6 +1,5 @@
 #include "game/Autopilot.h"
 #include "car/Car.h"
-#include "car/Pin.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -10,6 +9,8 @@
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiSelectable.h"
 #include "game/GameManager.h"
+#include "game/Tutorial.h"
+#include "track/Pin.h"
 #include "track/RoadObject.h"
 #include <cmath>
 
@@ -129,6 +130,17 @@ void Autopilot::Update() {
         return;
     }
     Car* car = gm->car;
+    if (car && car->isTutorialInProgress) {
+        // The lesson asks for the hold and then for the release, each answered after a reaction
+        // time; in between the finger stays down.
+        const bool letGo = gm->Tutorial && gm->Tutorial->Current() == Tutorial::Hint::Release;
+        if (pendingAt_ < 0 && letGo == holding_) {
+            pendingPress_ = !letGo;
+            pendingAt_ = now + Jitter();
+            if (letGo) releasedRoad_ = car->GetActiveRoad();
+        }
+        return;
+    }
     if (!car || pendingAt_ >= 0) return;
     if (releasedRoad_ && car->GetActiveRoad() && car->GetActiveRoad() != releasedRoad_)
         releasedRoad_ = nullptr;

@@ -1,6 +1,8 @@
 #include "game/GameManager.h"
 #include "car/Car.h"
 #include "car/CarTachometer.h"
+#include "common/RunState.h"
+#include "common/SoundService.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -11,11 +13,11 @@
 #include "engine/ui/UiText.h"
 #include "feedback/EncourageCounter.h"
 #include "feedback/PerfectText.h"
+#include "feedback/Shake.h"
 #include "framework/ObjectPooler.h"
 #include "game/Camera2DFollow.h"
 #include "game/EndGamePanel.h"
 #include "game/LevelChangerUIHandler.h"
-#include "game/Shake.h"
 #include "market/CarSetup.h"
 #include "market/LoadingManager.h"
 #include "platform/Analytics.h"
@@ -26,8 +28,6 @@
 #include "services/CloudConfigManager.h"
 #include "services/GameCenterManager.h"
 #include "track/RoadFactory.h"
-#include "ui/BackgroundHandler.h"
-#include "ui/SoundManager.h"
 #include <algorithm>
 #include <string>
 
@@ -36,11 +36,6 @@ using CorvidGames::Haptic::iOSFeedbackType;
 using HalyardSDK::Analytics;
 
 double GameManager::levelStartTime = 0;
-
-td::Event<MissionsType, int>& MissionEvents::Reported() {
-    static td::Event<MissionsType, int> ev;
-    return ev;
-}
 
 namespace {
 td::Prefs& Store() {
@@ -53,15 +48,71 @@ float BestScore() {
     auto* u = UserData();
     return u ? u->HighScore() : 0.0f;
 }
+
+// What lower folders read of the run: the game manager of the loaded scenes, found as it always is.
+class GameRun final : public RunState {
+public:
+    bool IsPresent() const override { return GameManager::Instance() != nullptr; }
+    bool IsStarted() const override { return Read(&GameManager::IsStarted, false); }
+    bool IsFinished() const override { return Read(&GameManager::IsFinished, false); }
+    bool IsFeverMode() const override { return Read(&GameManager::IsFeverMode, false); }
+    bool IsLevelInterrupt() const override { return Read(&GameManager::IsLevelInterrupt, false); }
+    int Score() const override { return Read(&GameManager::Score, 0); }
+    int PerfectStreak() const override { return Read(&GameManager::PerfectStreak, 0); }
+    float FeverDial() const override { return Read(&GameManager::FeverDial, 0.0f); }
+    float GlobalDifficulty() const override { return Read(&GameManager::GlobalDifficulty, 0.0f); }
+    const GameSettings& Tuning() const override {
+        GameManager* gm = GameManager::Instance();
+        return gm && gm->Settings ? *gm->Settings : RunState::Tuning();
+    }
+    td::Color RopeColor() const override {
+        GameManager* gm = GameManager::Instance();
+        return gm ? gm->ropeColor : RunState::RopeColor();
+    }
+    const std::vector<td::Color>& PointerIndexColors() const override {
+        GameManager* gm = GameManager::Instance();
+        return gm ? gm->PointerIndexColors() : RunState::PointerIndexColors();
+    }
+
+private:
+    template <class R> static R Read(R (GameManager::*get)() const, R idle) {
+        GameManager* gm = GameManager::Instance();
+        return gm ? (gm->*get)() : idle;
+    }
+};
+
+// The run's signals go to the game manager of the loaded scenes; without one they change nothing.
+bool InstallRun() {
+    static const GameRun run;
+    RunState::Install(&run);
+    RunEvents::DriftJudged().Add([](bool perfect) {
+        if (GameManager* gm = GameManager::Instance()) perfect ? gm->PerfectSuccess() : gm->PerfectFail();
+    });
+    RunEvents::IndexPointPassed().Add([](int index) {
+        if (GameManager* gm = GameManager::Instance()) gm->SetScore(index);
+    });
+    RunEvents::RunCrashed().Add([](bool isNewHighscore) {
+        if (GameManager* gm = GameManager::Instance()) gm->CompleteEndGame(isNewHighscore);
+    });
+    RunEvents::CarSpeed().Add([](float speed) {
+        if (GameManager* gm = GameManager::Instance()) gm->UpdateCarTachometer(speed);
+    });
+    RunEvents::CoinsPicked().Add([](td::SceneObject* from, int amount, int collected) {
+        GameManager* gm = GameManager::Instance();
+        if (!gm) return;
+        if (gm->CurrencyPanel) gm->CurrencyPanel->AddSingleCoinAnimation(from);
+        gm->IncreaseCurrency(amount);
+        gm->UpdateCollected(collected);
+    });
+    return true;
+}
+// Installed when this file is part of the program: without it no game manager can exist either.
+[[maybe_unused]] const bool g_runInstalled = InstallRun();
 } // namespace
 
 void GameManager::Awake() {}
 
 void GameManager::Start() {
-    BackgroundHandler::SetFeverDialSource([] {
-        GameManager* gm = GameManager::Instance();
-        return gm ? gm->FeverDial() : 0.0f;
-    });
     isStarted = isFinished = isGameOver = isContinueUsed = false;
     isResuming = false;
     passedBestAnnounced = false;
@@ -98,7 +149,7 @@ void GameManager::StartGame() {
                                 static_cast<int>(BestScore()));
     if (factory) factory->UpdateActivePin();
     isStarted = true;
-    SoundManager::PlaySound(AudioTypes::EngineStart);
+    Sound::Play(AudioTypes::EngineStart);
 }
 
 void GameManager::RestartGame() {
@@ -265,7 +316,7 @@ td::Routine GameManager::ResumeCountdown() {
         co_await td::Wait(1.0f);
     }
     if (text) text->Object().SetActive(false);
-    SoundManager::PlaySound(AudioTypes::Accelerator2);
+    Sound::Play(AudioTypes::Accelerator2);
     isResuming = false;
     isFinished = false;
 }

@@ -2,13 +2,14 @@
 // The hub of one run: run flags, score and difficulty, perfect streak and
 // fever, the selected car and the AI opponents, the level bookkeeping and the
 // currency pass-through. One per load of the game scene.
+#include "common/GameSettings.h"
+#include "common/RunEvents.h"
+#include "common/SharedTypes.h"
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Tween.h"
 #include "framework/MonoSingleton.h"
-#include "game/GameSettings.h"
-#include "game/SharedTypes.h"
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ class LevelChangerUIHandler;
 class PerfectText;
 class Shake;
 class IEndGamePanel;
+class Tutorial;
 namespace td {
 class TextRenderer;
 struct PostEffects;
@@ -29,12 +31,6 @@ class UiText;
 namespace CorvidGames::Economy {
 class Currency;
 }
-
-// Mission events of a run; the missions manager listens.
-struct MissionEvents {
-    static td::Event<MissionsType, int>& Reported();
-    static void Report(MissionsType type, int amount) { Reported().Invoke(type, amount); }
-};
 
 class GameManager : public CorvidGames::MonoSingleton<GameManager> {
 public:
@@ -77,6 +73,8 @@ public:
     CorvidGames::Economy::Currency* CurrencyPanel = nullptr;
     PerfectText* perfectText = nullptr;
     EncourageCounter* encourageCounter = nullptr;
+    // The hints of the first-curves lesson.
+    ::Tutorial* Tutorial = nullptr;
 
     const GameSettings& GetGameSettings() const { return *Settings; }
 

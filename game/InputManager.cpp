@@ -1,6 +1,18 @@
 #include "game/InputManager.h"
+#include "common/TouchInput.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+
+namespace {
+// Lower game code reads the touch through this source; it asks the input manager of the loaded scenes.
+class ManagerTouch final : public TouchInput {
+public:
+    bool ScreenTouching() const override { return InputManager::ScreenTouching(); }
+};
+const ManagerTouch g_managerTouch;
+// Installed when this file is part of the program: without it no input manager can exist either.
+[[maybe_unused]] const bool g_installed = (TouchInput::Install(&g_managerTouch), true);
+} // namespace
 
 void InputManager::Clear() {
     LeftSideTouchingReading = RightSideTouchingReading = false;

@@ -2,6 +2,7 @@
 // Zooms the game camera for road-level transitions, the end of a run and a
 // continue, and switches the motion blur around transitions.
 #include "framework/VexBehaviour.h"
+#include "track/RoadRider.h"
 
 namespace td {
 class Camera;
@@ -9,7 +10,7 @@ struct PostEffects;
 } // namespace td
 class ThrowCommentHandler;
 
-class LevelChangerUIHandler : public CorvidGames::VexBehaviour {
+class LevelChangerUIHandler : public CorvidGames::VexBehaviour, public TransitionEffect {
 public:
     td::PostEffects* postProcessing = nullptr;
     td::Camera* currentCamera = nullptr;
@@ -18,6 +19,8 @@ public:
 
     void TransitionStart();
     void TransitionEnd();
+    void OnTransitionStart(RoadObject*) override { TransitionStart(); }
+    void OnTransitionEnd() override { TransitionEnd(); }
     void AnimateToZoom(float size);
     void OnCameraSizeUpdate(float size);
 };

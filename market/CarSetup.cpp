@@ -1,5 +1,5 @@
 #include "market/CarSetup.h"
-#include "progress/DailyRewardCars.h"
+#include "common/DailyRewardCars.h"
 
 bool CarSetup::IsUnlocked() {
     switch (UnlockType) {
@@ -12,30 +12,18 @@ bool CarSetup::IsUnlocked() {
     default:
         break;
     }
-    if (!isUnlockedLoaded) {
-        isUnlocked = ReadStoredFlag();
-        isUnlockedLoaded = true;
-    }
-    return isUnlocked;
+    return UnlockedFlag().Get();
 }
 
 void CarSetup::SetIsUnlocked(bool value) {
     if (UnlockType == CarUnlockType::Default) return;
-    isUnlocked = value;
-    isUnlockedLoaded = true;
-    WriteStoredFlag(value);
+    UnlockedFlag().Set(value);
 }
 
 int CarSetup::AccumulatedValue() {
-    if (!isAccumulatedValueLoaded) {
-        accumulatedValue = ReadStoredVideos();
-        isAccumulatedValueLoaded = true;
-    }
-    return accumulatedValue;
+    return Videos().Get();
 }
 
 void CarSetup::SetAccumulatedValue(int value) {
-    accumulatedValue = value;
-    isAccumulatedValueLoaded = true;
-    WriteStoredVideos(value);
+    Videos().Set(value);
 }

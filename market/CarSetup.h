@@ -29,9 +29,4 @@ public:
     int AccumulatedValue() override;
     void SetAccumulatedValue(int value) override;
     int UnlockValue() const override { return ValueToUnlock; }
-
-private:
-    bool isUnlockedLoaded = false;
-    bool isAccumulatedValueLoaded = false;
-    int accumulatedValue = 0;
 };

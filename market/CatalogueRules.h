@@ -2,7 +2,7 @@
 // The rules the game relies on in the car and road-skin catalogues. The loader
 // applies them to every load and the content validator reports them, so a
 // catalogue the game cannot live with never reaches a player.
-#include "game/SharedTypes.h"
+#include "common/SharedTypes.h"
 #include "market/CarVaryGroup.h"
 #include <array>
 #include <string>

@@ -2,30 +2,18 @@
 
 bool RoadAttrs::IsUnlocked() {
     if (UnlockType == CarUnlockType::Default || UnlockType == CarUnlockType::VIP) return true;
-    if (!isUnlockedLoaded) {
-        isUnlocked = ReadStoredFlag();
-        isUnlockedLoaded = true;
-    }
-    return isUnlocked;
+    return UnlockedFlag().Get();
 }
 
 void RoadAttrs::SetIsUnlocked(bool value) {
     if (UnlockType == CarUnlockType::Default) return;
-    isUnlocked = value;
-    isUnlockedLoaded = true;
-    WriteStoredFlag(value);
+    UnlockedFlag().Set(value);
 }
 
 int RoadAttrs::AccumulatedValue() {
-    if (!isAccumulatedValueLoaded) {
-        accumulatedValue = ReadStoredVideos();
-        isAccumulatedValueLoaded = true;
-    }
-    return accumulatedValue;
+    return Videos().Get();
 }
 
 void RoadAttrs::SetAccumulatedValue(int value) {
-    accumulatedValue = value;
-    isAccumulatedValueLoaded = true;
-    WriteStoredVideos(value);
+    Videos().Set(value);
 }

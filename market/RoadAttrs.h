@@ -20,9 +20,4 @@ public:
     int AccumulatedValue() override;
     void SetAccumulatedValue(int value) override;
     int UnlockValue() const override { return ValueToUnlock; }
-
-private:
-    std::int32_t accumulatedValue = 0;
-    bool isUnlockedLoaded = false;
-    bool isAccumulatedValueLoaded = false;
 };

@@ -8,18 +8,12 @@ std::string SkinSetup::FormatKey(std::string_view format, std::string_view key) 
     return out;
 }
 
-bool SkinSetup::ReadStoredFlag() const {
-    return td::Prefs::Current().GetInt(SkinPrefsKey(), 0) == 1;
+StoredValue<bool>& SkinSetup::UnlockedFlag() {
+    if (!unlocked_.IsLoaded()) unlocked_.SetKey(SkinPrefsKey());
+    return unlocked_;
 }
 
-void SkinSetup::WriteStoredFlag(bool value) {
-    td::Prefs::Current().SetInt(SkinPrefsKey(), value ? 1 : 0);
-}
-
-int SkinSetup::ReadStoredVideos() const {
-    return td::Prefs::Current().GetInt(VedioValuePrefsKey(), 0);
-}
-
-void SkinSetup::WriteStoredVideos(int value) {
-    td::Prefs::Current().SetInt(VedioValuePrefsKey(), value);
+StoredValue<int>& SkinSetup::Videos() {
+    if (!videos_.IsLoaded()) videos_.SetKey(VedioValuePrefsKey());
+    return videos_;
 }

@@ -2,7 +2,8 @@
 // A catalogue entry the player can own: a car or a road skin. Its unlock state
 // and video count live in the preferences store under keys formed from Key, and
 // the record caches what it reads for the life of the app.
-#include "game/SharedTypes.h"
+#include "common/SharedTypes.h"
+#include "common/StoredValue.h"
 #include <string>
 #include <string_view>
 
@@ -31,11 +32,12 @@ public:
     static std::string FormatKey(std::string_view format, std::string_view key);
 
 protected:
-    // The stored "{0}Skin" flag: true only when it holds 1.
-    bool ReadStoredFlag() const;
-    void WriteStoredFlag(bool value);
-    int ReadStoredVideos() const;
-    void WriteStoredVideos(int value);
+    // The stored "{0}Skin" flag (true only when it holds 1) and "{0}VedioValue" count, keyed by
+    // Key when first used (the catalogue gives a record its Key after making it).
+    StoredValue<bool>& UnlockedFlag();
+    StoredValue<int>& Videos();
 
-    bool isUnlocked = false;
+private:
+    StoredValue<bool> unlocked_{std::string(), false};
+    StoredValue<int> videos_{std::string(), 0};
 };

@@ -7,9 +7,6 @@
 
 namespace {
 
-constexpr int kDefaultCarIndex = 4;
-constexpr int kDefaultRoadIndex = 0;
-
 SkinSetup* recordAt(CarVaryGroup& group, int index, const char* catalogue) {
     if (index < 0 || index >= group.Count()) {
         td::Log::Error(std::string("CarUserDataManager: ") + catalogue + " index " + std::to_string(index) +
@@ -33,82 +30,48 @@ void CarUserDataManager::Start() {
 }
 
 int CarUserDataManager::PlayCounter() {
-    if (!isPlayCounterRead) {
-        playCounter = td::Prefs::Current().GetInt(PlayCounterKey, 0);
-        isPlayCounterRead = true;
-    }
-    return playCounter;
+    return playCounter.Get();
 }
 
 void CarUserDataManager::SetPlayCounter(int value) {
-    playCounter = value;
-    isPlayCounterRead = true;
-    td::Prefs::Current().SetInt(PlayCounterKey, value);
+    playCounter.Set(value);
 }
 
 int CarUserDataManager::TutorialShowCounter() {
-    if (!isTutorialShowCounterLoaded) {
-        TutorialShowCount = td::Prefs::Current().GetInt(TutorialShowCounterKey, 0);
-        isTutorialShowCounterLoaded = true;
-    }
-    return TutorialShowCount;
+    return tutorialShowCount.Get();
 }
 
 void CarUserDataManager::SetTutorialShowCounter(int value) {
-    TutorialShowCount = value;
-    isTutorialShowCounterLoaded = true;
-    td::Prefs::Current().SetInt(TutorialShowCounterKey, value);
+    tutorialShowCount.Set(value);
 }
 
 bool CarUserDataManager::IsTutorialShown() {
-    if (!isTutorialShownLoaded) {
-        isTutorialShown = td::Prefs::Current().GetInt(TutorialShownKey, 0) == 1;
-        isTutorialShownLoaded = true;
-    }
-    return isTutorialShown;
+    return isTutorialShown.Get();
 }
 
 bool CarUserDataManager::IsSoundDisabled() {
-    if (!isSoundSettingLoaded) {
-        // Sound counts as off only when the stored int is 0.
-        soundDisabled = td::Prefs::Current().GetInt(SoundSettingKey, 1) == 0;
-        isSoundSettingLoaded = true;
-    }
-    return soundDisabled;
+    // Sound counts as off only when the stored int is 0.
+    return soundSetting.Get() == 0;
 }
 
 void CarUserDataManager::SetIsSoundDisabled(bool value) {
-    soundDisabled = value;
-    isSoundSettingLoaded = true;
-    td::Prefs::Current().SetInt(SoundSettingKey, value ? 0 : 1);
+    soundSetting.Set(value ? 0 : 1);
 }
 
 int CarUserDataManager::SelectedCarIndex() {
-    if (!isSelectedCarLoaded) {
-        selectedCarIndex = td::Prefs::Current().GetInt(CarPrefsValue, kDefaultCarIndex);
-        isSelectedCarLoaded = true;
-    }
-    return selectedCarIndex;
+    return selectedCarIndex.Get();
 }
 
 void CarUserDataManager::SetSelectedCarIndex(int value) {
-    selectedCarIndex = value;
-    isSelectedCarLoaded = true;
-    td::Prefs::Current().SetInt(CarPrefsValue, value);
+    selectedCarIndex.Set(value);
 }
 
 int CarUserDataManager::SelectedRoadIndex() {
-    if (!isSelectedRoadLoaded) {
-        selectedRoadIndex = td::Prefs::Current().GetInt(RoadPrefsValue, kDefaultRoadIndex);
-        isSelectedRoadLoaded = true;
-    }
-    return selectedRoadIndex;
+    return selectedRoadIndex.Get();
 }
 
 void CarUserDataManager::SetSelectedRoadIndex(int value) {
-    selectedRoadIndex = value;
-    isSelectedRoadLoaded = true;
-    td::Prefs::Current().SetInt(RoadPrefsValue, value);
+    selectedRoadIndex.Set(value);
 }
 
 CarSetup* CarUserDataManager::GetCar(int index) {

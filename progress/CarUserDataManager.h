@@ -2,6 +2,7 @@
 // The game's one persistent store object: the base values plus the car and
 // road-skin catalogues, the player's choice in each, and the counters that pace
 // tutorials, rewards and sound. The rest of the game reaches it through Instance().
+#include "framework/ObjectPooler.h"
 #include "market/CarVaryGroup.h"
 #include "progress/VexUserDataManager.h"
 
@@ -15,7 +16,8 @@ public:
     static constexpr const char* TutorialShowCounterKey = "TutorialShowCounter";
     static constexpr const char* SoundSettingKey = "SoundSettingKey";
     static constexpr const char* CarPrefsValue = "GameCarIndex";
-    static constexpr const char* RoadPrefsValue = "GameRoadIndex";
+    // Declared with the pool, which reads it when it fills (it lies below the user data).
+    static constexpr const char* RoadPrefsValue = CorvidGames::ObjectPooler::RoadPrefsValue;
 
     // The store singleton viewed as this class; null when the singleton is of another class.
     static CarUserDataManager* Instance();
@@ -51,16 +53,13 @@ public:
     void Start() override;
 
 private:
-    bool isPlayCounterRead = false;
-    int playCounter = 0;
-    bool isTutorialShownLoaded = false;
-    bool isTutorialShown = false;
-    bool isTutorialShowCounterLoaded = false;
-    int TutorialShowCount = 0;
-    bool isSelectedCarLoaded = false;
-    int selectedCarIndex = 0;
-    bool isSoundSettingLoaded = false;
-    bool soundDisabled = false;
-    bool isSelectedRoadLoaded = false;
-    int selectedRoadIndex = 0;
+    static constexpr int kDefaultCarIndex = 4;
+    static constexpr int kDefaultRoadIndex = 0;
+    StoredValue<int> playCounter{PlayCounterKey, 0};
+    StoredValue<bool> isTutorialShown{TutorialShownKey, false};
+    StoredValue<int> tutorialShowCount{TutorialShowCounterKey, 0};
+    StoredValue<int> selectedCarIndex{CarPrefsValue, kDefaultCarIndex};
+    // 1 means sound on.
+    StoredValue<int> soundSetting{SoundSettingKey, 1};
+    StoredValue<int> selectedRoadIndex{RoadPrefsValue, kDefaultRoadIndex};
 };

@@ -1,12 +1,12 @@
 #include "progress/Currency.h"
+#include "common/CoinFlight.h"
+#include "common/SoundService.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Tween.h"
 #include "engine/ui/UiText.h"
-#include "feedback/RubyFlowHandler.h"
 #include "progress/VexUserDataManager.h"
-#include "ui/SoundManager.h"
 #include <cstdio>
 
 namespace CorvidGames::Economy {
@@ -24,9 +24,7 @@ int Currency::StoredBalance() {
 
 void Currency::Start() {
     Sync();
-    if (rubyFlow)
-        rubyFlow->SetReferenceCamera(uiCamera)->AddOnRubyReach(
-            [this](std::uint64_t amount) { OnRubyReach(amount); });
+    if (rubyFlow) rubyFlow->ConnectCounter(uiCamera, [this](std::uint64_t amount) { OnRubyReach(amount); });
 }
 
 void Currency::Sync() {
@@ -63,23 +61,21 @@ void Currency::AddValueWithAnimation(td::SceneObject* rubyStartingPos, int claim
     const std::uint64_t perPoint = RubyPerPoint(claimedRubies);
     if (rubyFlow && rubyIconTransform) {
         if (isDistorted)
-            rubyFlow->SpawnRubyFlowDistorted(total, perPoint, kMaxFlyingCoins, rubyStartingPos,
-                                             rubyIconTransform);
+            rubyFlow->FlyCurved(total, perPoint, kMaxFlyingCoins, rubyStartingPos, rubyIconTransform);
         else
-            rubyFlow->SpawnRubyFlowTwoStep(total, perPoint, kMaxFlyingCoins, rubyStartingPos,
-                                           rubyIconTransform);
+            rubyFlow->FlyBurst(total, perPoint, kMaxFlyingCoins, rubyStartingPos, rubyIconTransform);
     }
     OnCurrencyUpdate.Invoke();
 }
 
 void Currency::AddSingleCoinAnimation(td::SceneObject* rubyStartingPos) {
-    if (rubyFlow) rubyFlow->SingleCoinMoveAnim(rubyStartingPos, rubyIconTransform);
+    if (rubyFlow) rubyFlow->FlySingle(rubyStartingPos, rubyIconTransform);
 }
 
 void Currency::OnRubyReach(std::uint64_t amount) {
     // The label follows the stored balance, not the coin's share of the payout.
     (void)amount;
-    SoundManager::PlaySound(AudioTypes::CoinGet);
+    Sound::Play(AudioTypes::CoinGet);
     const int stored = StoredBalance();
     if (stored != target_ || (!rolling_ && stored != shown_)) {
         rollFrom_ = shown_;

@@ -14,9 +14,7 @@ class SceneObject;
 class UiText;
 } // namespace td
 
-namespace CorvidGames {
-class RubyFlowHandler;
-}
+class CoinFlight;
 
 namespace CorvidGames::Economy {
 
@@ -29,7 +27,7 @@ public:
     // ---- scene references ----
     td::Camera* uiCamera = nullptr;
     td::UiText* valueText = nullptr;
-    RubyFlowHandler* rubyFlow = nullptr;
+    ::CoinFlight* rubyFlow = nullptr;
     td::SceneObject* rubyIconTransform = nullptr;
     // Also punched when coins land (the label's object; optional).
     td::SceneObject* valueTransform = nullptr;
@@ -37,7 +35,7 @@ public:
     // Raised after every change of the balance made through this component.
     td::Event<> OnCurrencyUpdate;
 
-    RubyFlowHandler* RubyFlow() const { return rubyFlow; }
+    ::CoinFlight* RubyFlow() const { return rubyFlow; }
     // Redraws the label from the stored balance at once.
     void Sync();
     void SetValuePermanent(int value);

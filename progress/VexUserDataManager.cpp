@@ -15,30 +15,21 @@ void VexUserDataManager::Init() {
 }
 
 void VexUserDataManager::Start() {
-    highScore = td::Prefs::Current().GetFloat(HighScoreKey, DefaultHighscore);
-    isHighScoreLoaded = true;
+    highScore.SetDefault(DefaultHighscore);
+    highScore.Reload();
 }
 
 float VexUserDataManager::HighScore() {
-    if (!isHighScoreLoaded) {
-        highScore = td::Prefs::Current().GetFloat(HighScoreKey, DefaultHighscore);
-        isHighScoreLoaded = true;
-    }
-    return highScore;
+    highScore.SetDefault(DefaultHighscore);
+    return highScore.Get();
 }
 
 int VexUserDataManager::Currency() {
-    if (!isCurrencyLoaded) {
-        currency = td::Prefs::Current().GetInt(CurrencyKey, 0);
-        isCurrencyLoaded = true;
-    }
-    return currency;
+    return currency.Get();
 }
 
 void VexUserDataManager::SetCurrency(int value) {
-    currency = value;
-    isCurrencyLoaded = true;
-    td::Prefs::Current().SetInt(CurrencyKey, value);
+    currency.Set(value);
 }
 
 bool VexUserDataManager::AddNewScore(float score) {
@@ -47,8 +38,7 @@ bool VexUserDataManager::AddNewScore(float score) {
         return false;
     }
     if (HighScore() > score) return false;
-    highScore = score;
-    td::Prefs::Current().SetFloat(HighScoreKey, score);
+    highScore.Set(score);
     return true;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The base store of player state: the first-launch flag, the best endless score
-// and the coin balance. Every persistent property of the game follows its rule:
-// a private cache and a loaded flag; the first read loads the key (or its
-// default), every write updates the cache and stores the key at once; booleans
-// are stored as 1 and 0.
+// and the coin balance. Every persistent property is a StoredValue: the first
+// read loads the key (or its default), every write updates the cache and stores
+// the key at once; booleans are stored as 1 and 0.
+#include "common/StoredValue.h"
 #include "framework/MonoSingleton.h"
 
 class VexUserDataManager : public CorvidGames::MonoSingleton<VexUserDataManager> {
@@ -35,8 +35,7 @@ public:
 
 private:
     bool isNewUser = false;
-    bool isHighScoreLoaded = false;
-    float highScore = 0;
-    bool isCurrencyLoaded = false;
-    int currency = 0;
+    // Its default is DefaultHighscore, set in the scene.
+    StoredValue<float> highScore{HighScoreKey, 0.0f};
+    StoredValue<int> currency{CurrencyKey, 0};
 };

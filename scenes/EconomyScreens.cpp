@@ -39,18 +39,22 @@ UiButton* UpgradesButton(SceneObject* parent) {
 } // namespace
 
 EconomyHost* BuildEconomyScreens(Engine& e, StartMenu& start, CorvidGames::Economy::Currency* currency,
-                                 const CorvidGames::Upgrade::UpgradeContent& content, bool autopilot) {
-    // The start screen's button: it fades with the menu when the run starts.
-    Canvas* buttons = UiBuild::NewCanvas(e, "StartButtons", kButtonsOrder);
-    auto* group = buttons->Object().AddComponent<UiGroup>();
-    UiButton* upgrades = UpgradesButton(&buttons->Object());
-    SceneObject* buttonsObj = &buttons->Object();
-    start.Closing.Add([group, buttonsObj] {
-        group->SetBlocksRaycasts(false);
-        Tween::Value(buttonsObj, 1.0f, 0.0f, 0.3f)
-            .SetOnUpdate([group](float a) { group->SetAlpha(a); })
-            .SetOnComplete([buttonsObj] { buttonsObj->SetActive(false); });
-    });
+                                 const CorvidGames::Upgrade::UpgradeContent& content, bool autopilot,
+                                 UiButton* menuUpgradesButton) {
+    UiButton* upgrades = menuUpgradesButton;
+    if (!upgrades) {
+        // The start screen's own button: it fades with the menu when the run starts.
+        Canvas* buttons = UiBuild::NewCanvas(e, "StartButtons", kButtonsOrder);
+        auto* group = buttons->Object().AddComponent<UiGroup>();
+        upgrades = UpgradesButton(&buttons->Object());
+        SceneObject* buttonsObj = &buttons->Object();
+        start.Closing.Add([group, buttonsObj] {
+            group->SetBlocksRaycasts(false);
+            Tween::Value(buttonsObj, 1.0f, 0.0f, 0.3f)
+                .SetOnUpdate([group](float a) { group->SetAlpha(a); })
+                .SetOnComplete([buttonsObj] { buttonsObj->SetActive(false); });
+        });
+    }
 
     // The popup layer: a dark veil behind the open popups, then the popups.
     Canvas* canvas = UiBuild::NewCanvas(e, "Popups", kPopupsOrder);

@@ -1,6 +1,6 @@
 #include "scenes/FeedbackHud.h"
+#include "engine/animation/Animator.h"
 #include "engine/core/Engine.h"
-#include "engine/input/Animator.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/SpriteFactory.h"
 #include "engine/render/SpriteRenderer.h"

@@ -1,5 +1,6 @@
 #include "scenes/GameScenes.h"
 #include "car/Car.h"
+#include "car/SpeedParticle.h"
 #include "car/StartLine.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/content/Assets.h"
@@ -13,6 +14,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextRenderer.h"
 #include "feedback/CoinTemplates.h"
+#include "feedback/Shake.h"
 #include "framework/ObjectPooler.h"
 #include "framework/ScreenDirectory.h"
 #include "game/Autopilot.h"
@@ -20,7 +22,6 @@
 #include "game/GameManager.h"
 #include "game/InputManager.h"
 #include "game/LevelChangerUIHandler.h"
-#include "game/Shake.h"
 #include "market/CatalogueLoader.h"
 #include "market/LoadingManager.h"
 #include "market/RoadAttrs.h"
@@ -31,7 +32,10 @@
 #include "scenes/EndGameHud.h"
 #include "scenes/FeedbackHud.h"
 #include "scenes/LeaderboardWiring.h"
+#include "scenes/MainMenu.h"
+#include "scenes/MenuWiring.h"
 #include "scenes/TrackScene.h"
+#include "scenes/TutorialHud.h"
 #include "services/AdsManager.h"
 #include "services/GameCenterManager.h"
 #include "services/Halyard/CrashLogManager.h"
@@ -46,6 +50,7 @@
 #include "ui/SoundManager.h"
 #include "ui/StartMenu.h"
 #include "ui/economy/EconomyHost.h"
+#include "ui/menu/MenuButtons.h"
 #include <string>
 
 using td::Color;
@@ -241,13 +246,14 @@ void BuildContent(td::Engine& e) {
     DressHighScoreLine(e, track.highScoreLine);
     gm->ropeColor = Color::Hex(0xFFD43B);
     gm->CurrencyPanel = BuildCoinHud(e, cam).currency;
+    gm->Tutorial = BuildTutorialHud(e);
 
     // The start line across the third piece, just ahead of the car.
     SceneObject* startObj = e.CreateObject("StartLine");
     startObj->SetPosition(Vec3{0, 2.6f, 0});
     startObj->AddComponent<td::BoxCollider2D>(td::Vec2{3.2f, 0.3f}, true);
     auto* startLine = startObj->AddComponent<StartLine>();
-    startLine->cameraFollow = follow;
+    startLine->OnCrossed.Add([follow] { follow->StartFollowing(); });
     SceneObject* stripe = e.CreateObject("Stripe", startObj);
     auto* stripeSprite = stripe->AddComponent<td::SpriteRenderer>(td::SpriteFactory::Instance().Get("white"),
                                                                   Color{1, 1, 1, 0.9f});
@@ -266,16 +272,32 @@ void BuildContent(td::Engine& e) {
     SceneObject* menu = e.CreateObject("StartMenu", camObj);
     menu->SetLocalPosition(Vec3{0, 0, 10});
     auto* start = menu->AddComponent<StartMenu>();
+    start->Closed.Add([] {
+        if (GameManager* run = GameManager::Instance()) run->StartGame();
+    });
     auto* title = AddText(e, menu, "Title", "TETHER\nDRIFT", 1.9f, Vec3{0, 4.6f, 0}, Color::Hex(0xFFFFFF),
                           td::FontFace::Heavy);
     title->SetLineSpacing(0.85f);
+    title->Object().AddComponent<Logo>();
+    // The tagline rides on a dark plate, so the road's edge lines never run through its letters.
+    SceneObject* plateObj = e.CreateObject("TaglinePlate", menu);
+    plateObj->SetLocalPosition(Vec3{0, 2.55f, 0.1f});
+    auto* plate = plateObj->AddComponent<td::SpriteRenderer>(td::SpriteFactory::Instance().Get("pill"),
+                                                             Color{0.04f, 0.03f, 0.12f, 0.78f});
+    plate->SetDrawMode(td::DrawMode::Sliced);
+    plate->SetSize({6.9f, 0.78f});
+    plate->SetSortingLayer("Overlay");
+    plate->SetSortingOrder(-1);
     auto* tagline = AddText(e, menu, "Tagline", "hold to swing  -  let go to drift", 0.42f, Vec3{0, 2.55f, 0},
                             Color::Hex(0xFFD43B), td::FontFace::BodyBold);
     auto* prompt = AddText(e, menu, "TapToStart", "TAP TO START", 0.75f, Vec3{0, -5.2f, 0}, Color::White());
     prompt->Object().AddComponent<TapToStart>();
-    start->display = {title, tagline, prompt};
-    CorvidGames::EconomyHost* economy =
-        BuildEconomyScreens(e, *start, gm->CurrencyPanel, content.upgrades, g_options.autopilot);
+    start->display = {title, plate, tagline, prompt};
+    const MainMenu mainMenu = BuildMainMenu(e, *start, gm->CurrencyPanel);
+    start->menuButton = mainMenu.buttons;
+    CorvidGames::EconomyHost* economy = BuildEconomyScreens(e, *start, gm->CurrencyPanel, content.upgrades,
+                                                            g_options.autopilot, mainMenu.upgrades);
+    BuildMenuForms(e, g_options.dataDir);
 
     // The end of a run: game over, the continue offer, the 3-2-1 and the new-best badge.
     // In the scene's popup layer, under the coin counter, so a bonus is seen landing.
@@ -341,6 +363,7 @@ void RegisterGameScreens() {
     CorvidGames::ScreenDirectory::Register("continue-offer", [] { return OpenEndPanel(true); });
     RegisterServiceScreens();
     RegisterEconomyScreens();
+    RegisterMenuScreens();
 }
 
 RunSummary CollectRunSummary() {

@@ -2,7 +2,7 @@
 // The game's own scenes: the loader scene (the managers that live for the whole
 // run of the app) and the two content scenes, "Menu" at launch and "GameScene"
 // on every restart, which both show the track behind the start screen.
-#include "game/GameSettings.h"
+#include "common/GameSettings.h"
 #include "market/CarVaryGroup.h"
 #include "progress/UpgradeManager.h"
 #include "track/RoadFactory.h"
@@ -40,6 +40,8 @@ struct GameOptions {
     bool autopilotDecline = false;
     // Shows the leaderboard the desktop games service keeps; null in tests.
     HalyardSDK::DesktopGamesService* games = nullptr;
+    // The save folder; the feedback form keeps its messages there. Empty: nowhere.
+    std::string dataDir;
 };
 
 void RegisterGameScenes(td::Engine& engine, const GameOptions& options);

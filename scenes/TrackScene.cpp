@@ -2,6 +2,7 @@
 #include "car/Car.h"
 #include "car/ParticleSystemUnscaledTime.h"
 #include "car/Rope.h"
+#include "common/GameLayers.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/CapsuleCollider2D.h"
@@ -147,7 +148,7 @@ Car* BuildCar(td::Engine& e, const char* name, bool opponent, int carId, const T
     td::Engine::AwakeBatch batch(e);
     SceneObject* o = e.CreateObject(name, parent);
     o->SetTag(opponent ? Car::kAICarTag : Car::kCarTag);
-    o->SetLayer(td::PhysicsLayers::kCar);
+    o->SetLayer(GameLayers::kCar);
     auto* body = o->AddComponent<td::RigidBody2D>(td::BodyType::Dynamic);
     body->SetGravityScale(0);
     body->SetSleepingAllowed(false);

@@ -1,7 +1,7 @@
 #include "scenes/UiSandboxScene.h"
+#include "engine/animation/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Tween.h"
-#include "engine/input/Animator.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteFactory.h"
 #include "engine/render/SpriteRenderer.h"

@@ -13,8 +13,9 @@
 #include "engine/render/TextRenderer.h"
 #include "market/CarSetup.h"
 #include "market/CatalogueLoader.h"
-#include "market/CataloguePreviews.h"
 #include "market/RoadAttrs.h"
+#include "scenes/GameTables.h"
+#include "ui/CataloguePreviews.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -47,6 +48,7 @@ void AddLabel(td::Engine& e, const std::string& text, td::Vec2 at, float size, t
 } // namespace
 
 int main(int argc, char** argv) {
+    RegisterGameTables();
     std::string out = "art_sheet.png";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];

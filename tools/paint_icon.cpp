@@ -9,7 +9,8 @@
 #include "engine/render/SpriteRenderer.h"
 #include "market/CarSetup.h"
 #include "market/CatalogueLoader.h"
-#include "market/CataloguePreviews.h"
+#include "scenes/GameTables.h"
+#include "ui/CataloguePreviews.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -42,6 +43,7 @@ td::SpriteRenderer* Add(td::Engine& e, const std::string& key, td::Vec2 at, td::
 } // namespace
 
 int main(int argc, char** argv) {
+    RegisterGameTables();
     std::string out = "tetherdrift.png";
     int size = 256;
     for (int i = 1; i < argc; ++i) {

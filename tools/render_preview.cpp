@@ -10,6 +10,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SdlWindowDevice.h"
 #include "engine/render/SpriteFactory.h"
+#include "scenes/GameTables.h"
 #include "scenes/SandboxScene.h"
 #include <chrono>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <string>
 
 int main(int argc, char** argv) {
+    RegisterGameTables();
     std::string scene = "Sandbox", out = "preview.png";
     int frames = 90, w = 540, h = 960;
     std::string hide;

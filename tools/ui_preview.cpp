@@ -11,6 +11,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteFactory.h"
 #include "engine/ui/UiSystem.h"
+#include "scenes/GameTables.h"
 #include "scenes/SceneRegistry.h"
 #include <chrono>
 #include <cstdio>
@@ -38,6 +39,7 @@ bool ParseAt(const std::string& s, std::string& body, int& frame) {
 } // namespace
 
 int main(int argc, char** argv) {
+    RegisterGameTables();
     std::string scene = "UiSandbox", out = "ui.png";
     int frames = 45, w = 540, h = 960;
     bool fill = false;

@@ -3,9 +3,9 @@
 // anything is wrong (the code the game itself exits with on bad data).
 //
 //   validate_content [--assets DIR]
+#include "common/GameSettings.h"
 #include "engine/content/Assets.h"
 #include "engine/core/Log.h"
-#include "game/GameSettings.h"
 #include "market/CarVaryGroup.h"
 #include "market/CatalogueLoader.h"
 #include "progress/UpgradeManager.h"

@@ -1,17 +1,16 @@
 #include "track/RoadFactory.h"
-#include "car/Car.h"
-#include "car/Pin.h"
-#include "car/SpeedParticle.h"
 #include "engine/content/Json.h"
+#include "engine/core/Handle.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "framework/ObjectPooler.h"
-#include "game/LevelChangerUIHandler.h"
 #include "progress/VexUserDataManager.h"
 #include "track/CurvedRoad.h"
 #include "track/DirectRoad.h"
 #include "track/HalfTurnRoad.h"
+#include "track/Pin.h"
+#include "track/RoadRider.h"
 #include "track/WholeCircleRoad.h"
 #include <algorithm>
 #include <cmath>
@@ -375,7 +374,11 @@ void RoadFactory::SetupRoad(RoadObject* road) {
 
 void RoadFactory::Subscribe(RoadObject* road) {
     Unsubscribe(road);
-    road->factoryListener = road->OnCarEntered.Add([this](RoadObject* r, Car* c) { CarEntered(r, c); });
+    // The piece outlives the factory when its scene unloads first: a stale factory is not called.
+    road->factoryListener =
+        road->OnCarEntered.Add([factory = td::Handle<RoadFactory>(this)](RoadObject* r, RoadRider* c) {
+            if (RoadFactory* f = factory.Get()) f->CarEntered(r, c);
+        });
 }
 
 void RoadFactory::Unsubscribe(RoadObject* road) {
@@ -412,24 +415,24 @@ int RoadFactory::IndexOf(const RoadObject* road) const {
     return -1;
 }
 
-void RoadFactory::CarEntered(RoadObject* road, Car* car) {
+void RoadFactory::CarEntered(RoadObject* road, RoadRider* car) {
     if (road->IsLevelChangerBegin) {
-        if (speedParticle) speedParticle->StartEmitting(road);
+        if (speedParticle) speedParticle->OnTransitionStart(road);
         if (car) car->TransitionStart(road);
-        if (levelUIHandler) levelUIHandler->TransitionStart();
+        if (levelUIHandler) levelUIHandler->OnTransitionStart(road);
     } else if (road->IsLevelChangerMid) {
         ++currentColorLevel;
-        if (speedParticle) speedParticle->StopEmitting();
+        if (speedParticle) speedParticle->OnTransitionMid();
         if (car) car->TransitionMid();
         camBackground.Invoke(GetCurrentLevelColor(), kLevelFadeSeconds);
     } else if (road->IsLevelChangerEnd) {
         if (car) car->TransitionEnd();
-        if (levelUIHandler) levelUIHandler->TransitionEnd();
+        if (levelUIHandler) levelUIHandler->OnTransitionEnd();
     }
     if (!LevelModeOn && lastEnteredRoad) lastEnteredRoad->OnCarExit();
     lastEnteredRoad = road;
 
-    if (!car || !car->HasActiveRopeConnection || IsBackTurn(lastActivePinRoad)) UpdateActivePin();
+    if (!car || !car->HoldsRope() || IsBackTurn(lastActivePinRoad)) UpdateActivePin();
 
     if (!LevelModeOn && IndexOf(road) > static_cast<int>(activeRoads.size()) - 10 && !activeRoads.empty()) {
         RoadObject* oldest = activeRoads.front();
@@ -481,10 +484,11 @@ void RoadFactory::UpdateActivePin(int carId) {
     }
 }
 
-void RoadFactory::UpdateLastEnterRoads(RoadObject* road, Car* car) {
-    if (!car || car->carId < 0 || car->carId >= kCarSlots) return;
-    lastEnterRoads[static_cast<std::size_t>(car->carId)] = road;
-    if (!car->HasActiveRopeConnection || IsBackTurn(GetActiveRoad(car->carId))) UpdateActivePin(car->carId);
+void RoadFactory::UpdateLastEnterRoads(RoadObject* road, RoadRider* car) {
+    const int slot = car ? car->RiderSlot() : -1;
+    if (slot < 0 || slot >= kCarSlots) return;
+    lastEnterRoads[static_cast<std::size_t>(slot)] = road;
+    if (!car->HoldsRope() || IsBackTurn(GetActiveRoad(slot))) UpdateActivePin(slot);
 }
 
 Pin* RoadFactory::GetActivePin() const {

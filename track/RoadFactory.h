@@ -6,11 +6,11 @@
 // run of straights into the next colour level. In level mode it lays the whole
 // level at once. It also decides which pin each car may hook onto: the first
 // pin at or just after the piece the car entered last.
+#include "common/SharedTypes.h"
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "framework/MonoSingleton.h"
 #include "framework/VaryGroup.h"
-#include "game/SharedTypes.h"
 #include <string>
 #include <vector>
 
@@ -18,12 +18,11 @@ namespace td {
 class SceneObject;
 }
 
-class Car;
 class DirectRoad;
 class Pin;
 class RoadObject;
-class LevelChangerUIHandler;
-class SpeedParticle;
+class RoadRider;
+class TransitionEffect;
 
 // A colour level of the endless track.
 struct RoadLevelFeature {
@@ -61,8 +60,9 @@ public:
     static constexpr int kCarSlots = 5;
 
     // ---- configured ----
-    LevelChangerUIHandler* levelUIHandler = nullptr;
-    SpeedParticle* speedParticle = nullptr;
+    // The camera's transition zoom and the speed lines.
+    TransitionEffect* levelUIHandler = nullptr;
+    TransitionEffect* speedParticle = nullptr;
     // Receives the background colour: (colour, fade seconds; 0 = at once). The camera's
     // background handler listens.
     td::Callback<td::Color, float> camBackground;
@@ -70,8 +70,8 @@ public:
     td::SceneObject* roadsParent = nullptr;
     int poolCount = 20;
     td::SceneObject* highScoreLine = nullptr;
-    Car* currentCar = nullptr;
-    std::vector<Car*> currentCars = std::vector<Car*>(kCarSlots, nullptr);
+    RoadRider* currentCar = nullptr;
+    std::vector<RoadRider*> currentCars = std::vector<RoadRider*>(kCarSlots, nullptr);
     int currentRoadLevel = 0;
     int transitionRoadCount = 10;
     // The current level's road strings, laid whole by RestartRoad in level mode.
@@ -110,10 +110,10 @@ public:
     void CandidateTypes(bool backTurnDraw, std::vector<RoadTypes>& out) const;
 
     // ---- cars and pins ----
-    void CarEntered(RoadObject* road, Car* car);
+    void CarEntered(RoadObject* road, RoadRider* car);
     void UpdateActivePin();
     void UpdateActivePin(int carId);
-    void UpdateLastEnterRoads(RoadObject* road, Car* car);
+    void UpdateLastEnterRoads(RoadObject* road, RoadRider* car);
     Pin* GetActivePin() const;
     Pin* GetActivePin(int carId) const;
     RoadObject* GetActiveRoad() const { return lastActivePinRoad; }

@@ -1,28 +1,27 @@
 #include "track/RoadObject.h"
-#include "car/Car.h"
-#include "car/Pin.h"
+#include "common/RunState.h"
+#include "common/Tags.h"
+#include "engine/core/Handle.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "framework/Helpers.h"
 #include "framework/ObjectPooler.h"
-#include "game/GameManager.h"
+#include "track/Pin.h"
 #include "track/RoadFactory.h"
 #include "track/RoadRender.h"
+#include "track/RoadRider.h"
 #include <algorithm>
 
 namespace {
 const GameSettings& Settings() {
-    static const GameSettings defaults;
-    GameManager* gm = GameManager::Instance();
-    return gm && gm->Settings ? *gm->Settings : defaults;
+    return RunState::Current().Tuning();
 }
 } // namespace
 
 float RoadObject::FeverDial() {
-    GameManager* gm = GameManager::Instance();
-    return gm ? gm->FeverDial() : 0.0f;
+    return RunState::Current().FeverDial();
 }
 
 void RoadObject::Init() {
@@ -35,6 +34,10 @@ void RoadObject::WashOut() {
     // The factory that listened may be gone with its scene; it subscribes again when it lays the piece.
     OnCarEntered.Clear();
     factoryListener = 0;
+    // A rope still heading for one of this piece's pins lets go of it.
+    if (pin) td::HandleSlots::Invalidate(pin);
+    for (Pin* p : Pins)
+        if (p) td::HandleSlots::Invalidate(p);
     if (enterCollider) enterCollider->SetEnabled(true);
     SetPhysicsLayer(kLowerLayer);
     for (CorvidGames::PoolableObject* ruby : activeRubies)
@@ -195,13 +198,13 @@ void RoadObject::ChangeFullTurnRoad(int roadCount) {
 
 void RoadObject::OnTriggerEnter2D(td::Collider2D& other) {
     td::SceneObject& o = other.Object();
-    if (o.CompareTag(Car::kCarTag)) {
+    if (o.CompareTag(GameTags::kCar)) {
         if (!RoadFactory::LevelModeOn && enterCollider) enterCollider->SetEnabled(false);
         for (td::SceneObject* w : Walls)
             if (w) w->SetActive(true);
-        OnCarEntered.Invoke(this, o.GetComponent<Car>());
-    } else if (o.CompareTag(Car::kAICarTag)) {
+        OnCarEntered.Invoke(this, o.GetComponent<RoadRider>());
+    } else if (o.CompareTag(GameTags::kAICar)) {
         if (RoadFactory* factory = RoadFactory::Instance())
-            factory->UpdateLastEnterRoads(this, o.GetComponent<Car>());
+            factory->UpdateLastEnterRoads(this, o.GetComponent<RoadRider>());
     }
 }

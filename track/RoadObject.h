@@ -4,11 +4,12 @@
 // direction of travel there; the next piece starts at its EndPoint. Unmirrored
 // turning pieces turn right around a pivot on their +x side; left turns are the
 // same pieces with x scale -1.
+#include "common/SharedTypes.h"
+#include "common/SurfaceLayers.h"
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/render/Sprite.h"
 #include "framework/PoolableObject.h"
-#include "game/SharedTypes.h"
 #include <string>
 #include <vector>
 
@@ -18,10 +19,12 @@ class SceneObject;
 class SpriteRenderer;
 } // namespace td
 
-class Car;
+class RoadRider;
 class Pin;
 
-class RoadObject : public CorvidGames::PoolableObject, public CorvidGames::IRoadSkinnable {
+class RoadObject : public CorvidGames::PoolableObject,
+                   public CorvidGames::IRoadSkinnable,
+                   public SurfaceLayers {
 public:
     RoadObject() {
         activeRubies.reserve(16);
@@ -43,7 +46,7 @@ public:
     // Coin pickups laid on this piece since it was handed out.
     std::vector<CorvidGames::PoolableObject*> activeRubies;
     // Raised when the player's car enters.
-    td::Event<RoadObject*, Car*> OnCarEntered;
+    td::Event<RoadObject*, RoadRider*> OnCarEntered;
     // The factory's listener on OnCarEntered (0: none).
     td::ListenerId factoryListener = 0;
 
@@ -101,7 +104,7 @@ public:
     Pin* PinFor(int carId) const;
     CorvidGames::PoolableObject* SpawnRuby(td::Vec3 position);
     void ShowCoin(bool isShow, int position);
-    std::string GetSortingLayerName() const;
+    std::string GetSortingLayerName() const override;
 
     // ---- skins ----
     void ChangeNormalRoad(const std::string& type, int roadCount) override;
@@ -112,7 +115,7 @@ public:
     void OnTriggerEnter2D(td::Collider2D& other) override;
 
     // Physics layer of the piece's root object.
-    int PhysicsLayer() const;
+    int PhysicsLayer() const override;
 
 protected:
     // Puts the root and every object of layerObjects on the named physics layer.

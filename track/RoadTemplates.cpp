@@ -1,5 +1,5 @@
 #include "track/RoadTemplates.h"
-#include "car/Pin.h"
+#include "common/GameLayers.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/HingeJoint2D.h"
 #include "engine/physics/PhysicsLayers.h"
@@ -11,6 +11,7 @@
 #include "track/CurvedRoad.h"
 #include "track/DirectRoad.h"
 #include "track/HalfTurnRoad.h"
+#include "track/Pin.h"
 #include "track/WholeCircleRoad.h"
 #include <algorithm>
 #include <cmath>
@@ -54,7 +55,7 @@ void WallSegment(SceneObject* group, Vec2 a, Vec2 b, std::vector<SceneObject*>& 
     const Vec2 d = b - a;
     SceneObject* o = Node(group, "Wall", (a + b) * 0.5f, std::atan2(d.y, d.x) * td::kRad2Deg);
     o->SetTag(RoadObject::kWallTag);
-    o->SetLayer(td::PhysicsLayers::kRoad);
+    o->SetLayer(GameLayers::kRoad);
     o->AddComponent<td::BoxCollider2D>(Vec2{d.Length() + 0.04f, kWallThickness}, true);
     layerList.push_back(o);
 }
@@ -102,7 +103,7 @@ void LineWalls(RoadObject& road, SceneObject* root, const char* name, Vec2 from,
 void EntryTrigger(RoadObject& road) {
     SceneObject& root = road.Object();
     root.SetTag(RoadObject::kRoadTag);
-    root.SetLayer(td::PhysicsLayers::kRoad);
+    root.SetLayer(GameLayers::kRoad);
     // Every collider of the piece rides on one static body, so the physics world holds one body per
     // piece in the pool, however many walls a piece has switched on.
     root.AddComponent<td::RigidBody2D>(td::BodyType::Static);
@@ -117,7 +118,7 @@ void IndexPoint(CurvedRoad& road, Vec2 pivot, float radius, float deg, bool sort
     const Vec2 at = OnCircle(pivot, radius, deg);
     SceneObject* zone = Node(&root, "IndexPoint", at, deg);
     zone->SetTag("IndexPoint");
-    zone->SetLayer(td::PhysicsLayers::kRoad);
+    zone->SetLayer(GameLayers::kRoad);
     zone->AddComponent<td::BoxCollider2D>(Vec2{kRoadWidth + 0.2f, kTriggerDepth}, true);
     road.indexPoint = zone->AddComponent<PointCollider>();
     road.indexPoint->IsSortChanger = sortChanger;

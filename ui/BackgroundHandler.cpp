@@ -1,4 +1,5 @@
 #include "ui/BackgroundHandler.h"
+#include "common/RunState.h"
 #include "engine/core/Tween.h"
 #include "engine/render/Camera.h"
 #include "framework/Helpers.h"
@@ -10,7 +11,7 @@ td::SmallFunction<float()>& BackgroundHandler::feverSource() {
 
 float BackgroundHandler::CurrentFeverDial() {
     auto& s = feverSource();
-    return s ? td::math::Clamp01(s()) : 0.0f;
+    return td::math::Clamp01(s ? s() : RunState::Current().FeverDial());
 }
 
 td::Color BackgroundHandler::Darkened(td::Color color, float feverDial) {

@@ -15,8 +15,8 @@ public:
     // The colour written for a colour and a fever dial (0..1).
     static td::Color Darkened(td::Color color, float feverDial);
 
-    // Where the fever dial is read; the game manager installs itself here when it
-    // starts (scenes without one, such as previews, read 0).
+    // Where the fever dial is read: the run's dial unless a source is set here
+    // (scenes without a game manager, such as previews, read 0).
     static void SetFeverDialSource(td::SmallFunction<float()> source) { feverSource() = std::move(source); }
     static float CurrentFeverDial();
 

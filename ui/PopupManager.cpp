@@ -2,6 +2,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Tween.h"
 #include "engine/ui/UiImage.h"
+#include "ui/ButtonPressSoundHandler.h"
+#include "ui/menu/MenuButtons.h"
 #include <algorithm>
 
 namespace CorvidGames::Popup {
@@ -12,6 +14,9 @@ bool PopupManager::IsOpen(const PopupBase* popup) const {
 
 void PopupManager::Show(PopupBase* popup, float delay) {
     if (!popup) return;
+    // Every popup's buttons click and its lists tick as they scroll.
+    ButtonPressSoundHandler::AddToButtons(&popup->Object());
+    ScrollHapticController::AddToScrollViews(&popup->Object());
     activePopups.push_back(popup);
     popup->OnClose.Add([this](PopupBase* closing) {
         auto it = std::find(activePopups.begin(), activePopups.end(), closing);

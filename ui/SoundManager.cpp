@@ -1,4 +1,5 @@
 #include "ui/SoundManager.h"
+#include "common/SoundService.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SoundBank.h"
@@ -58,6 +59,17 @@ SoundObject* TakePlayer() {
     auto* pool = CorvidGames::ObjectPooler::Instance();
     return pool ? pool->GetPooledObject<SoundObject>() : nullptr;
 }
+
+// Lower game code plays through the sound service; it reaches the manager of the loaded scenes.
+class ManagerSound final : public SoundService {
+public:
+    void PlaySound(AudioTypes sound) override { SoundManager::PlaySound(sound); }
+    void PlayTireScreech(float t) override { SoundManager::PlayTireScreech(t); }
+    void StopTireScreech(float t) override { SoundManager::StopTireScreech(t); }
+};
+ManagerSound g_managerSound;
+// Installed when this file is part of the program: without it no sound manager can exist either.
+[[maybe_unused]] const bool g_installed = (SoundService::Install(&g_managerSound), true);
 } // namespace
 
 void SoundManager::PlaySound(AudioTypes sound) {

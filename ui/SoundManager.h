@@ -1,11 +1,11 @@
 #pragma once
 // Every sound effect is a one-shot clip played through a pooled sound player;
 // the tyre screech is the one continuous sound, with volume fades.
+#include "common/SharedTypes.h"
 #include "engine/core/Routine.h"
 #include "framework/MonoSingleton.h"
 #include "framework/PoolableObject.h"
 #include "framework/VaryGroup.h"
-#include "game/SharedTypes.h"
 #include <vector>
 
 namespace td {

@@ -3,7 +3,6 @@
 #include "engine/core/Tween.h"
 #include "engine/core/Tweenable.h"
 #include "engine/prefs/PrefsStore.h"
-#include "game/GameManager.h"
 #include "game/InputManager.h"
 #include "progress/CarUserDataManager.h"
 
@@ -37,7 +36,7 @@ void StartMenu::Hide() {
         .SetOnUpdate([this](float v) { SetAlpha(v); })
         .SetOnComplete([this] {
             Object().SetActive(false);
-            if (GameManager* gm = GameManager::Instance()) gm->StartGame();
+            Closed.Invoke();
         });
 }
 

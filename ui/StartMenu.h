@@ -9,12 +9,18 @@ namespace td {
 class IColorable;
 }
 
+class MenuButtons;
+
 class StartMenu : public CorvidGames::VexBehaviour {
 public:
+    // The menu's buttons; they slide away as the menu closes.
+    MenuButtons* menuButton = nullptr;
     // What fades with the menu (its display group); each keeps its own colour, scaled by the group alpha.
     std::vector<td::IColorable*> display;
     // Raised when the menu starts closing (the menu buttons slide away).
     td::Event<> Closing;
+    // Raised when the menu has faded out (the game scene starts the run).
+    td::Event<> Closed;
     bool isAnimating = false;
 
     void Hide();

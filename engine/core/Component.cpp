@@ -1,5 +1,6 @@
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Handle.h"
 #include "engine/core/Log.h"
 #include <cstdlib>
 #include <cxxabi.h>
@@ -7,6 +8,10 @@
 #include <typeinfo>
 
 namespace td {
+
+Component::~Component() {
+    HandleSlots::Release(this);
+}
 
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;

@@ -15,6 +15,7 @@
 // Within a frame: input refresh, physics steps, Update, routines, tweens,
 // LateUpdate, end-of-frame routines, deferred destruction, render.
 #include "engine/core/Routine.h"
+#include <cstdint>
 #include <string>
 
 namespace td {
@@ -25,7 +26,7 @@ class Engine;
 
 class Component {
 public:
-    virtual ~Component() = default;
+    virtual ~Component();
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
 
@@ -74,7 +75,9 @@ public:
 private:
     friend class SceneObject;
     friend class Engine;
+    friend class HandleSlots;
     SceneObject* object_ = nullptr;
+    std::uint32_t handleSlot_ = 0; // its slot in the handle table, once a handle names it
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

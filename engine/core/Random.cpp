@@ -16,7 +16,10 @@ std::uint64_t splitmix(std::uint64_t& x) {
 }
 } // namespace
 
+std::uint64_t Random::seed_ = 0;
+
 void Random::InitState(std::uint64_t seed) {
+    seed_ = seed;
     std::uint64_t a = splitmix(seed), b = splitmix(seed);
     s_[0] = static_cast<std::uint32_t>(a);
     s_[1] = static_cast<std::uint32_t>(a >> 32);
@@ -64,6 +67,21 @@ Vec3 Random::InsideUnitSphere() {
         Vec3 p{Range(-1.0f, 1.0f), Range(-1.0f, 1.0f), Range(-1.0f, 1.0f)};
         if (Vec3::Dot(p, p) <= 1.0f) return p;
     }
+}
+
+RandomStream::RandomStream(std::uint32_t stream) {
+    std::uint64_t z = Random::seed_ ^ (0xD1B54A32D192ED03ull * (static_cast<std::uint64_t>(stream) + 1));
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    state_ = static_cast<std::uint32_t>(z ^ (z >> 32)) | 1u;
+}
+
+float RandomStream::Value01() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 17;
+    state_ ^= state_ << 5;
+    return static_cast<float>(state_ >> 8) * (1.0f / 16777216.0f);
 }
 
 } // namespace td

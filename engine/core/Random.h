@@ -20,7 +20,23 @@ public:
     static std::uint32_t NextU32();
 
 private:
+    friend class RandomStream;
     static std::uint32_t s_[4];
+    static std::uint64_t seed_;
+};
+
+// A side sequence of the same seeded source, for decoration (particles, sparks):
+// it follows the run's seed, so --seed fixes it too, but it never draws from the
+// game's sequence, so effects cannot shift what the game lays out.
+class RandomStream {
+public:
+    // Streams with different ids give different sequences.
+    explicit RandomStream(std::uint32_t stream);
+    // [0, 1), 24 bits.
+    float Value01();
+
+private:
+    std::uint32_t state_;
 };
 
 } // namespace td

@@ -1,54 +1,7 @@
 #include "engine/input/Input.h"
 #include "engine/core/Log.h"
-#include <SDL.h>
 
 namespace td {
-
-Key KeyFromSdl(std::int32_t code) {
-    if (code >= SDLK_a && code <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (code - SDLK_a));
-    if (code >= SDLK_0 && code <= SDLK_9)
-        return static_cast<Key>(static_cast<int>(Key::Num0) + (code - SDLK_0));
-    if (code >= SDLK_F1 && code <= SDLK_F12)
-        return static_cast<Key>(static_cast<int>(Key::F1) + (code - SDLK_F1));
-    switch (code) {
-    case SDLK_SPACE:
-        return Key::Space;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-        return Key::Return;
-    case SDLK_ESCAPE:
-        return Key::Escape;
-    case SDLK_BACKSPACE:
-        return Key::Backspace;
-    case SDLK_TAB:
-        return Key::Tab;
-    case SDLK_LEFT:
-        return Key::Left;
-    case SDLK_RIGHT:
-        return Key::Right;
-    case SDLK_UP:
-        return Key::Up;
-    case SDLK_DOWN:
-        return Key::Down;
-    case SDLK_LSHIFT:
-        return Key::LeftShift;
-    case SDLK_RSHIFT:
-        return Key::RightShift;
-    case SDLK_LCTRL:
-        return Key::LeftCtrl;
-    case SDLK_RCTRL:
-        return Key::RightCtrl;
-    case SDLK_AC_BACK:
-        return Key::Back;
-    default:
-        return Key::None;
-    }
-}
-
-void InputSystem::ApplySdlHints() {
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-}
 
 InputSystem::InputSystem() = default;
 
@@ -66,60 +19,57 @@ Vec2 InputSystem::WindowToScreen(Vec2 p) const {
     return {(p.x - view_.x) * screen_.x / view_.w, (view_.y + view_.h - p.y) * screen_.y / view_.h};
 }
 
-int InputSystem::SdlFingerSlot(std::int64_t sdlFinger, bool allocate) {
+int InputSystem::FingerSlot(std::int64_t platformFinger, bool allocate) {
     for (int i = 0; i < kMaxTouches; ++i)
-        if (sdlFingerUsed_[i] && sdlFingers_[i] == sdlFinger) return i;
+        if (fingerUsed_[i] && fingers_[i] == platformFinger) return i;
     if (!allocate) return -1;
     for (int i = 0; i < kMaxTouches; ++i)
-        if (!sdlFingerUsed_[i]) {
-            sdlFingerUsed_[i] = true;
-            sdlFingers_[i] = sdlFinger;
+        if (!fingerUsed_[i]) {
+            fingerUsed_[i] = true;
+            fingers_[i] = platformFinger;
             return i;
         }
     return -1;
 }
 
-bool InputSystem::HandleEvent(const SDL_Event& ev) {
+bool InputSystem::HandleEvent(const PlatformEvent& ev) {
+    using T = PlatformEventType;
     switch (ev.type) {
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-        if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) return false;
-        Vec2 p = WindowToScreen({static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)});
-        Push({ev.type == SDL_MOUSEBUTTONDOWN ? Op::Begin : Op::End, Key::None, kMouseFingerId, p});
+    case T::MouseDown:
+    case T::MouseUp: {
+        Vec2 p = WindowToScreen(ev.position);
+        Push({ev.type == T::MouseDown ? Op::Begin : Op::End, Key::None, kMouseFingerId, p});
         return true;
     }
-    case SDL_MOUSEMOTION: {
-        if (ev.motion.which == SDL_TOUCH_MOUSEID) return false;
-        Vec2 p = WindowToScreen({static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)});
+    case T::MouseMove: {
+        Vec2 p = WindowToScreen(ev.position);
         Push({Op::Move, Key::None, kMouseFingerId, p});
         return true;
     }
-    case SDL_FINGERDOWN:
-    case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
-        if (ev.tfinger.touchId == SDL_MOUSE_TOUCHID) return false;
-        int slot = SdlFingerSlot(ev.tfinger.fingerId, ev.type == SDL_FINGERDOWN);
+    case T::FingerDown:
+    case T::FingerMove:
+    case T::FingerUp: {
+        int slot = FingerSlot(ev.fingerId, ev.type == T::FingerDown);
         if (slot < 0) return false;
         // Finger coordinates are normalised to the window.
-        Vec2 p = WindowToScreen({ev.tfinger.x * window_.x, ev.tfinger.y * window_.y});
-        Op op = ev.type == SDL_FINGERDOWN ? Op::Begin : ev.type == SDL_FINGERUP ? Op::End : Op::Move;
-        if (op == Op::End) sdlFingerUsed_[slot] = false;
+        Vec2 p = WindowToScreen({ev.position.x * window_.x, ev.position.y * window_.y});
+        Op op = ev.type == T::FingerDown ? Op::Begin : ev.type == T::FingerUp ? Op::End : Op::Move;
+        if (op == Op::End) fingerUsed_[slot] = false;
         Push({op, Key::None, slot, p});
         return true;
     }
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-        Key k = KeyFromSdl(ev.key.keysym.sym);
-        if (k == Key::None) return false;
-        if (ev.key.repeat) return true;
-        InjectKey(k, ev.type == SDL_KEYDOWN);
+    case T::KeyDown:
+    case T::KeyUp: {
+        if (ev.key == Key::None) return false;
+        if (ev.repeat) return true;
+        InjectKey(ev.key, ev.type == T::KeyDown);
         return true;
     }
-    case SDL_WINDOWEVENT:
-        if (ev.window.event != SDL_WINDOWEVENT_FOCUS_LOST) return false;
+    case T::Window:
+        if (ev.window != WindowChange::FocusLost) return false;
         CancelAll();
         return true;
-    case SDL_APP_WILLENTERBACKGROUND:
+    case T::AppBackground:
         CancelAll();
         return true;
     default:
@@ -144,7 +94,7 @@ void InputSystem::InjectKey(Key key, bool down) {
     Push({down ? Op::KeyDown : Op::KeyUp, key, -1, {}});
 }
 void InputSystem::CancelAll() {
-    sdlFingerUsed_.fill(false);
+    fingerUsed_.fill(false);
     Push({Op::CancelAll, Key::None, -1, {}});
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Touches, the mouse and the space bar as touches, and keys.
 //
-// Every source (SDL events, injected events from tests, the headless runner or
+// Every source (platform events, injected events from tests, the headless runner or
 // the autopilot) goes through one queue; BeforeFrame() applies the queue, so a
 // frame sees one consistent set of touches and key edges. Positions are screen
 // pixels of the game view: origin bottom-left, y up. A press and release
@@ -9,18 +9,17 @@
 // down, then up); only that finger's or key's later events wait with it.
 //
 // Wiring in the app:
-//   InputSystem::ApplySdlHints();           // before SDL_Init
+//   ApplySdlInputHints();                   // before SDL_Init (engine/input/SdlEvents.h)
 //   InputSystem input; engine.AddSystem(&input);
 //   input.SetViewport(view, windowSize);    // at start and on every resize
-//   while (SDL_PollEvent(&ev)) input.HandleEvent(ev);
+//   while (events.Poll(ev)) input.HandleEvent(ev); // an SdlEventSource or a HeadlessEventSource
 //   engine.Tick(dt);                        // BeforeFrame() applies what was queued
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
+#include "engine/core/PlatformEvent.h"
 #include "engine/core/SmallFunction.h"
 #include <array>
 #include <cstdint>
-
-union SDL_Event;
 
 namespace td {
 
@@ -33,24 +32,6 @@ struct Touch {
     TouchPhase phase = TouchPhase::Canceled;
 };
 
-// The keys the game and its tools use; anything else is ignored.
-// clang-format off
-enum class Key : std::uint8_t {
-    None,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
-    Space, Return, Escape, Backspace, Tab,
-    Left, Right, Up, Down,
-    LeftShift, RightShift, LeftCtrl, RightCtrl,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-    Back, // the phone's back button
-    Count
-};
-// clang-format on
-
-// Maps an SDL key code (SDL_Keycode) to a Key; Key::None when unmapped.
-Key KeyFromSdl(std::int32_t sdlKeycode);
-
 class InputSystem : public EngineSystem {
 public:
     static constexpr int kMaxTouches = 10;
@@ -58,10 +39,6 @@ public:
     static constexpr int kMouseFingerId = 100;
     static constexpr int kSpaceFingerId = 101;
     static constexpr int kQueueCapacity = 256;
-
-    // Stops SDL from turning touches into mouse events and the mouse into
-    // touches, so that one press is never counted twice. Call before SDL_Init.
-    static void ApplySdlHints();
 
     InputSystem();
 
@@ -78,10 +55,10 @@ public:
     // From SDL window coordinates (top-left origin) to game-view screen pixels.
     Vec2 WindowToScreen(Vec2 windowPoint) const;
 
-    // Queues what an SDL event means for input; true when it was used.
-    // Mouse events synthesized from touches and touches synthesized from the
-    // mouse are ignored. Text input is left to the UI toolkit.
-    bool HandleEvent(const SDL_Event& ev);
+    // Queues what a platform event means for input; true when it was used.
+    // The drivers drop mouse events synthesized from touches and touches
+    // synthesized from the mouse. Text input is left to the UI toolkit.
+    bool HandleEvent(const PlatformEvent& ev);
 
     // Injection for headless runs, tests and the autopilot; positions are screen
     // pixels. Visible at the next BeforeFrame, like real events.
@@ -129,7 +106,7 @@ private:
     // False when the event must wait for the next frame.
     bool Apply(const Pending& p);
     Touch* Find(int fingerId);
-    int SdlFingerSlot(std::int64_t sdlFinger, bool allocate);
+    int FingerSlot(std::int64_t platformFinger, bool allocate);
 
     std::array<Touch, kMaxTouches> touches_{};
     int count_ = 0;
@@ -141,9 +118,9 @@ private:
     static constexpr int kKeys = static_cast<int>(Key::Count);
     std::array<bool, kKeys> held_{}, down_{}, up_{};
 
-    // SDL finger ids are arbitrary 64-bit values; real fingers get small ids.
-    std::array<std::int64_t, kMaxTouches> sdlFingers_{};
-    std::array<bool, kMaxTouches> sdlFingerUsed_{};
+    // Platform finger ids are arbitrary 64-bit values; real fingers get small ids.
+    std::array<std::int64_t, kMaxTouches> fingers_{};
+    std::array<bool, kMaxTouches> fingerUsed_{};
 
     Rect view_{0, 0, 720, 1280};
     Vec2 window_{720, 1280};

@@ -1,4 +1,5 @@
 #include "engine/physics/HingeJoint2D.h"
+#include "engine/physics/Box2dTypes.h"
 #include "engine/physics/PhysicsWorld.h"
 #include <box2d/box2d.h>
 
@@ -24,8 +25,7 @@ void HingeJoint2D::SetAnchor(Vec2 a) {
 
 Vec2 HingeJoint2D::ConnectedAnchor() const {
     if (!joint_) return connectedAnchor_;
-    b2Vec2 p = static_cast<b2RevoluteJoint*>(joint_)->GetLocalAnchorB();
-    return {p.x, p.y};
+    return FromB2(static_cast<b2RevoluteJoint*>(joint_)->GetLocalAnchorB());
 }
 
 void HingeJoint2D::SetConnectedAnchor(Vec2 a) {

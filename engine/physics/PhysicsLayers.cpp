@@ -6,10 +6,15 @@ namespace td {
 
 namespace {
 
-struct LayerTable {
+struct Layers {
     std::string names[PhysicsLayers::kMaxLayers];
     std::uint32_t masks[PhysicsLayers::kMaxLayers] = {};
+};
+
+struct LayerTable : Layers {
     unsigned version = 1;
+    bool kept = false;
+    Layers defaults;
 
     LayerTable() { Reset(); }
 
@@ -25,21 +30,17 @@ struct LayerTable {
 
     void Reset() {
         using L = PhysicsLayers;
-        for (auto& n : names)
-            n.clear();
-        names[L::kDefault] = "Default";
-        names[L::kRoad] = "Road";
-        names[L::kOverRoad] = "OverRoad";
-        names[L::kDeactiveRoad] = "DeactiveRoad";
-        names[L::kCar] = "Car";
-        names[L::kOverCar] = "OverCar";
-        names[L::kUI] = "UI";
-        for (auto& m : masks)
-            m = 0;
-        for (int i = 0; i < L::kMaxLayers; ++i)
-            if (i != L::kDeactiveRoad && i != L::kUI) Set(L::kDefault, i, true);
-        Set(L::kCar, L::kRoad, true);
-        Set(L::kOverCar, L::kOverRoad, true);
+        if (kept) {
+            static_cast<Layers&>(*this) = defaults;
+        } else {
+            for (auto& n : names)
+                n.clear();
+            names[L::kDefault] = "Default";
+            for (auto& m : masks)
+                m = 0;
+            for (int i = 0; i < L::kMaxLayers; ++i)
+                Set(L::kDefault, i, true);
+        }
         ++version;
     }
 };
@@ -109,6 +110,12 @@ std::uint32_t PhysicsLayers::CollisionMask(int layer) {
 
 void PhysicsLayers::ResetToDefaults() {
     Table().Reset();
+}
+
+void PhysicsLayers::KeepAsDefaults() {
+    auto& t = Table();
+    t.defaults = static_cast<const Layers&>(t);
+    t.kept = true;
 }
 
 unsigned PhysicsLayers::Version() {

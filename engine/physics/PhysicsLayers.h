@@ -2,15 +2,9 @@
 // Named physics layers and the matrix of which layers meet. A collider's layer
 // is its own scene object's layer (SceneObject::Layer(), not inherited).
 //
-// Default matrix (symmetric):
-//   Default      meets Default, Road, OverRoad, Car, OverCar and any unnamed layer
-//   Road         meets Default, Car
-//   OverRoad     meets Default, OverCar
-//   DeactiveRoad meets nothing (a piece the car has left)
-//   Car          meets Default, Road
-//   OverCar      meets Default, OverRoad (a car on the upper leg of a crossing)
-//   UI           meets nothing
-// Cars do not meet each other. Unnamed layers meet only Default until configured.
+// The engine names only layer 0, "Default", which meets every layer; other
+// layers are unnamed and meet only Default until configured. A game names its
+// layers and sets its matrix at start-up, then keeps that as the defaults.
 #include <cstdint>
 #include <string_view>
 
@@ -20,12 +14,6 @@ class PhysicsLayers {
 public:
     static constexpr int kMaxLayers = 32;
     static constexpr int kDefault = 0;
-    static constexpr int kRoad = 1;
-    static constexpr int kOverRoad = 2;
-    static constexpr int kDeactiveRoad = 3;
-    static constexpr int kCar = 4;
-    static constexpr int kOverCar = 5;
-    static constexpr int kUI = 6;
 
     // -1 (logged) for a name no layer has.
     static int NameToLayer(std::string_view name);
@@ -39,8 +27,11 @@ public:
     // Bit i set when `layer` meets layer i.
     static std::uint32_t CollisionMask(int layer);
 
-    // Back to the names and matrix above (tests use it to undo their changes).
+    // Back to the defaults: the engine's, or those kept by KeepAsDefaults (tests use it to undo
+    // their changes).
     static void ResetToDefaults();
+    // The current names and matrix become what ResetToDefaults returns to.
+    static void KeepAsDefaults();
     // Changes whenever the matrix changes, so worlds know to re-filter.
     static unsigned Version();
 };

@@ -1,5 +1,6 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Box2dTypes.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/HingeJoint2D.h"
 #include "engine/physics/PhysicsLayers.h"
@@ -14,25 +15,6 @@ namespace {
 
 Collider2D* ColliderOf(const b2Fixture* f) {
     return reinterpret_cast<Collider2D*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
-}
-
-b2Vec2 ToB2(Vec2 v) {
-    return {v.x, v.y};
-}
-
-Vec2 FromB2(b2Vec2 v) {
-    return {v.x, v.y};
-}
-
-b2BodyType ToB2(BodyType t) {
-    switch (t) {
-    case BodyType::Kinematic:
-        return b2_kinematicBody;
-    case BodyType::Static:
-        return b2_staticBody;
-    default:
-        return b2_dynamicBody;
-    }
 }
 
 // Radians; a mirrored placement reads as a reflection of x followed by the rotation.

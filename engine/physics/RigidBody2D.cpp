@@ -1,22 +1,10 @@
 #include "engine/physics/RigidBody2D.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/Box2dTypes.h"
 #include "engine/physics/PhysicsWorld.h"
 #include <box2d/box2d.h>
 
 namespace td {
-
-namespace {
-b2BodyType ToB2(BodyType t) {
-    switch (t) {
-    case BodyType::Kinematic:
-        return b2_kinematicBody;
-    case BodyType::Static:
-        return b2_staticBody;
-    default:
-        return b2_dynamicBody;
-    }
-}
-} // namespace
 
 bool RigidBody2D::Live() const {
     return simulated_ && IsActiveAndEnabled();
@@ -31,13 +19,12 @@ void RigidBody2D::SetType(BodyType t) {
 
 Vec2 RigidBody2D::Velocity() const {
     if (!body_) return velocity_;
-    b2Vec2 v = body_->GetLinearVelocity();
-    return {v.x, v.y};
+    return FromB2(body_->GetLinearVelocity());
 }
 
 void RigidBody2D::SetVelocity(Vec2 v) {
     velocity_ = v;
-    if (body_) body_->SetLinearVelocity({v.x, v.y});
+    if (body_) body_->SetLinearVelocity(ToB2(v));
 }
 
 float RigidBody2D::AngularVelocity() const {
@@ -51,14 +38,13 @@ void RigidBody2D::SetAngularVelocity(float degPerSec) {
 
 Vec2 RigidBody2D::Position() const {
     if (!body_) return Object().Position().xy();
-    b2Vec2 p = body_->GetPosition();
-    return {p.x, p.y};
+    return FromB2(body_->GetPosition());
 }
 
 void RigidBody2D::SetPosition(Vec2 p) {
     Object().SetPosition(p);
     if (!body_) return;
-    body_->SetTransform({p.x, p.y}, body_->GetAngle());
+    body_->SetTransform(ToB2(p), body_->GetAngle());
     stamp_ = Object().MoveStamp();
 }
 
@@ -126,9 +112,9 @@ void RigidBody2D::AddForce(Vec2 f, ForceMode mode) {
         return;
     }
     if (mode == ForceMode::Force)
-        body_->ApplyForceToCenter({f.x, f.y}, true);
+        body_->ApplyForceToCenter(ToB2(f), true);
     else
-        body_->ApplyLinearImpulseToCenter({f.x, f.y}, true);
+        body_->ApplyLinearImpulseToCenter(ToB2(f), true);
 }
 
 void RigidBody2D::SetSleepingAllowed(bool on) {

@@ -8,23 +8,21 @@
 namespace td {
 
 namespace {
-// Each emitter has its own generator, so effects never shift the game's random sequence.
-std::uint32_t g_seed = 0x9e3779b9u;
+// Each emitter has its own stream of the seeded source, so effects never shift the game's
+// random sequence; emitters are numbered in the order they are made.
+std::uint32_t g_emitters = 0;
+constexpr std::uint32_t kFirstEmitterStream = 0x1000;
 } // namespace
 
 ParticleEmitter::ParticleEmitter(int capacity) {
     pool_.resize(static_cast<std::size_t>(std::max(1, capacity)));
     verts_.reserve(pool_.size() * 4);
     indices_.reserve(pool_.size() * 6);
-    g_seed = g_seed * 1664525u + 1013904223u;
-    rng_ = g_seed | 1u;
+    rng_ = RandomStream(kFirstEmitterStream + g_emitters++);
 }
 
 float ParticleEmitter::Rand01() {
-    rng_ ^= rng_ << 13;
-    rng_ ^= rng_ >> 17;
-    rng_ ^= rng_ << 5;
-    return static_cast<float>(rng_ >> 8) * (1.0f / 16777216.0f);
+    return rng_.Value01();
 }
 
 template <class F> void ParticleEmitter::ForEachChild(F&& fn) {

@@ -8,6 +8,7 @@
 // Simulate(delta) advances by a given delta instead and takes the emitter off
 // automatic advance: that is how emitters keep animating on real time while the
 // game is paused.
+#include "engine/core/Random.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
@@ -131,7 +132,7 @@ private:
     bool unscaled_ = false;
     float cycleTime_ = 0;
     float emitCarry_ = 0;
-    std::uint32_t rng_;
+    RandomStream rng_{0};
     Rect bounds_{};
     std::vector<Vertex> verts_;
     std::vector<int> indices_;

@@ -77,12 +77,12 @@ const char* RenderDevice::BackendName() const {
     return "none";
 }
 
-bool RenderDevice::HandleEvent(const SDL_Event& ev) {
-    if (ev.type == SDL_RENDER_TARGETS_RESET) {
+bool RenderDevice::HandleEvent(const PlatformEvent& ev) {
+    if (ev.type == PlatformEventType::RenderTargetsReset) {
         accumValid_ = false;
         return true;
     }
-    if (ev.type == SDL_RENDER_DEVICE_RESET) {
+    if (ev.type == PlatformEventType::RenderDeviceReset) {
         LoseTextures();
         return true;
     }

@@ -22,6 +22,7 @@
 //   * consecutive draws with one texture and blend mode are batched; anything
 //     that changes the target, clip or read-back flushes first.
 #include "engine/core/Event.h"
+#include "engine/core/PlatformEvent.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/PostEffects.h"
 #include "engine/render/RenderTypes.h"
@@ -34,7 +35,6 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Vertex;
-union SDL_Event;
 
 namespace td {
 
@@ -47,7 +47,7 @@ public:
     // ---- backend ----
     virtual bool IsHeadless() const = 0;
     // Window events (resize, lost targets); true when the event concerned the device.
-    virtual bool HandleEvent(const SDL_Event& ev);
+    virtual bool HandleEvent(const PlatformEvent& ev);
     // Borderless full-screen on the window's display; false where not possible (headless).
     virtual bool SetFullscreen(bool on);
     virtual bool IsFullscreen() const { return false; }

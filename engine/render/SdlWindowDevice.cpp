@@ -52,21 +52,21 @@ void SdlWindowDevice::RefreshOutputSize() {
     SetOutputSize({w, h});
 }
 
-bool SdlWindowDevice::HandleEvent(const SDL_Event& ev) {
-    if (ev.type == SDL_WINDOWEVENT && ev.window.windowID == SDL_GetWindowID(window_)) {
-        switch (ev.window.event) {
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESIZED:
-        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-        case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_RESTORED:
+bool SdlWindowDevice::HandleEvent(const PlatformEvent& ev) {
+    if (ev.type == PlatformEventType::Window && ev.windowId == SDL_GetWindowID(window_)) {
+        switch (ev.window) {
+        case WindowChange::SizeChanged:
+        case WindowChange::Resized:
+        case WindowChange::DisplayChanged:
+        case WindowChange::Maximized:
+        case WindowChange::Restored:
             RefreshOutputSize();
             return true;
         default:
             return false;
         }
     }
-    if (ev.type == SDL_RENDER_TARGETS_RESET || ev.type == SDL_RENDER_DEVICE_RESET) {
+    if (ev.type == PlatformEventType::RenderTargetsReset || ev.type == PlatformEventType::RenderDeviceReset) {
         RenderDevice::HandleEvent(ev);
         RefreshOutputSize();
         return true;

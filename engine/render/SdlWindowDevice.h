@@ -27,8 +27,8 @@ public:
     ~SdlWindowDevice() override;
 
     bool IsHeadless() const override { return false; }
-    // Resizes, display changes, lost targets. Call for every SDL event.
-    bool HandleEvent(const SDL_Event& ev) override;
+    // Resizes, display changes, lost targets. Call for every platform event.
+    bool HandleEvent(const PlatformEvent& ev) override;
     bool SetFullscreen(bool on) override;
     bool IsFullscreen() const override;
     Rect ViewRectInWindow() const override;

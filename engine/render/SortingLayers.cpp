@@ -7,11 +7,9 @@ namespace td {
 namespace {
 struct LayerTable {
     std::vector<std::string> names;
+    std::vector<std::string> defaults{"Default"};
     LayerTable() { Reset(); }
-    void Reset() {
-        names = {"Background", "Default", "Road",    "Car",    "OverRoad",
-                 "OverCar",    "Effects", "UIWorld", "Overlay"};
-    }
+    void Reset() { names = defaults; }
 };
 LayerTable& Table() {
     static LayerTable t;
@@ -68,6 +66,11 @@ bool SortingLayers::Configure(const std::vector<std::string_view>& names) {
 
 void SortingLayers::ResetToDefault() {
     Table().Reset();
+}
+
+void SortingLayers::KeepAsDefault() {
+    auto& t = Table();
+    t.defaults = t.names;
 }
 
 } // namespace td

@@ -2,18 +2,8 @@
 // Named sorting layers, drawn in list order (earlier layers below later ones);
 // within a layer, lower order-in-layer values draw first.
 //
-// The game's list, bottom to top:
-//   Background  backdrop colour, pattern and vignette
-//   Default     anything not given a layer
-//   Road        road pieces at ground level, their marks, pins and tyre marks
-//   Car         cars on the ground-level road, their trails, smoke and ropes
-//   OverRoad    road pieces laid over earlier ones after a back turn (with shadow)
-//   OverCar     cars and their effects while on an over-road piece
-//   Effects     bursts, sparks, speed lines, coin glints
-//   UIWorld     world-space texts: index numbers, feedback words, banners
-//   Overlay     full-view fades and flashes above everything in the world
-// "Road", "OverRoad", "Car" and "OverCar" are also physics layer names; the game
-// moves a car between "Car" and "OverCar" when it crosses a sort-changer.
+// The engine's list is "Default" alone; a game configures its own list at
+// start-up and keeps it as the default.
 #include <string_view>
 #include <vector>
 
@@ -35,7 +25,10 @@ public:
     // this before building scenes. False (logged) for an empty, too long or
     // duplicate list, which leaves the current list in place.
     static bool Configure(const std::vector<std::string_view>& namesBottomToTop);
+    // Back to the default list: the engine's, or the one kept by KeepAsDefault.
     static void ResetToDefault();
+    // The current list becomes what ResetToDefault returns to.
+    static void KeepAsDefault();
 };
 
 } // namespace td

@@ -2,6 +2,7 @@
 #include "engine/core/Log.h"
 #include <chrono>
 #include <cmath>
+#include <vector>
 
 namespace td {
 
@@ -121,25 +122,6 @@ void PaintTrail(Painter& p) {
     p.Glow(Shape::Segment({-4, h * 0.5f}, {w + 4, h * 0.5f}, h * 0.14f), h * 0.28f, kWhite.WithAlpha(0.75f));
     p.Fill(Shape::Segment({-4, h * 0.5f}, {w + 4, h * 0.5f}, h * 0.16f), kWhite);
 }
-void PaintCoin(Painter& p) {
-    Vec2 c = p.Centre();
-    const Color deep{0.86f, 0.5f, 0.06f}, face0{1.0f, 0.86f, 0.33f}, face1{0.98f, 0.64f, 0.12f};
-    p.Fill(Shape::Circle(c + Vec2{0, 3}, 58), deep);
-    p.Fill(Shape::Circle(c - Vec2{0, 2}, 58), Paint::Linear(c - Vec2{0, 60}, face0, c + Vec2{0, 60}, face1));
-    p.Fill(Shape::Ring(c - Vec2{0, 2}, 45, 6), deep.WithAlpha(0.8f));
-    p.Fill(Shape::Star(c - Vec2{0, 2}, 27, 12, 5, 3),
-           Paint::Linear(c - Vec2{0, 26}, Color{1, 0.95f, 0.7f}, c + Vec2{0, 26}, face0));
-    // Glint at the upper left.
-    Vec2 g = c + Vec2{-26, -30};
-    p.Glow(Shape::Circle(g, 2), 8, kWhite.WithAlpha(0.7f));
-    p.Fill(Shape::Star(g, 15, 2.6f, 4, 0.8f), kWhite);
-}
-void PaintPin(Painter& p) {
-    Vec2 c = p.Centre();
-    p.Fill(Shape::Circle(c, 30), kWhite);
-    p.Fill(Shape::Ring(c, 52, 9), kWhite.WithAlpha(0.85f));
-}
-
 // ---- icons, 128 px, drawn white ----
 void PaintStar(Painter& p) {
     p.Fill(Shape::Star(p.Centre() + Vec2{0, 4}, 60, 27, 5, 7), kWhite);
@@ -185,7 +167,10 @@ void PaintClose(Painter& p) {
 }
 
 // clang-format off
-const Standard kStandard[] = {
+// Built on first use, so sprites can be looked up and registered during static start-up.
+constexpr int kStandardCount = 27;
+const Standard (&StandardTable())[kStandardCount] {
+    static const Standard kStandard[] = {
     {"white",        LayoutOf(8, 8, 8), PaintWhite},
     {"circle",       LayoutOf(128, 128, 128), PaintCircle},
     {"circle_soft",  LayoutOf(128, 128, 128), PaintCircleSoft},
@@ -206,8 +191,6 @@ const Standard kStandard[] = {
     {"gradient_v",   LayoutOf(4, 128, 128), PaintGradientV},
     {"bg_pattern",   LayoutOf(192, 192, 48), PaintBgPattern},
     {"trail",        LayoutOf(8, 64, 64), PaintTrail},
-    {"coin",         Tinted(LayoutOf(128, 128, 128), Color{0.98f, 0.7f, 0.2f}), PaintCoin},
-    {"pin",          LayoutOf(128, 128, 128), PaintPin},
     {"icon_star",    LayoutOf(128, 128, 128), PaintStar},
     {"icon_lock",    LayoutOf(128, 128, 128), PaintLock},
     {"icon_play",    LayoutOf(128, 128, 128), PaintPlay},
@@ -216,13 +199,34 @@ const Standard kStandard[] = {
     {"icon_check",   LayoutOf(128, 128, 128), PaintCheck},
     {"icon_close",   LayoutOf(128, 128, 128), PaintClose},
 };
+    static_assert(static_cast<int>(sizeof(kStandard) / sizeof(kStandard[0])) == kStandardCount);
+    return kStandard;
+}
 // clang-format on
-constexpr int kStandardCount = static_cast<int>(sizeof(kStandard) / sizeof(kStandard[0]));
 
-const Standard* FindStandard(std::string_view key) {
-    for (const Standard& s : kStandard)
-        if (key == s.key) return &s;
-    return nullptr;
+// Sprites the game registers at start-up; they count as standard ones.
+struct Registered {
+    std::string key;
+    SpriteLayout layout;
+    PaintFn paint;
+};
+std::vector<Registered>& RegisteredSprites() {
+    static std::vector<Registered> r;
+    return r;
+}
+
+struct Found {
+    std::string_view key;
+    const SpriteLayout* layout = nullptr;
+    PaintFn paint = nullptr;
+};
+
+Found FindStandard(std::string_view key) {
+    for (const Standard& s : StandardTable())
+        if (key == s.key) return {s.key, &s.layout, s.paint};
+    for (const Registered& r : RegisteredSprites())
+        if (key == r.key) return {r.key, &r.layout, r.paint};
+    return {};
 }
 
 } // namespace
@@ -233,17 +237,30 @@ SpriteFactory& SpriteFactory::Instance() {
 }
 
 int SpriteFactory::StandardCount() {
-    return kStandardCount;
+    return kStandardCount + static_cast<int>(RegisteredSprites().size());
 }
 
 std::string_view SpriteFactory::StandardKey(int i) {
-    return i >= 0 && i < kStandardCount ? kStandard[i].key : std::string_view{};
+    if (i >= 0 && i < kStandardCount) return StandardTable()[i].key;
+    const auto& r = RegisteredSprites();
+    const int j = i - kStandardCount;
+    return j >= 0 && j < static_cast<int>(r.size()) ? std::string_view(r[static_cast<std::size_t>(j)].key)
+                                                    : std::string_view{};
+}
+
+bool SpriteFactory::Register(std::string_view key, const SpriteLayout& layout, void (*paint)(Painter&)) {
+    if (key.empty() || !paint || FindStandard(key).paint) {
+        Log::Error("render: the sprite \"" + std::string(key) + "\" cannot be registered (empty or taken)");
+        return false;
+    }
+    RegisteredSprites().push_back({std::string(key), layout, paint});
+    return true;
 }
 
 SpritePtr SpriteFactory::Get(std::string_view key) {
     auto it = cache_.find(key);
     if (it != cache_.end()) return it->second;
-    if (const Standard* s = FindStandard(key)) return GetOrPaint(key, s->layout, s->paint);
+    if (Found s = FindStandard(key); s.paint) return GetOrPaint(key, *s.layout, s.paint);
     if (reported_.insert(std::string(key)).second)
         Log::Error("render: no sprite \"" + std::string(key) + "\" in the sprite factory");
     return nullptr;
@@ -274,8 +291,10 @@ SpritePtr SpriteFactory::AddTexture(std::string_view key, TexturePtr tex, const 
 
 double SpriteFactory::BuildStartupSet() {
     auto t0 = std::chrono::steady_clock::now();
-    for (const Standard& s : kStandard)
+    for (const Standard& s : StandardTable())
         if (!Has(s.key)) GetOrPaint(s.key, s.layout, s.paint);
+    for (const Registered& r : RegisteredSprites())
+        if (!Has(r.key)) GetOrPaint(r.key, r.layout, r.paint);
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The game's art, painted by code at start-up and cached by key, so the
-// repository holds no image files. Most sprites are white so that a renderer's
-// colour tints them; the coin is painted in its own colours.
+// Art painted by code and cached by key, so the repository holds no image
+// files. Most sprites are white so that a renderer's colour tints them. The
+// engine's standard keys are below; a game registers its own named sprites at
+// start-up, which then count as standard ones.
 //
 // Standard keys (size in pixels; world size at its pixels per unit):
 //   white          8x8 solid, 1 unit          circle       disc, 1 unit
@@ -15,8 +16,6 @@
 //   vignette       sliced, dark edges and corners around an empty centre: size it to the view
 //   gradient_v     white at the top to clear at the bottom
 //   bg_pattern     4x4 faint dots, 4 units, tile it   trail   soft cross-section for trails
-//   coin           gold coin with rim and glint
-//   pin            disc with a ring around it
 //   icon_star icon_lock icon_play icon_gear icon_arrow icon_check icon_close   1 unit icons
 // Sliced sprites are at 100 pixels per unit; a UI that works in screen pixels
 // copies the sprite and sets pixelsPerUnit to its own scale.
@@ -64,6 +63,9 @@ public:
     double BuildStartupSet();
     static int StandardCount();
     static std::string_view StandardKey(int i);
+    // Adds a named sprite painted by paint (a plain function) on first use; false (logged) when
+    // the key is empty or already a standard key.
+    static bool Register(std::string_view key, const SpriteLayout& layout, void (*paint)(Painter&));
 
     void Clear();
     std::size_t Count() const { return cache_.size(); }

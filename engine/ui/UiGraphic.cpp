@@ -6,19 +6,6 @@
 namespace td {
 
 namespace {
-Rect Hull(const Affine2D& m, Rect r) {
-    const Vec2 c[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.w, r.y}), m.Apply({r.x + r.w, r.y + r.h}),
-                       m.Apply({r.x, r.y + r.h})};
-    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-    for (int i = 1; i < 4; ++i) {
-        x0 = std::min(x0, c[i].x);
-        x1 = std::max(x1, c[i].x);
-        y0 = std::min(y0, c[i].y);
-        y1 = std::max(y1, c[i].y);
-    }
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
 Rect Intersect(Rect a, Rect b) {
     const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     const float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
@@ -28,7 +15,7 @@ Rect Intersect(Rect a, Rect b) {
 
 UiDrawContext::ClipState UiDrawContext::PushClip(Rect local) {
     ClipState prev{clipped, clip};
-    const Rect r = Hull(toScreen, local);
+    const Rect r = toScreen.Bounds(local);
     clip = clipped ? Intersect(clip, r) : r;
     clipped = true;
     ApplyClip();

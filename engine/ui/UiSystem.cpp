@@ -128,16 +128,8 @@ void UiSystem::DrawNode(SceneObject& o, const Affine2D& parent, bool root, float
     if (alpha <= 0.001f) return;
     if (ctx.clipped && rect && !canvas) {
         // Rows scrolled out of a list's window are not submitted at all (the margin keeps their shadows).
-        const Rect r = rect->LocalRect();
-        const Vec2 c[4] = {m.Apply({r.x, r.y}), m.Apply({r.x + r.w, r.y}), m.Apply({r.x + r.w, r.y + r.h}),
-                           m.Apply({r.x, r.y + r.h})};
-        float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-        for (int i = 1; i < 4; ++i) {
-            x0 = std::min(x0, c[i].x);
-            x1 = std::max(x1, c[i].x);
-            y0 = std::min(y0, c[i].y);
-            y1 = std::max(y1, c[i].y);
-        }
+        const Rect b = m.Bounds(rect->LocalRect());
+        const float x0 = b.x, x1 = b.x + b.w, y0 = b.y, y1 = b.y + b.h;
         constexpr float kMargin = 48;
         const Rect& k = ctx.clip;
         if (x1 + kMargin < k.x || x0 - kMargin > k.x + k.w || y1 + kMargin < k.y || y0 - kMargin > k.y + k.h)
@@ -385,55 +377,49 @@ bool UiSystem::InjectScroll(Vec2 screen, float notches) {
     return true;
 }
 
-bool UiSystem::HandleEvent(const SDL_Event& ev) {
+bool UiSystem::HandleEvent(const PlatformEvent& ev) {
+    using T = PlatformEventType;
     UiInputField* f = FocusedInput();
     switch (ev.type) {
-    case SDL_TEXTINPUT:
+    case T::TextInput:
         if (!f) return false;
-        f->Insert(ev.text.text);
+        f->Insert(ev.text);
         return true;
-    case SDL_TEXTEDITING:
+    case T::TextEditing:
         return f != nullptr;
-    case SDL_KEYDOWN:
+    case T::KeyDown:
         if (!f) return false;
-        switch (ev.key.keysym.sym) {
-        case SDLK_BACKSPACE:
+        switch (ev.editKey) {
+        case EditKey::Backspace:
             f->Backspace();
             break;
-        case SDLK_DELETE:
+        case EditKey::Delete:
             f->DeleteForward();
             break;
-        case SDLK_LEFT:
+        case EditKey::Left:
             f->MoveCaret(-1);
             break;
-        case SDLK_RIGHT:
+        case EditKey::Right:
             f->MoveCaret(1);
             break;
-        case SDLK_HOME:
+        case EditKey::Home:
             f->CaretToStart();
             break;
-        case SDLK_END:
+        case EditKey::End:
             f->CaretToEnd();
             break;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-        case SDLK_ESCAPE:
-        case SDLK_AC_BACK:
+        case EditKey::Submit:
             f->Submit();
             break;
-        default:
+        case EditKey::None:
             break;
         }
         return true;
-    case SDL_KEYUP:
+    case T::KeyUp:
         return f != nullptr;
-    case SDL_MOUSEWHEEL: {
+    case T::Scroll:
         if (!input_) return false;
-        float y = static_cast<float>(ev.wheel.y);
-        if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
-        if (y == 0) y = static_cast<float>(-ev.wheel.x);
-        return y != 0 && InjectScroll(input_->MousePosition(), y);
-    }
+        return ev.scroll != 0 && InjectScroll(input_->MousePosition(), ev.scroll);
     default:
         return false;
     }

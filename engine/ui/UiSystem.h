@@ -8,18 +8,17 @@
 //   td::UiSystem ui(engine);                 // registers itself with the engine
 //   ui.SetInput(&input);                     // installs "is this over the UI" into the input system
 //   ui.AttachTo(render);                     // draws as a screen overlay of the render system
-//   while (SDL_PollEvent(&ev))
+//   while (events.Poll(ev))                 // platform events from the SDL or headless driver
 //       if (!ui.HandleEvent(ev)) input.HandleEvent(ev);   // typing, keys while typing, wheel
 // Register the UI system after the input system: its BeforeFrame reads the
 // touches the input system has just refreshed.
 #include "engine/core/Engine.h"
+#include "engine/core/PlatformEvent.h"
 #include "engine/core/SmallFunction.h"
 #include "engine/ui/UiEvents.h"
 #include <array>
 #include <string_view>
 #include <vector>
-
-union SDL_Event;
 
 namespace td {
 
@@ -80,14 +79,14 @@ public:
     // ---- text input, keys and the wheel ----
     // True when the event was for the UI: typing into a focused input (text,
     // editing and key events while it has focus) or a wheel turned over a scrolling list.
-    bool HandleEvent(const SDL_Event& ev);
+    bool HandleEvent(const PlatformEvent& ev);
     void InjectText(std::string_view utf8);
     // A wheel turn at a screen point; true when a list took it.
     bool InjectScroll(Vec2 screen, float notches);
     // Starts or stops the platform's text input (the input field calls this).
     void SetTextInputActive(bool on);
     bool TextInputActive() const { return textInput_; }
-    // Replaces SDL_StartTextInput/SDL_StopTextInput (tests, headless runs).
+    // Replaces the platform's text input switch (tests, headless runs).
     void SetTextInputHook(SmallFunction<void(bool)> hook) { textHook_ = std::move(hook); }
 
     // How many canvases the last Draw covered.

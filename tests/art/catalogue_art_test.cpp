@@ -3,9 +3,9 @@
 #include "engine/render/SpriteFactory.h"
 #include "market/CarSetup.h"
 #include "market/CatalogueLoader.h"
-#include "market/CataloguePreviews.h"
 #include "market/RoadAttrs.h"
 #include "track/RoadPreviewArt.h"
+#include "ui/CataloguePreviews.h"
 #include <gtest/gtest.h>
 #include <map>
 #include <string>

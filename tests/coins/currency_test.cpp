@@ -1,7 +1,7 @@
 #include "CoinFixture.h"
+#include "common/GameSettings.h"
 #include "engine/ui/UiText.h"
 #include "game/GameManager.h"
-#include "game/GameSettings.h"
 #include <limits>
 
 using namespace coins_test;

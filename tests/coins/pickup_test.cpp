@@ -1,5 +1,7 @@
 #include "CoinFixture.h"
 #include "car/Car.h"
+#include "common/GameLayers.h"
+#include "common/GameSettings.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -10,7 +12,6 @@
 #include "feedback/RubyItem.h"
 #include "feedback/UIRubyPiece.h"
 #include "game/GameManager.h"
-#include "game/GameSettings.h"
 #include "platform/Haptics.h"
 #include "track/RoadObject.h"
 #include "track/RoadTemplates.h"
@@ -50,7 +51,7 @@ protected:
     void DriveThrough(td::Vec2 at, const char* tag) {
         td::SceneObject* car = engine.CreateObject("Car");
         car->SetTag(tag);
-        car->SetLayer(td::PhysicsLayers::kCar);
+        car->SetLayer(GameLayers::kCar);
         car->SetPosition({at + td::Vec2{0, -1.5f}, 0});
         auto* body = car->AddComponent<td::RigidBody2D>(td::BodyType::Dynamic);
         body->SetGravityScale(0);

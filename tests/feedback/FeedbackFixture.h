@@ -1,6 +1,7 @@
 #pragma once
 // A game manager with five distinct index colours, and the sound manager with
 // a small player pool so that tests can see which sounds were started.
+#include "common/GameSettings.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
@@ -10,7 +11,6 @@
 #include "engine/render/TextRenderer.h"
 #include "framework/ObjectPooler.h"
 #include "game/GameManager.h"
-#include "game/GameSettings.h"
 #include "ui/SoundManager.h"
 #include <gtest/gtest.h>
 #include <memory>

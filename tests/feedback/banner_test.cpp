@@ -1,10 +1,10 @@
 #include "FeedbackFixture.h"
-#include "engine/input/Animator.h"
+#include "engine/animation/Animator.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleEmitter.h"
+#include "feedback/Shake.h"
 #include "feedback/ThrowCommentHandler.h"
 #include "game/LevelChangerUIHandler.h"
-#include "game/Shake.h"
 
 using namespace feedback_test;
 

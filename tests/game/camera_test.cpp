@@ -3,9 +3,9 @@
 #include "engine/render/Camera.h"
 #include "engine/render/PostEffects.h"
 #include "engine/render/TextRenderer.h"
+#include "feedback/Shake.h"
 #include "game/Camera2DFollow.h"
 #include "game/LevelChangerUIHandler.h"
-#include "game/Shake.h"
 #include <gtest/gtest.h>
 
 using namespace td;

@@ -3,6 +3,7 @@
 // in-memory preferences store, and helpers to lay a track (endless, or a fixed
 // one through a level string) with the player's car on it.
 #include "car/Car.h"
+#include "common/GameSettings.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
@@ -10,7 +11,6 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/PrefsStore.h"
 #include "game/GameManager.h"
-#include "game/GameSettings.h"
 #include "game/InputManager.h"
 #include "scenes/TrackScene.h"
 #include "track/RoadFactory.h"

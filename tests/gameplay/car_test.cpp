@@ -1,10 +1,11 @@
 #include "GameplayFixture.h"
-#include "car/Pin.h"
+#include "common/GameLayers.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/RigidBody2D.h"
 #include "feedback/PointCollider.h"
 #include "framework/Helpers.h"
 #include "track/CurvedRoad.h"
+#include "track/Pin.h"
 #include <cmath>
 
 using namespace gameplay_test;
@@ -206,9 +207,9 @@ TEST_F(CarOnTrack, IndexPointsSetTheScoreAndTheSpeedFactorAndSortChangersSwapLay
     point->IsSortChanger = true;
     car->OnTriggerEnter2D(*point->Object().GetComponent<td::Collider2D>());
     EXPECT_EQ(car->SortingLayer(), "OverCar");
-    EXPECT_EQ(car->Object().Layer(), td::PhysicsLayers::kOverCar);
+    EXPECT_EQ(car->Object().Layer(), GameLayers::kOverCar);
     car->OnTriggerEnter2D(*point->Object().GetComponent<td::Collider2D>());
-    EXPECT_EQ(car->Object().Layer(), td::PhysicsLayers::kCar);
+    EXPECT_EQ(car->Object().Layer(), GameLayers::kCar);
 }
 
 TEST_F(CarOnTrack, PinChangeDropsAHeldRopeAndTransitionsCarryTheCarAlongThePiece) {

@@ -3,8 +3,8 @@
 // perfect point, passes the index points and never touches a wall; without any
 // hold it drives straight into the first curve's wall.
 #include "GameplayFixture.h"
-#include "car/Pin.h"
 #include "engine/physics/RigidBody2D.h"
+#include "track/Pin.h"
 #include <algorithm>
 #include <cmath>
 

@@ -1,4 +1,3 @@
-#include "car/Pin.h"
 #include "car/Rope.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Tween.h"
@@ -7,6 +6,7 @@
 #include "engine/physics/RigidBody2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "framework/Helpers.h"
+#include "track/Pin.h"
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,9 +1,10 @@
 #include "GameplayFixture.h"
-#include "car/Pin.h"
+#include "common/GameLayers.h"
 #include "feedback/PointCollider.h"
 #include "track/CurvedRoad.h"
 #include "track/DirectRoad.h"
 #include "track/HalfTurnRoad.h"
+#include "track/Pin.h"
 #include <algorithm>
 #include <cmath>
 
@@ -331,7 +332,7 @@ TEST(RoadFactoryTest, EnteringNearTheEndRecyclesTheOldestAndKeepsPoolCountPieces
     else
         EXPECT_FALSE(oldest->Object().ActiveSelf());
     // The piece left behind no longer meets the car.
-    EXPECT_EQ(w.Road(9)->PhysicsLayer(), td::PhysicsLayers::kDeactiveRoad);
+    EXPECT_EQ(w.Road(9)->PhysicsLayer(), GameLayers::kDeactiveRoad);
     EXPECT_EQ(f.LastEnteredRoad(), eleventh);
 }
 

@@ -1,5 +1,5 @@
 #include "GameplayFixture.h"
-#include "car/Pin.h"
+#include "common/GameLayers.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextRenderer.h"
@@ -7,6 +7,7 @@
 #include "track/CurvedRoad.h"
 #include "track/DirectRoad.h"
 #include "track/HalfTurnRoad.h"
+#include "track/Pin.h"
 #include "track/RoadTemplates.h"
 #include "track/TrackArt.h"
 #include "track/WholeCircleRoad.h"
@@ -106,7 +107,7 @@ TEST_F(PiecesTest, BackTurnLoopsOverItsEntryLegWithTheLegsOnOppositeLayers) {
             if (o->Layer() != layer) return false;
         return !objs.empty();
     };
-    using L = td::PhysicsLayers;
+    using L = GameLayers;
     back->TransformSortLayer("Road");
     EXPECT_EQ(back->PhysicsLayer(), L::kRoad);
     EXPECT_TRUE(layerOf(back->layerObjects, L::kRoad));
@@ -136,8 +137,8 @@ TEST_F(PiecesTest, WashOutPutsThePieceBackAtTheOriginOnTheRoadLayerWithItsEntryO
     quarter->WashOut();
     EXPECT_EQ(quarter->Object().Position(), td::Vec3(0, 0, 0));
     EXPECT_FLOAT_EQ(quarter->Object().Rotation(), 0);
-    EXPECT_EQ(quarter->PhysicsLayer(), td::PhysicsLayers::kRoad);
-    EXPECT_EQ(quarter->indexPoint->Object().Layer(), td::PhysicsLayers::kRoad);
+    EXPECT_EQ(quarter->PhysicsLayer(), GameLayers::kRoad);
+    EXPECT_EQ(quarter->indexPoint->Object().Layer(), GameLayers::kRoad);
     EXPECT_TRUE(quarter->enterCollider->Enabled());
 }
 

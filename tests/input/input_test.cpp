@@ -1,5 +1,6 @@
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/input/SdlEvents.h"
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <vector>
@@ -8,41 +9,41 @@ using namespace td;
 
 namespace {
 
-SDL_Event MouseButton(bool down, int x, int y, Uint32 which = 0, Uint8 button = SDL_BUTTON_LEFT) {
+PlatformEvent MouseButton(bool down, int x, int y, Uint32 which = 0, Uint8 button = SDL_BUTTON_LEFT) {
     SDL_Event e{};
     e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     e.button.which = which;
     e.button.button = button;
     e.button.x = x;
     e.button.y = y;
-    return e;
+    return FromSdlEvent(e);
 }
 
-SDL_Event MouseMotion(int x, int y, Uint32 which = 0) {
+PlatformEvent MouseMotion(int x, int y, Uint32 which = 0) {
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
     e.motion.which = which;
     e.motion.x = x;
     e.motion.y = y;
-    return e;
+    return FromSdlEvent(e);
 }
 
-SDL_Event Finger(Uint32 type, SDL_FingerID finger, float nx, float ny, SDL_TouchID device = 7) {
+PlatformEvent Finger(Uint32 type, SDL_FingerID finger, float nx, float ny, SDL_TouchID device = 7) {
     SDL_Event e{};
     e.type = type;
     e.tfinger.touchId = device;
     e.tfinger.fingerId = finger;
     e.tfinger.x = nx;
     e.tfinger.y = ny;
-    return e;
+    return FromSdlEvent(e);
 }
 
-SDL_Event KeyEvent(bool down, SDL_Keycode sym, bool repeat = false) {
+PlatformEvent KeyEvent(bool down, SDL_Keycode sym, bool repeat = false) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.keysym.sym = sym;
     e.key.repeat = repeat ? 1 : 0;
-    return e;
+    return FromSdlEvent(e);
 }
 
 void ExpectNear(Vec2 got, Vec2 want) {
@@ -54,14 +55,14 @@ void ExpectNear(Vec2 got, Vec2 want) {
 struct InputTest : ::testing::Test {
     InputSystem input;
     void SetUp() override { input.SetViewport(100, 50, 600, 900, 800, 1000); }
-    void Feed(const SDL_Event& e) { EXPECT_TRUE(input.HandleEvent(e)); }
+    void Feed(const PlatformEvent& e) { EXPECT_TRUE(input.HandleEvent(e)); }
 };
 
 } // namespace
 
 TEST_F(InputTest, MouseBecomesATouchThroughItsPhases) {
     struct Frame {
-        std::vector<SDL_Event> events;
+        std::vector<PlatformEvent> events;
         int count;
         TouchPhase phase;
         Vec2 position, delta;
@@ -77,7 +78,7 @@ TEST_F(InputTest, MouseBecomesATouchThroughItsPhases) {
     int n = 0;
     for (const Frame& f : frames) {
         SCOPED_TRACE(n++);
-        for (const SDL_Event& e : f.events)
+        for (const PlatformEvent& e : f.events)
             Feed(e);
         input.BeforeFrame();
         ASSERT_EQ(input.TouchCount(), f.count);
@@ -127,7 +128,7 @@ TEST(InputMapping, WindowPointsMapToGameViewPixels) {
 }
 
 TEST_F(InputTest, SynthesizedAndUnusedEventsAreIgnored) {
-    const SDL_Event ignored[] = {
+    const PlatformEvent ignored[] = {
         MouseButton(true, 300, 300, SDL_TOUCH_MOUSEID),
         MouseMotion(310, 310, SDL_TOUCH_MOUSEID),
         MouseButton(true, 300, 300, 0, SDL_BUTTON_RIGHT),
@@ -135,7 +136,7 @@ TEST_F(InputTest, SynthesizedAndUnusedEventsAreIgnored) {
         Finger(SDL_FINGERUP, 9, 0.5f, 0.5f), // a finger that never went down
         KeyEvent(true, SDLK_CAPSLOCK),
     };
-    for (const SDL_Event& e : ignored)
+    for (const PlatformEvent& e : ignored)
         EXPECT_FALSE(input.HandleEvent(e));
     input.BeforeFrame();
     EXPECT_EQ(input.TouchCount(), 0);
@@ -222,7 +223,7 @@ TEST_F(InputTest, LosingFocusCancelsTouchesAndReleasesKeys) {
     SDL_Event focus{};
     focus.type = SDL_WINDOWEVENT;
     focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-    Feed(focus);
+    Feed(FromSdlEvent(focus));
     input.BeforeFrame();
     ASSERT_EQ(input.TouchCount(), 2);
     EXPECT_EQ(input.GetTouch(0).phase, TouchPhase::Canceled);

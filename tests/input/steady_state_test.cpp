@@ -1,8 +1,8 @@
 // Counts heap allocations in this test binary to check that a frame of input
 // and animation, once warmed up, allocates nothing.
+#include "engine/animation/Animator.h"
 #include "engine/core/AllocationCounter.h"
 #include "engine/core/Engine.h"
-#include "engine/input/Animator.h"
 #include "engine/input/Input.h"
 #include <atomic>
 #include <cstdlib>

@@ -1,6 +1,7 @@
 #pragma once
 // A small world for the physics tests: cars are dynamic capsule triggers with no
 // gravity, walls are static box triggers without a rigid body.
+#include "common/GameLayers.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CapsuleCollider2D.h"
@@ -31,7 +32,7 @@ struct PhysicsFixture : ::testing::Test {
             engine.Tick(0.02f);
     }
 
-    SceneObject* Car(const char* name, Vec2 pos, int layer = PhysicsLayers::kCar,
+    SceneObject* Car(const char* name, Vec2 pos, int layer = GameLayers::kCar,
                      CapsuleCollider2D::Direction dir = CapsuleCollider2D::Direction::Vertical) {
         SceneObject* o = engine.CreateObject(name);
         o->SetPosition(pos);
@@ -45,7 +46,7 @@ struct PhysicsFixture : ::testing::Test {
         return o;
     }
 
-    SceneObject* Wall(const char* name, Vec2 pos, Vec2 size, int layer = PhysicsLayers::kRoad,
+    SceneObject* Wall(const char* name, Vec2 pos, Vec2 size, int layer = GameLayers::kRoad,
                       SceneObject* parent = nullptr) {
         SceneObject* o = engine.CreateObject(name, parent);
         o->SetLocalPosition(Vec3{pos, 0});

@@ -1,4 +1,5 @@
 #include "PhysicsFixture.h"
+#include "common/GameLayers.h"
 #include "engine/physics/HingeJoint2D.h"
 #include <cmath>
 
@@ -8,7 +9,7 @@ using namespace td::test;
 namespace {
 
 using BodyTest = PhysicsFixture;
-using L = PhysicsLayers;
+using L = GameLayers;
 
 TEST_F(BodyTest, StepWritesPoseBackAndCodeMovesTeleport) {
     SceneObject* car = Car("car", {1, 2});

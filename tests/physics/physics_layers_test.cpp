@@ -1,3 +1,4 @@
+#include "common/GameLayers.h"
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsLayers.h"
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ TEST_F(LayersTest, NamesRoundTrip) {
         ASSERT_GE(layer, 0) << n;
         EXPECT_EQ(PhysicsLayers::LayerToName(layer), n);
     }
-    EXPECT_EQ(PhysicsLayers::NameToLayer("Car"), PhysicsLayers::kCar);
+    EXPECT_EQ(PhysicsLayers::NameToLayer("Car"), GameLayers::kCar);
     EXPECT_EQ(complaints, 0);
     EXPECT_EQ(PhysicsLayers::NameToLayer("Nope"), -1);
     EXPECT_EQ(complaints, 1) << "an unknown name is logged";
@@ -44,23 +45,23 @@ TEST_F(LayersTest, MoreLayersCanBeNamedAndConfigured) {
     EXPECT_EQ(complaints, 3) << "each refusal is logged";
     int pickup = PhysicsLayers::NameToLayer("Pickup");
     EXPECT_TRUE(PhysicsLayers::ShouldCollide(pickup, PhysicsLayers::kDefault));
-    EXPECT_FALSE(PhysicsLayers::ShouldCollide(pickup, PhysicsLayers::kCar));
+    EXPECT_FALSE(PhysicsLayers::ShouldCollide(pickup, GameLayers::kCar));
     unsigned v = PhysicsLayers::Version();
-    PhysicsLayers::SetCollision(PhysicsLayers::kCar, pickup, true);
+    PhysicsLayers::SetCollision(GameLayers::kCar, pickup, true);
     EXPECT_NE(PhysicsLayers::Version(), v);
-    EXPECT_TRUE(PhysicsLayers::ShouldCollide(pickup, PhysicsLayers::kCar));
-    EXPECT_TRUE(PhysicsLayers::ShouldCollide(PhysicsLayers::kCar, pickup)) << "the matrix is symmetric";
+    EXPECT_TRUE(PhysicsLayers::ShouldCollide(pickup, GameLayers::kCar));
+    EXPECT_TRUE(PhysicsLayers::ShouldCollide(GameLayers::kCar, pickup)) << "the matrix is symmetric";
     PhysicsLayers::ResetToDefaults();
     EXPECT_EQ(PhysicsLayers::NameToLayer("Pickup"), -1);
 }
 
 TEST_F(LayersTest, DeactiveRoadAndUiMeetNothing) {
     for (int i = 0; i < PhysicsLayers::kMaxLayers; ++i) {
-        EXPECT_FALSE(PhysicsLayers::ShouldCollide(PhysicsLayers::kDeactiveRoad, i)) << i;
-        EXPECT_FALSE(PhysicsLayers::ShouldCollide(PhysicsLayers::kUI, i)) << i;
+        EXPECT_FALSE(PhysicsLayers::ShouldCollide(GameLayers::kDeactiveRoad, i)) << i;
+        EXPECT_FALSE(PhysicsLayers::ShouldCollide(GameLayers::kUI, i)) << i;
     }
-    EXPECT_EQ(PhysicsLayers::CollisionMask(PhysicsLayers::kCar),
-              (1u << PhysicsLayers::kDefault) | (1u << PhysicsLayers::kRoad));
+    EXPECT_EQ(PhysicsLayers::CollisionMask(GameLayers::kCar),
+              (1u << PhysicsLayers::kDefault) | (1u << GameLayers::kRoad));
 }
 
 } // namespace

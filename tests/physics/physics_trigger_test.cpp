@@ -1,4 +1,5 @@
 #include "PhysicsFixture.h"
+#include "common/GameLayers.h"
 #include "engine/physics/CircleCollider2D.h"
 
 using namespace td;
@@ -28,7 +29,7 @@ TEST_P(LayerMatrixTest, OverlapReportsOnceToBothSidesOnlyWhenLayersMeet) {
     EXPECT_EQ(Col(car)->IsTouching(*Col(wall)), p.reports == 1);
 }
 
-using L = PhysicsLayers;
+using L = GameLayers;
 INSTANTIATE_TEST_SUITE_P(
     DefaultMatrix, LayerMatrixTest,
     ::testing::Values(LayerCase{L::kCar, L::kRoad, 1}, LayerCase{L::kCar, L::kOverRoad, 0},

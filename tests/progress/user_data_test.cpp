@@ -1,9 +1,9 @@
 #include "ProgressFixture.h"
+#include "common/DailyRewardCars.h"
 #include "engine/prefs/PrefsStore.h"
 #include "market/CarSetup.h"
 #include "market/RoadAttrs.h"
 #include "progress/CarUserDataManager.h"
-#include "progress/DailyRewardCars.h"
 #include <climits>
 #include <cmath>
 #include <functional>

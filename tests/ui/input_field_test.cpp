@@ -1,5 +1,6 @@
 // The text input: the character filter, the limit, editing, the placeholder and SDL typing.
 #include "UiFixture.h"
+#include "engine/input/SdlEvents.h"
 #include "engine/ui/UiInputField.h"
 #include <SDL.h>
 #include <cstring>
@@ -92,20 +93,21 @@ TEST_F(InputFieldTest, ThePlaceholderHidesWhileTypingAndTheEditEndsOnReturn) {
     SDL_Event ev{};
     ev.type = SDL_TEXTINPUT;
     std::strcpy(ev.text.text, "Ada");
-    EXPECT_TRUE(ui.HandleEvent(ev));
+    EXPECT_TRUE(ui.HandleEvent(td::FromSdlEvent(ev)));
     ev = SDL_Event{};
     ev.type = SDL_KEYDOWN;
     ev.key.keysym.sym = SDLK_SPACE;
-    EXPECT_TRUE(ui.HandleEvent(ev)) << "keys go to the field while it has focus, not to the game";
+    EXPECT_TRUE(ui.HandleEvent(td::FromSdlEvent(ev)))
+        << "keys go to the field while it has focus, not to the game";
     ev.key.keysym.sym = SDLK_RETURN;
-    EXPECT_TRUE(ui.HandleEvent(ev));
+    EXPECT_TRUE(ui.HandleEvent(td::FromSdlEvent(ev)));
     EXPECT_FALSE(field->IsFocused());
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(ended, "Ada");
     EXPECT_FALSE(textInputOn);
     Frame();
     EXPECT_FALSE(hint->Enabled()) << "a field with text shows no placeholder";
-    EXPECT_FALSE(ui.HandleEvent(ev)) << "without focus the keys are the game's";
+    EXPECT_FALSE(ui.HandleEvent(td::FromSdlEvent(ev))) << "without focus the keys are the game's";
     // With the text cleared and focus gone, the hint is back.
     field->SetText("");
     Frame();

@@ -1,6 +1,6 @@
+#include "engine/animation/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Tweenable.h"
-#include "engine/input/Animator.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>

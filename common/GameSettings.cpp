@@ -1,4 +1,4 @@
-#include "game/GameSettings.h"
+#include "common/GameSettings.h"
 #include "engine/content/Json.h"
 
 void GameSettings::Read(td::JsonReader& r) {

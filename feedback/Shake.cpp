@@ -1,4 +1,4 @@
-#include "game/Shake.h"
+#include "feedback/Shake.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"

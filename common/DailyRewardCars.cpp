@@ -1,4 +1,4 @@
-#include "progress/DailyRewardCars.h"
+#include "common/DailyRewardCars.h"
 #include "engine/prefs/PrefsStore.h"
 
 int DailyRewardCars::ClaimedCars() {

@@ -2,8 +2,8 @@
 // The one tuning record of the game. Fields are in their declaration order; the
 // defaults are those of a new record, the shipped values live in
 // assets/data/settings.json.
+#include "common/AnimationCurve.h"
 #include "engine/core/Math.h"
-#include "game/AnimationCurve.h"
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "market/CataloguePreviews.h"
+#include "ui/CataloguePreviews.h"
 #include "car/CarArt.h"
 #include "market/CarSetup.h"
 #include "market/RoadAttrs.h"

@@ -1,4 +1,4 @@
-#include "engine/input/Animator.h"
+#include "engine/animation/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"

@@ -1,4 +1,4 @@
-#include "car/Pin.h"
+#include "track/Pin.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Tween.h"
 #include "engine/core/Tweenable.h"

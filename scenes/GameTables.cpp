@@ -1,0 +1,15 @@
+#include "scenes/GameTables.h"
+#include "common/GameLayers.h"
+#include "engine/render/SpriteFactory.h"
+#include "feedback/CoinSprite.h"
+#include "track/PinSprite.h"
+
+void RegisterGameTables() {
+    GameLayers::Register();
+    static const bool sprites = [] {
+        RegisterCoinSprite();
+        RegisterPinSprite();
+        return true;
+    }();
+    (void)sprites;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The forms the main menu opens (settings, feedback) on a popup layer of their own,
+// and their names for --open.
+#include <string>
+
+namespace td {
+class Engine;
+}
+
+void BuildMenuForms(td::Engine& engine, const std::string& dataDir);
+bool OpenSettingsForm();
+bool OpenFeedbackForm();
+void RegisterMenuScreens();

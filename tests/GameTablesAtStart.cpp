@@ -1,0 +1,7 @@
+// Test programs of game code start as the game does: the game's layers, matrix and sprites are
+// registered with the engine before any test is even listed (some test names read layer names).
+#include "scenes/GameTables.h"
+
+namespace {
+[[maybe_unused]] const bool g_registered = (RegisterGameTables(), true);
+} // namespace

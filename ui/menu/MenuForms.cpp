@@ -1,0 +1,369 @@
+#include "ui/menu/MenuForms.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Tween.h"
+#include "engine/prefs/FileTime.h"
+#include "engine/prefs/PrefsStore.h"
+#include "engine/render/SpriteFactory.h"
+#include "engine/ui/UiBuild.h"
+#include "engine/ui/UiInputField.h"
+#include "game/GameManager.h"
+#include "platform/Analytics.h"
+#include "platform/MainThreadDispatcher.h"
+#include "progress/CarUserDataManager.h"
+#include "progress/Currency.h"
+#include "services/GameLinks.h"
+#include "services/Toast.h"
+#include "ui/ButtonPressSoundHandler.h"
+#include "ui/SoundManager.h"
+#include <cstdio>
+#include <fstream>
+
+namespace CorvidGames {
+
+using HalyardSDK::Analytics;
+using td::Color;
+using td::FontFace;
+using td::HAlign;
+using td::UiBuild;
+using td::VAlign;
+
+namespace {
+
+constexpr Color kPanel = Color::Hex(0xF4F5FA);
+constexpr Color kHeader = Color::Hex(0x3A2E8C);
+constexpr Color kInk = Color::Hex(0x2B2D42);
+constexpr Color kMuted = Color::Hex(0x6E7390);
+constexpr Color kLine = Color::Hex(0xDADDEA);
+constexpr Color kOn = Color::Hex(0x36B1FF);
+constexpr Color kOff = Color::Hex(0xB9BDCF);
+
+struct Shell {
+    td::UiRect* root = nullptr;
+    td::SceneObject* body = nullptr;
+    td::UiButton* close = nullptr;
+};
+
+// A rounded card with a violet header, its title and a close button.
+Shell FormShell(td::SceneObject* parent, const char* name, const char* title, td::Vec2 size) {
+    Shell s;
+    s.root = UiBuild::NewRect(parent, name, size);
+    td::SceneObject* o = &s.root->Object();
+    td::UiImage* panel = UiBuild::NewImage(o, "Panel", kPanel, {}, 52);
+    panel->GetRect()->Stretch();
+    panel->SetShadow(Color{0.02f, 0.03f, 0.12f, 0.5f}, {0, -22}, 44);
+    td::UiImage* header = UiBuild::NewImage(o, "Header", kHeader, {}, 52);
+    header->GetRect()->SetAnchors({0, 1}, {1, 1});
+    header->GetRect()->SetPivot({0.5f, 1});
+    header->GetRect()->SetSizeDelta({0, 180});
+    header->GetRect()->SetAnchoredPosition({0, 0});
+    header->SetRoundCorners(td::UiImage::TopLeft | td::UiImage::TopRight);
+    header->SetGradient(Color::Hex(0x6C5CE7));
+    td::UiText* t = UiBuild::NewText(&header->Object(), "Title", title, 80, FontFace::Heavy);
+    t->GetRect()->Stretch(56, 20, 160, 20);
+    t->SetAlignment(HAlign::Left, VAlign::Middle);
+    t->SetWrap(false);
+    s.close = UiBuild::NewButton(&header->Object(), "Close", "", {96, 96}, Color{1, 1, 1, 0.2f});
+    s.close->GetRect()->Place({1, 1}, {0.5f, 0.5f}, {-90, -90}, {96, 96});
+    td::UiImage* x = UiBuild::NewImage(&s.close->Object(), "X", Color::White(), {44, 44});
+    x->SetSprite(td::SpriteFactory::Instance().Get("icon_close"));
+    x->SetPreserveAspect(true);
+    x->SetRaycastTarget(false);
+    td::UiRect* body = UiBuild::NewStretched(o, "Body", 0, 0, 0, 180);
+    s.body = &body->Object();
+    return s;
+}
+
+td::UiText* Line(td::SceneObject* parent, const char* name, std::string_view text, float size, FontFace face,
+                 Color c, td::Vec2 at, td::Vec2 box, HAlign h = HAlign::Left) {
+    td::UiText* t = UiBuild::NewText(parent, name, text, size, face, c, box);
+    t->GetRect()->Place({0.5f, 1}, {0.5f, 1}, at, box);
+    t->SetAlignment(h, VAlign::Middle);
+    t->SetRaycastTarget(false);
+    return t;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- settings
+
+SettingFrame* SettingFrame::Build(td::SceneObject* parent) {
+    Shell s = FormShell(parent, "SettingFrame", "SETTINGS", {900, 760});
+    auto* frame = s.root->Object().AddComponent<SettingFrame>();
+    s.close->onClick.Add([frame] { frame->CloseButtonPressed(); });
+    td::SceneObject* b = s.body;
+
+    // Sound: a label, its state and a switch.
+    Line(b, "SoundLabel", "SOUND", 54, FontFace::Title, kInk, {-130, -60}, {560, 90});
+    frame->soundState = Line(b, "SoundState", "On", 38, FontFace::Body, kMuted, {-130, -130}, {560, 60});
+    frame->soundButton = UiBuild::NewButton(b, "SoundSwitch", "", {200, 104}, kOn);
+    frame->soundButton->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {270, -50}, {200, 104});
+    frame->soundTrack = frame->soundButton->Object().GetComponent<td::UiImage>();
+    if (frame->soundTrack) frame->soundTrack->SetCornerRadius(52);
+    td::UiImage* knob =
+        UiBuild::NewImage(&frame->soundButton->Object(), "Knob", Color::White(), {84, 84}, 42);
+    knob->SetRaycastTarget(false);
+    knob->SetShadow(Color{0, 0, 0, 0.25f}, {0, -4}, 8);
+    frame->soundKnob = knob->GetRect();
+    frame->soundButton->onClick.Add([frame] { frame->OnMusicButtonTap(); });
+
+    td::UiImage* rule = UiBuild::NewImage(b, "Rule", kLine, {780, 4});
+    rule->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -210}, {780, 4});
+    rule->SetRaycastTarget(false);
+
+    Line(b, "RateLabel", "Enjoying the drift?", 44, FontFace::BodyBold, kInk, {0, -270}, {780, 70},
+         HAlign::Center);
+    td::UiButton* rate = UiBuild::NewButton(b, "Rate", "RATE TETHER DRIFT", {640, 130}, Color::Hex(0xFFB627),
+                                            Color::Hex(0x3A2E00), 48);
+    rate->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -340}, {640, 130});
+    if (auto* img = rate->Object().GetComponent<td::UiImage>())
+        img->SetShadow(Color{0, 0, 0, 0.2f}, {0, -8}, 12);
+    rate->onClick.Add([frame] { frame->OnRateUs(); });
+    Line(b, "RateNote", "Opens the game's page in your store", 32, FontFace::Body, kMuted, {0, -490},
+         {780, 50}, HAlign::Center);
+
+    ButtonPressSoundHandler::AddToButtons(&s.root->Object());
+    s.root->Object().SetActive(false);
+    return frame;
+}
+
+void SettingFrame::Start() {
+    CarUserDataManager* user = CarUserDataManager::Instance();
+    SetIsMusicOn(!(user && user->IsSoundDisabled()));
+}
+
+void SettingFrame::SetIsMusicOn(bool on) {
+    isMusicOn_ = on;
+    if (soundTrack) soundTrack->SetColor(on ? kOn : kOff);
+    if (soundState) soundState->SetText(on ? "On" : "Off");
+    if (soundKnob) {
+        td::Tween::StopAll(&soundKnob->Object());
+        const td::Vec2 to{on ? 48.0f : -48.0f, 0};
+        td::Tween::Value(&soundKnob->Object(), soundKnob->AnchoredPosition().x, to.x, 0.15f)
+            .SetIgnoreTimeScale()
+            .SetOnUpdate([knob = soundKnob](float x) {
+                knob->SetAnchoredPosition({x, 0});
+            });
+    }
+}
+
+void SettingFrame::OnMusicButtonTap() {
+    CarUserDataManager* user = CarUserDataManager::Instance();
+    const bool off = !(user && user->IsSoundDisabled());
+    if (user) user->SetIsSoundDisabled(off);
+    Analytics::DesignEvent("setting_sound_click", off ? 1.0f : 0.0f);
+    td::AudioListener::SetVolume(off ? 0.0f : 1.0f);
+    SetIsMusicOn(!off);
+}
+
+void SettingFrame::OnRateUs() {
+    Analytics::DesignEvent("setting_rate_click");
+    if (!GameLinks::OpenStorePage()) Toast::Instance().ShowToast("Could not open the store page");
+}
+
+void SettingFrame::CloseButtonPressed() {
+    Close(0);
+}
+
+// ---------------------------------------------------------------- feedback
+
+bool FeedbackFrame::IsCoinAcquired() {
+    return td::Prefs::Current().GetInt(KRY_COINACQUIRED, 0) == 1;
+}
+
+void FeedbackFrame::SetIsCoinAcquired(bool value) {
+    if (value != IsCoinAcquired()) td::Prefs::Current().SetInt(KRY_COINACQUIRED, value ? 1 : 0);
+}
+
+FeedbackFrame* FeedbackFrame::Build(td::SceneObject* parent, std::string file) {
+    Shell s = FormShell(parent, "FeedbackFrame", "FEEDBACK", {940, 1040});
+    auto* frame = s.root->Object().AddComponent<FeedbackFrame>();
+    frame->feedbackFile = std::move(file);
+    frame->formRect_ = s.root;
+    s.close->onClick.Add([frame] { frame->CloseButtonPressed(); });
+    td::SceneObject* b = s.body;
+
+    Line(b, "Ask", "Tell us what you think of the game", 44, FontFace::BodyBold, kInk, {0, -50}, {820, 70});
+
+    // The message box: the input over a white rounded field, the placeholder inside it.
+    td::UiImage* box = UiBuild::NewImage(b, "MessageBox", Color::White(), {}, 28);
+    box->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -130}, {820, 310});
+    box->SetShadow(Color{0, 0, 0, 0.12f}, {0, -4}, 10);
+    auto* input = box->Object().AddComponent<VexInputField>();
+    input->SetCharacterLimit(kLongMessage);
+    td::UiText* typed = UiBuild::NewText(&box->Object(), "Text", "", 40, FontFace::Body, kInk);
+    typed->GetRect()->Stretch(30, 24, 30, 24);
+    typed->SetAlignment(HAlign::Left, VAlign::Top);
+    typed->SetRaycastTarget(false);
+    td::UiText* hint = UiBuild::NewText(&box->Object(), "Placeholder", "Type your message here...", 40,
+                                        FontFace::Body, Color::Hex(0xA5A9BE));
+    hint->GetRect()->Stretch(30, 24, 30, 24);
+    hint->SetAlignment(HAlign::Left, VAlign::Top);
+    hint->SetRaycastTarget(false);
+    input->SetTextComponent(typed);
+    input->SetPlaceholder(hint);
+    frame->inputField = input;
+    frame->placeImage = hint;
+
+    Line(b, "Where",
+         "Your message is saved on this device in feedback.jsonl in the game's data folder. Nothing is sent "
+         "over the network.",
+         30, FontFace::Body, kMuted, {0, -460}, {820, 100});
+
+    // The reward tag, until the reward has been earned.
+    td::UiImage* tag = UiBuild::NewImage(b, "CoinTag", Color::Hex(0xFFF1C2), {}, 36);
+    tag->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -580}, {560, 84});
+    tag->SetRaycastTarget(false);
+    td::UiImage* coin = UiBuild::NewImage(&tag->Object(), "Coin", Color::White(), {64, 64});
+    coin->SetSprite(td::SpriteFactory::Instance().Get("coin"));
+    coin->SetPreserveAspect(true);
+    coin->SetRaycastTarget(false);
+    coin->GetRect()->Place({0, 0.5f}, {0.5f, 0.5f}, {52, 0}, {64, 64});
+    td::UiText* reward = UiBuild::NewText(&tag->Object(), "Reward", "+100 for your first message", 34,
+                                          FontFace::BodyBold, Color::Hex(0x7A5200));
+    reward->GetRect()->Stretch(96, 0, 18, 0);
+    reward->SetAlignment(HAlign::Left, VAlign::Middle);
+    reward->SetWrap(false);
+    reward->SetMinFontSize(20);
+    reward->SetRaycastTarget(false);
+    frame->objCoinTag = &tag->Object();
+
+    frame->btnSubmit =
+        UiBuild::NewButton(b, "Submit", "SEND", {520, 130}, Color::White(), frame->cDisable, 54);
+    frame->btnSubmit->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -690}, {520, 130});
+    if (auto* img = frame->btnSubmit->Object().GetComponent<td::UiImage>()) {
+        img->SetColor(Color::Hex(0xE6E8F2));
+        img->SetShadow(Color{0, 0, 0, 0.15f}, {0, -6}, 10);
+    }
+    frame->txtSubmit = UiBuild::LabelOf(frame->btnSubmit);
+    frame->btnSubmit->SetInteractable(false);
+    frame->btnSubmit->onClick.Add([frame] { frame->SubmitButtonPressed(); });
+
+    ButtonPressSoundHandler::AddToButtons(&s.root->Object());
+    s.root->Object().SetActive(false);
+    return frame;
+}
+
+char32_t FeedbackFrame::_OnValidateInput(std::string_view, int, char32_t addedChar) {
+    // Surrogate halves and anything outside the basic plane (emoji) never reach the text.
+    if ((addedChar >= 0xD800 && addedChar <= 0xDFFF) || addedChar > 0xFFFF) return 0;
+    return addedChar;
+}
+
+void FeedbackFrame::Start() {
+    if (IsCoinAcquired() && objCoinTag) objCoinTag->SetActive(false);
+    if (!inputField) return;
+    inputField->SetValidator(&FeedbackFrame::_OnValidateInput);
+    inputField->onValueChanged.Add([this](std::string_view) { Changed_Value(); });
+    inputField->onEndEdit.Add([this](std::string_view) { ResetInputFieldPosition(); });
+    if (txtSubmit) txtSubmit->SetColor(cDisable);
+}
+
+void FeedbackFrame::Changed_Value() {
+    const std::string& text = inputField ? inputField->Text() : std::string();
+    const auto first = text.find_first_not_of(" \t\r\n\v\f");
+    const bool empty = first == std::string::npos;
+    isLongMessage = VexInputField::CharCount(text) > kLongMessage;
+    if (empty == isInputFieldEmpty) return;
+    isInputFieldEmpty = empty;
+    if (placeImage) placeImage->Object().SetActive(empty);
+    if (btnSubmit) btnSubmit->SetInteractable(!empty);
+    if (txtSubmit) txtSubmit->SetColor(empty ? cDisable : cEnable);
+}
+
+void FeedbackFrame::Update() {
+    if (!inputField || !formRect_) return;
+    if (inputField->IsFocused() && !isInputFieldFocused) {
+        isInputFieldFocused = true;
+        inputScreenPos_ = inputField->Object().Position().xy();
+        targetDifference = 1000;
+        const float up = kRaiseFactor * static_cast<float>(targetDifference);
+        formRect_->SetOffsetMin(formRect_->OffsetMin() + td::Vec2{0, up});
+        formRect_->SetOffsetMax(formRect_->OffsetMax() + td::Vec2{0, up});
+    }
+}
+
+void FeedbackFrame::ResetInputFieldPosition() {
+    if (formRect_ && targetDifference != 0) {
+        const float down = kRaiseFactor * static_cast<float>(targetDifference);
+        formRect_->SetOffsetMin(formRect_->OffsetMin() - td::Vec2{0, down});
+        formRect_->SetOffsetMax(formRect_->OffsetMax() - td::Vec2{0, down});
+    }
+    isInputFieldFocused = false;
+    targetDifference = 0;
+}
+
+std::string FeedbackFrame::FeedbackLine(std::string_view message, long long unixMillis) {
+    std::string out = "{\"time_ms\": " + std::to_string(unixMillis) + ", \"message\": \"";
+    for (unsigned char c : message) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20 || c == 0x7F) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    out += "\"}";
+    return out;
+}
+
+bool FeedbackFrame::AppendFeedback(const std::string& path, std::string_view message) {
+    if (path.empty()) return false;
+    const long long ms = static_cast<long long>((td::FileTimeNow() - td::kFileTimeUnixEpoch) /
+                                                (td::kFileTimeTicksPerSecond / 1000));
+    std::ofstream f(path, std::ios::app | std::ios::binary);
+    if (f) f << FeedbackLine(message, ms) << '\n';
+    f.flush();
+    if (!f) {
+        td::Log::Error("Feedback: could not write to " + path);
+        return false;
+    }
+    return true;
+}
+
+void FeedbackFrame::SubmitButtonPressed() {
+    if (isInputFieldEmpty || !inputField) return;
+    const bool earned = IsCoinAcquired();
+    Analytics::DesignEvent("advice_click_action", 1);
+    Analytics::DesignEvent("advice_click_result", earned ? 1.0f : 0.0f);
+    // The message stays on the device; the analytics hear that one was written, never its words.
+    if (!AppendFeedback(feedbackFile, inputField->Text()))
+        Toast::Instance().ShowToast("Your message could not be saved");
+    GameManager* gm = GameManager::Instance();
+    // The reward needs the coin counter of the scene; without one it stays to be earned.
+    if (!earned && gm && gm->CurrencyPanel) {
+        SetIsCoinAcquired(true);
+        gm->CurrencyPanel->AddValueWithAnimation(&Object(), kReward, false);
+        MainThreadDispatcher::Shared().QueueOnMainThread(
+            [](void*) { SoundManager::PlaySound(AudioTypes::CoinReward); });
+        OnCoinAcuiredUpdate.Invoke();
+    }
+    Close(0);
+}
+
+void FeedbackFrame::CloseButtonPressed() {
+    Analytics::DesignEvent("advice_click_action", 0);
+    Close(0);
+}
+
+} // namespace CorvidGames
