@@ -2,6 +2,7 @@
 // runs the frame loop (a window with a real clock, or headless at a fixed 60 Hz).
 #include "app/Options.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/MusicBank.h"
 #include "engine/audio/SoundBank.h"
 #include "engine/content/Assets.h"
 #include "engine/core/AllocationCounter.h"
@@ -19,6 +20,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/render/SdlWindowDevice.h"
+#include "engine/render/SortingLayers.h"
 #include "engine/ui/UiSystem.h"
 #include "framework/ScreenDirectory.h"
 #include "scenes/GameScenes.h"
@@ -173,6 +175,10 @@ int main(int argc, char** argv) {
     // Nothing is heard through the null device: its clips need only their lengths.
     td::SoundBank::SetTimingOnly(std::string_view(audio.BackendName()) == "null");
     td::SoundBank::Shared().Preload(audio);
+    // The music player starts once the loops are ready; a silent device gets them at the timing rate.
+    td::MusicBank::BuildSharedInBackground(std::string_view(audio.BackendName()) == "null"
+                                               ? td::SoundBank::kTimingSampleRate
+                                               : td::SoundBank::kDefaultSampleRate);
 
     std::unique_ptr<td::RenderDevice> device;
     if (!opt.headless) {
@@ -194,6 +200,8 @@ int main(int argc, char** argv) {
                                                    : static_cast<td::PlatformEventSource&>(sdlEvents);
     services.Start(opt.headless, seed);
     td::RenderSystem render(&engine, device.get());
+    // The score, the drift words and the banners stay sharp over the fever glow.
+    render.SetLayersAfterPostEffects(td::SortingLayers::IdOf("Overlay"));
     td::UiSystem ui(engine);
     ui.SetInput(&input);
     ui.AttachTo(render);

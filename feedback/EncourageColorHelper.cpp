@@ -1,6 +1,8 @@
 #include "feedback/EncourageColorHelper.h"
 #include "common/RunState.h"
 #include "engine/core/Log.h"
+#include <algorithm>
+#include <cmath>
 
 int EncourageColorHelper::IndexColorPosition(bool isFeverMode, int perfectStreak) {
     if (!isFeverMode || perfectStreak <= 1) return kNormal;
@@ -30,4 +32,18 @@ td::Color EncourageColorHelper::ColorAt(int position) {
                          std::to_string(position) + "; using white");
     }
     return td::Color::White();
+}
+
+namespace {
+float Linear(float c) {
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+float Luminance(td::Color c) {
+    return 0.2126f * Linear(c.r) + 0.7152f * Linear(c.g) + 0.0722f * Linear(c.b);
+}
+} // namespace
+
+float EncourageColorHelper::ContrastRatio(td::Color a, td::Color b) {
+    const float la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
 }

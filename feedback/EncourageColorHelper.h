@@ -13,6 +13,15 @@ public:
     static constexpr int kLost = 4;       // the streak has just been lost
     static constexpr int kColorCount = 5;
 
+    // The game's colours in the positions above. Each keeps a contrast of 3:1 or better (large
+    // text) against every level's background; magenta and red are lightened for the teal level.
+    static constexpr td::Color kDefaultColors[kColorCount] = {
+        td::Color::Hex(0xFF85E6), td::Color::Hex(0xFFE14D), td::Color::Hex(0xFF9A3D),
+        td::Color::Hex(0xFFFFFF), td::Color::Hex(0xFF8080)};
+
+    // The contrast ratio of two opaque colours, 1 (the same) to 21 (black and white).
+    static float ContrastRatio(td::Color a, td::Color b);
+
     // Which of the configured colours a streak shows.
     static int IndexColorPosition(bool isFeverMode, int perfectStreak);
 

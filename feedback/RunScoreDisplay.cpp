@@ -20,6 +20,7 @@ void RunScoreDisplay::Start() {
     if (auto* user = CarUserDataManager::Instance()) best_ = static_cast<int>(user->HighScore());
     SetAlpha(TextOf(score), 0);
     SetAlpha(bestText, 0);
+    if (backing) td::Tween::Alpha(backing, 0.0f, 0.0f);
     if (bestText) {
         std::snprintf(buf_, sizeof buf_, "BEST %d", best_);
         bestText->SetText(buf_);
@@ -44,6 +45,10 @@ void RunScoreDisplay::Fade(bool in) {
             .SetName("Fade")
             .SetEase(in ? td::Ease::OutSine : td::Ease::InSine)
             .SetIgnoreTimeScale();
+    }
+    if (backing) {
+        td::Tween::StopByName(backing, "Fade");
+        td::Tween::Alpha(backing, in ? backingAlpha : 0.0f, kFadeTime).SetName("Fade").SetIgnoreTimeScale();
     }
 }
 

@@ -5,14 +5,18 @@
 #include "engine/core/Component.h"
 
 namespace td {
+class SceneObject;
 class TextRenderer;
-}
+} // namespace td
 class ScoreText;
 
 class RunScoreDisplay : public td::Component {
 public:
     ScoreText* score = nullptr;
     td::TextRenderer* bestText = nullptr;
+    // A soft dark shape behind the number, so that it reads over any road; fades with it.
+    td::SceneObject* backing = nullptr;
+    float backingAlpha = 0.5f;
 
     static constexpr float kFadeTime = 0.3f;
     static constexpr float kPop = 1.3f;

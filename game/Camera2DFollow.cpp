@@ -1,7 +1,33 @@
 #include "game/Camera2DFollow.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "engine/render/Camera.h"
+#include "track/Pin.h"
+#include "track/RoadFactory.h"
+#include <algorithm>
 #include <cmath>
+
+namespace {
+// One axis: the shift that brings [p - m, p + m] inside [c - h, c + h], limited so that the car
+// stays inside [c + s - h + carM, c + s + h - carM].
+float FrameAxis(float c, float h, float p, float m, float car, float carM) {
+    float s = 0;
+    if (p + m > c + h) s = p + m - (c + h);
+    if (p - m < c - h) s = p - m - (c - h);
+    const float lo = car + carM - h - c; // the smallest shift that keeps the car in
+    const float hi = car - carM + h - c; // the largest
+    // Lean towards the pin only as far as the car allows, and never away from it.
+    if (s > 0) return std::clamp(s, 0.0f, std::max(hi, 0.0f));
+    if (s < 0) return std::clamp(s, std::min(lo, 0.0f), 0.0f);
+    return 0.0f;
+}
+} // namespace
+
+td::Vec2 Camera2DFollow::PinFraming(td::Vec2 aim, td::Vec2 half, td::Vec2 pin, td::Vec2 car, float pinMargin,
+                                    float carMargin) {
+    return {FrameAxis(aim.x, half.x, pin.x, pinMargin, car.x, carMargin),
+            FrameAxis(aim.y, half.y, pin.y, pinMargin, car.y, carMargin)};
+}
 
 void Camera2DFollow::Start() {
     Object().SetParent(nullptr, true);
@@ -25,7 +51,17 @@ void Camera2DFollow::FixedUpdate() {
         const float step = dt * lookAheadReturnSpeed;
         m_LookAheadPos = len <= step ? td::Vec3{} : m_LookAheadPos * ((len - step) / len);
     }
-    const td::Vec3 aim = tp + m_LookAheadPos + td::Vec3{0, 0, 1} * m_OffsetZ;
+    td::Vec3 aim = tp + m_LookAheadPos + td::Vec3{0, 0, 1} * m_OffsetZ;
+    if (view) {
+        RoadFactory* factory = RoadFactory::Instance();
+        if (Pin* pin = factory ? factory->GetActivePin() : nullptr) {
+            const float h = view->OrthographicSize();
+            const td::Vec3 pp = pin->Object().Position();
+            const td::Vec2 shift = PinFraming({aim.x, aim.y}, {h * view->Aspect(), h}, {pp.x, pp.y},
+                                              {tp.x, tp.y}, pinMargin, carMargin);
+            aim += td::Vec3{shift.x, shift.y, 0};
+        }
+    }
     Object().SetPosition(td::math::SmoothDamp(Object().Position(), aim, m_CurrentVelocity, damping, dt));
     m_LastTargetPosition = tp;
 }

@@ -5,8 +5,9 @@
 #include "engine/core/Math.h"
 
 namespace td {
+class Camera;
 class SceneObject;
-}
+} // namespace td
 
 class Camera2DFollow : public td::Component {
 public:
@@ -16,6 +17,11 @@ public:
     float lookAheadFactor = 3;
     float lookAheadReturnSpeed = 0.5f;
     float lookAheadMoveThreshold = 0.1f;
+    // The view the rig carries. With it, the aim also leans towards the active pin so that the pin
+    // stays fully on screen when a press is due, as long as the car keeps `carMargin` inside the view.
+    td::Camera* view = nullptr;
+    float pinMargin = 1.0f;
+    float carMargin = 1.6f;
 
     void SetInitialPosition(td::Vec3 position);
     void StartFollowing() { IsFollowing = true; }
@@ -23,6 +29,11 @@ public:
 
     void Start() override;
     void FixedUpdate() override;
+
+    // How far the aim must move so that a point `pin` (with the margin) lies inside a view centred at
+    // `aim` with half extents `half`, without the car at `car` leaving it (pure, for tests).
+    static td::Vec2 PinFraming(td::Vec2 aim, td::Vec2 half, td::Vec2 pin, td::Vec2 car, float pinMargin,
+                               float carMargin);
 
 private:
     float m_OffsetZ = 0;

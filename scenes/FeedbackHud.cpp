@@ -1,4 +1,5 @@
 #include "scenes/FeedbackHud.h"
+#include "car/Car.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/render/ParticleEmitter.h"
@@ -12,6 +13,11 @@
 #include "feedback/RunScoreDisplay.h"
 #include "feedback/ScoreText.h"
 #include "feedback/ThrowCommentHandler.h"
+#include "game/GameManager.h"
+#include "track/Pin.h"
+#include "track/RoadFactory.h"
+#include <cmath>
+#include <iterator>
 
 using td::Color;
 using td::SceneObject;
@@ -27,6 +33,66 @@ constexpr float kBestY = 5.75f;
 constexpr float kWordY = 4.3f;
 constexpr float kCounterY = 3.0f;
 constexpr float kBannerY = -3.6f;
+
+// The score's backing cloud, in units of the soft circle sprite's own size.
+constexpr Vec2 kBackingSize{3.4f, 2.2f};
+
+// Where the word and the counter may stand (camera-local heights): the top band,
+// or the lower one when the next pin or the car is under the top band.
+constexpr float kWordYs[] = {kWordY, -1.6f};
+// What the word and the counter cover around the group's place (half widths, and heights
+// from the group's line), and the room kept around a pin or the car.
+constexpr float kWordHalfWidth = 3.6f, kWordBelow = 0.6f, kWordAbove = 0.7f;
+constexpr float kCounterHalfWidth = 1.3f, kCounterHalfHeight = 0.5f;
+constexpr float kKeepClear = 0.7f;
+
+// Chooses the band for the word and the counter each time a word starts to show.
+class WordPlacement : public td::Component {
+public:
+    SceneObject* group = nullptr;
+    td::TextRenderer* word = nullptr;
+
+    void LateUpdate() override {
+        if (!group || !word) return;
+        // A new word starts opaque; between words it only fades.
+        const float a = word->GetColor().a;
+        if (a > alpha_ + 0.01f) Place();
+        alpha_ = a;
+    }
+
+private:
+    static Vec2 Local(const SceneObject& hud, Vec3 world) {
+        return hud.InverseTransformPoint(Vec2{world.x, world.y});
+    }
+    static bool Covers(float y, Vec2 p) {
+        const bool word = std::fabs(p.x) < kWordHalfWidth + kKeepClear && p.y > y - kWordBelow - kKeepClear &&
+                          p.y < y + kWordAbove + kKeepClear;
+        const float cy = y + kCounterY - kWordY;
+        const bool counter = std::fabs(p.x) < kCounterHalfWidth + kKeepClear &&
+                             std::fabs(p.y - cy) < kCounterHalfHeight + kKeepClear;
+        return word || counter;
+    }
+    void Place() {
+        SceneObject* hud = group->Parent();
+        if (!hud) return;
+        Vec2 keep[2];
+        int n = 0;
+        if (RoadFactory* f = RoadFactory::Instance())
+            if (Pin* pin = f->GetActivePin()) keep[n++] = Local(*hud, pin->Object().Position());
+        if (GameManager* gm = GameManager::Instance())
+            if (gm->car) keep[n++] = Local(*hud, gm->car->Object().Position());
+        for (float y : kWordYs) {
+            bool clear = true;
+            for (int i = 0; i < n; ++i)
+                clear = clear && !Covers(y, keep[i]);
+            if (clear || y == kWordYs[std::size(kWordYs) - 1]) {
+                group->SetLocalPosition(Vec3{0, y, 0});
+                return;
+            }
+        }
+    }
+    float alpha_ = 0;
+};
 
 const Color kShadow{0.02f, 0.0f, 0.08f, 0.5f};
 
@@ -55,6 +121,14 @@ td::ParticleEmitter* Burst(td::Engine& e, SceneObject* parent, const char* name,
 }
 
 void BuildScore(td::Engine& e, SceneObject* root, FeedbackHud& out) {
+    // A soft dark cloud behind the number keeps it legible over glowing road.
+    SceneObject* backing = e.CreateObject("ScoreBacking", root);
+    backing->SetLocalPosition(Vec3{0, kScoreY - 0.1f, 0});
+    backing->SetLocalScale(Vec3{kBackingSize.x, kBackingSize.y, 1});
+    auto* cloud = backing->AddComponent<td::SpriteRenderer>(td::SpriteFactory::Instance().Get("circle_soft"),
+                                                            Color{0.02f, 0.0f, 0.08f, 0});
+    cloud->SetSortingLayer(kLayer);
+    cloud->SetSortingOrder(5);
     auto* number = Text(e, root, "Score", "0", 1.7f, Vec3{0, kScoreY, 0}, td::FontFace::Heavy, 10);
     out.scoreText = number->Object().AddComponent<ScoreText>();
     auto* best = Text(e, root, "Best", "BEST 0", 0.42f, Vec3{0, kBestY, 0}, td::FontFace::Title, 10);
@@ -62,15 +136,23 @@ void BuildScore(td::Engine& e, SceneObject* root, FeedbackHud& out) {
     auto* display = root->AddComponent<RunScoreDisplay>();
     display->score = out.scoreText;
     display->bestText = best;
+    display->backing = backing;
+    display->backingAlpha = 0.4f;
 }
 
-void BuildWordAndCounter(td::Engine& e, SceneObject* root, FeedbackHud& out) {
-    auto* word = Text(e, root, "PerfectText", "", 1.15f, Vec3{0, kWordY, 0}, td::FontFace::Heavy, 20);
+void BuildWordAndCounter(td::Engine& e, SceneObject* hud, FeedbackHud& out) {
+    // The word and the counter move together, away from the next pin and the car.
+    SceneObject* root = e.CreateObject("Words", hud);
+    root->SetLocalPosition(Vec3{0, kWordY, 0});
+    auto* placement = hud->AddComponent<WordPlacement>();
+    placement->group = root;
+    auto* word = Text(e, root, "PerfectText", "", 1.15f, Vec3{0, 0, 0}, td::FontFace::Heavy, 20);
+    placement->word = word;
     word->Object().SetLocalScale(Vec3{0, 0, 0});
     out.perfectText = word->Object().AddComponent<PerfectText>();
 
     // The bursts sit at the counter's resting place, behind it.
-    auto* ring = Burst(e, root, "CycleBurst", Vec3{0, kCounterY, 0}, 32);
+    auto* ring = Burst(e, root, "CycleBurst", Vec3{0, kCounterY - kWordY, 0}, 32);
     ring->duration = 0.5f;
     ring->bursts = {td::ParticleBurst{0, 24, 1, 0.1f}};
     ring->shape = td::EmitterShape::Circle;
@@ -85,7 +167,7 @@ void BuildWordAndCounter(td::Engine& e, SceneObject* root, FeedbackHud& out) {
     ring->blend = td::BlendMode::Additive;
     ring->SetSortingOrder(15);
 
-    auto* sparks = Burst(e, root, "CounterBurst", Vec3{0, kCounterY, 0}, 24);
+    auto* sparks = Burst(e, root, "CounterBurst", Vec3{0, kCounterY - kWordY, 0}, 24);
     sparks->duration = 0.7f;
     sparks->bursts = {td::ParticleBurst{0, 12, 1, 0.1f}};
     sparks->radius = 0.2f;
@@ -100,7 +182,8 @@ void BuildWordAndCounter(td::Engine& e, SceneObject* root, FeedbackHud& out) {
     sparks->blend = td::BlendMode::Additive;
     sparks->SetSortingOrder(16);
 
-    auto* counterText = Text(e, root, "Counter", "", 0.6f, Vec3{0, kCounterY, 0}, td::FontFace::Heavy, 20);
+    auto* counterText =
+        Text(e, root, "Counter", "", 0.6f, Vec3{0, kCounterY - kWordY, 0}, td::FontFace::Heavy, 20);
     counterText->SetColor(Color::White().WithAlpha(0));
     counterText->Object().SetLocalScale(Vec3{0, 0, 0});
     auto* counter = counterText->Object().AddComponent<EncourageCounter>();

@@ -14,6 +14,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextRenderer.h"
 #include "feedback/CoinTemplates.h"
+#include "feedback/EncourageColorHelper.h"
 #include "feedback/Shake.h"
 #include "framework/ObjectPooler.h"
 #include "framework/ScreenDirectory.h"
@@ -22,6 +23,7 @@
 #include "game/GameManager.h"
 #include "game/InputManager.h"
 #include "game/LevelChangerUIHandler.h"
+#include "market/CarSetup.h"
 #include "market/CatalogueLoader.h"
 #include "market/LoadingManager.h"
 #include "market/RoadAttrs.h"
@@ -33,6 +35,7 @@
 #include "scenes/FeedbackHud.h"
 #include "scenes/LeaderboardWiring.h"
 #include "scenes/MainMenu.h"
+#include "scenes/MarketHud.h"
 #include "scenes/MenuWiring.h"
 #include "scenes/TrackScene.h"
 #include "scenes/TutorialHud.h"
@@ -46,7 +49,9 @@
 #include "track/TrackArt.h"
 #include "ui/BackgroundHandler.h"
 #include "ui/EndGameScript.h"
+#include "ui/MusicPlayer.h"
 #include "ui/PopupManager.h"
+#include "ui/PopupPause.h"
 #include "ui/SoundManager.h"
 #include "ui/StartMenu.h"
 #include "ui/economy/EconomyHost.h"
@@ -138,6 +143,25 @@ td::TextRenderer* AddText(td::Engine& e, SceneObject* parent, const char* name, 
     return t;
 }
 
+// One car object per special car type, beside the plain one, each waiting inactive at the start
+// until the game manager drives it or lends it to an opponent; spicialCars names the catalogue
+// cars of the types that have a class of their own.
+void AddSpecialCarObjects(td::Engine& e, GameManager& gm, const CarVaryGroup& catalogue,
+                          const TrackScene& track) {
+    for (int t = 1; t < kCarTypesCount; ++t) {
+        const auto type = static_cast<CarTypes>(t);
+        Car* car = BuildCar(e, "PlayerCar", false, 0, track.art.get(), nullptr, type);
+        car->Object().SetPosition(track.playerCar->Object().Position());
+        car->Object().SetActive(false);
+        gm.cars[static_cast<std::size_t>(t)] = car;
+    }
+    for (const auto& record : catalogue)
+        if (auto* c = dynamic_cast<const CarSetup*>(record.get()))
+            if (c->Type == CarTypes::PoliceCar || c->Type == CarTypes::BatCar ||
+                c->Type == CarTypes::PinkCar || c->Type == CarTypes::RainbowCar)
+                gm.spicialCars.push_back(c->Id);
+}
+
 void BuildLoader(td::Engine& e) {
     GameContent& content = *g_options.content;
     // The publisher bridge first: it starts analytics before any start-up event is sent.
@@ -172,6 +196,7 @@ void BuildLoader(td::Engine& e) {
 
     auto* sound = e.CreateObject("SoundManager")->AddComponent<SoundManager>();
     sound->LoadDefaultBank();
+    e.CreateObject("MusicPlayer")->AddComponent<MusicPlayer>()->Build();
 
     AddServiceObjects(e);
     e.CreateObject("RunRecorder")->AddComponent<RunRecorder>();
@@ -198,6 +223,7 @@ void BuildContent(td::Engine& e) {
     SceneObject* camObj = e.CreateObject("MainCamera", rig);
     camObj->SetTag("MainCamera");
     auto* cam = camObj->AddComponent<td::Camera>();
+    follow->view = cam;
     cam->SetOrthographicSize(8.5f);
     auto* shake = camObj->AddComponent<Shake>();
     auto* zoom = rig->AddComponent<LevelChangerUIHandler>();
@@ -230,14 +256,15 @@ void BuildContent(td::Engine& e) {
     gm->Settings = &content.settings;
     gm->car = track.playerCar;
     gm->cars.assign(kCarTypesCount, track.playerCar);
+    AddSpecialCarObjects(e, *gm, content.cars, track);
     gm->aiCars = track.aiCars;
     gm->ppp = g_options.post;
     gm->camera2DFollow = follow;
     gm->cameraZoom = zoom;
     gm->shake = shake;
     // By streak: 10 and more, 2 to 4, 5 to 9 in fever; no fever; the streak just lost.
-    gm->pointerIndexColors = {Color::Hex(0xFF4FD8), Color::Hex(0xFFE14D), Color::Hex(0xFF9A3D),
-                              Color::Hex(0xFFFFFF), Color::Hex(0xFF5C5C)};
+    gm->pointerIndexColors.assign(std::begin(EncourageColorHelper::kDefaultColors),
+                                  std::end(EncourageColorHelper::kDefaultColors));
     FeedbackHud hud = BuildFeedbackHud(e, camObj, cam, shake);
     gm->perfectText = hud.perfectText;
     gm->encourageCounter = hud.encourageCounter;
@@ -298,6 +325,9 @@ void BuildContent(td::Engine& e) {
     CorvidGames::EconomyHost* economy = BuildEconomyScreens(e, *start, gm->CurrencyPanel, content.upgrades,
                                                             g_options.autopilot, mainMenu.upgrades);
     BuildMenuForms(e, g_options.dataDir);
+    e.CreateObject("BackKey")->AddComponent<BackKeyHandler>();
+
+    BuildMarketLayer(e, content.settings);
 
     // The end of a run: game over, the continue offer, the 3-2-1 and the new-best badge.
     // In the scene's popup layer, under the coin counter, so a bonus is seen landing.
@@ -364,6 +394,10 @@ void RegisterGameScreens() {
     RegisterServiceScreens();
     RegisterEconomyScreens();
     RegisterMenuScreens();
+    CorvidGames::ScreenDirectory::Register("market", [] { return OpenMarket(0) != nullptr; });
+    CorvidGames::ScreenDirectory::Register("market:roads", [] { return OpenMarket(1) != nullptr; });
+    // The pause overlay opens once a run is going (with --autopilot, soon after the start).
+    CorvidGames::ScreenDirectory::Register("pause", [] { return PopupPause::OpenInRun(); });
 }
 
 RunSummary CollectRunSummary() {

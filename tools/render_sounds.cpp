@@ -1,9 +1,11 @@
 // Writes every synthesized sound as a WAV file, with its length, peak and RMS,
-// so that sound changes can be listened to and compared outside the game.
+// so that sound changes can be listened to and compared outside the game. The
+// music loops (one per colour level) go into OUT_DIR/music.
 //
 //   render_sounds [OUT_DIR] [--rate HZ] [--repeat N]
 //
 // --repeat builds the bank N times and reports the fastest and median build.
+#include "engine/audio/MusicBank.h"
 #include "engine/audio/SoundBank.h"
 #include "engine/audio/Wav.h"
 #include "engine/core/Log.h"
@@ -38,7 +40,7 @@ int main(int argc, char** argv) {
         }
     }
     std::error_code ec;
-    std::filesystem::create_directories(outDir, ec);
+    std::filesystem::create_directories(outDir + "/music", ec);
     if (ec) {
         std::fprintf(stderr, "render_sounds: cannot create %s: %s\n", outDir.c_str(), ec.message().c_str());
         return 1;
@@ -62,8 +64,20 @@ int main(int argc, char** argv) {
         std::printf("%-16s %8.3f %7.3f %7.3f\n", c.Name().c_str(), c.Length(), c.Peak(), c.Rms());
         if (!td::SaveWav(c, outDir + "/" + c.Name() + ".wav")) ++failed;
     }
+    td::MusicBank music;
+    music.Build(rate);
+    double musicTotal = 0;
+    for (int i = 0; i < music.Count(); ++i) {
+        const td::AudioClip& c = *music.Loop(i);
+        musicTotal += c.Length();
+        std::printf("%-16s %8.3f %7.3f %7.3f  %.0f bpm\n", c.Name().c_str(), c.Length(), c.Peak(), c.Rms(),
+                    td::MusicBank::Style(i).bpm);
+        if (!td::SaveWav(c, outDir + "/music/" + c.Name() + ".wav")) ++failed;
+    }
     std::printf("%zu clips, %.2f s of sound at %d Hz, written to %s\n", bank.Count(), total, rate,
                 outDir.c_str());
+    std::printf("%d music loops, %.2f s, written to %s/music (synthesis %.1f ms)\n", music.Count(),
+                musicTotal, outDir.c_str(), music.BuildMilliseconds());
     std::printf("synthesis: fastest %.2f ms, median %.2f ms over %d build(s)\n", times.front(),
                 times[times.size() / 2], repeat);
     return failed ? 1 : 0;

@@ -52,7 +52,8 @@ td::Routine PopupManager::Opening(PopupBase* popup, float delay) {
     obj.SetLocalScale({0.001f, 0.001f, 0.001f});
 
     td::Tween::StopAll(&obj);
-    td::Tween::Scale(&obj, {1, 1, 1}, 0.25f).SetEase(td::Ease::OutBack);
+    // Real time, like the closing: a popup over a paused run still opens.
+    td::Tween::Scale(&obj, {1, 1, 1}, 0.25f).SetEase(td::Ease::OutBack).SetIgnoreTimeScale();
 
     if (bgType == PopupBackgroundType::WithDarkBG) {
         ShowDarkBackground(0.25f);
@@ -80,9 +81,9 @@ void PopupManager::ReviveBackdrop() {
     if (!darkBackground || !td::Tween::IsTweening(&Object(), "BackdropOut")) return;
     td::Tween::StopByName(&Object(), "BackdropOut");
     td::UiImage* bg = darkBackground;
-    td::Tween::Value(&Object(), bg->GetColor().a, 0.8f, 0.25f).SetOnUpdate([bg](float v) {
-        bg->SetAlpha(v);
-    });
+    td::Tween::Value(&Object(), bg->GetColor().a, 0.8f, 0.25f)
+        .SetIgnoreTimeScale()
+        .SetOnUpdate([bg](float v) { bg->SetAlpha(v); });
 }
 
 void PopupManager::ShowDarkBackground(float duration) {
@@ -91,7 +92,9 @@ void PopupManager::ShowDarkBackground(float duration) {
     darkBackground->Object().SetActive(true);
     darkBackground->SetAlpha(0);
     td::UiImage* bg = darkBackground;
-    td::Tween::Value(&Object(), 0.0f, 0.8f, duration).SetOnUpdate([bg](float v) { bg->SetAlpha(v); });
+    td::Tween::Value(&Object(), 0.0f, 0.8f, duration).SetIgnoreTimeScale().SetOnUpdate([bg](float v) {
+        bg->SetAlpha(v);
+    });
 }
 
 void PopupManager::ShowBlur(float duration) {

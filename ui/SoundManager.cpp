@@ -7,6 +7,7 @@
 #include "engine/core/Tween.h"
 #include "framework/Helpers.h"
 #include "framework/ObjectPooler.h"
+#include "ui/MusicPlayer.h"
 
 td::AudioSource* SoundObject::Source() const {
     if (!_source) _source = Object().GetComponent<td::AudioSource>();
@@ -80,6 +81,7 @@ void SoundManager::PlaySound(AudioTypes sound) {
     player->Object().SetPosition(m->Object().Position());
     player->SetVolume(1);
     const int i = static_cast<int>(sound);
+    MusicPlayer::Duck();
     player->Play(i < m->clips.Count() ? m->clips[i] : nullptr,
                  i < m->groups.Count() ? m->groups[i] : nullptr);
 }

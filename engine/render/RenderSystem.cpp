@@ -95,19 +95,21 @@ void RenderSystem::Collect() {
     stats_.renderers = static_cast<int>(items_.size());
 }
 
-void RenderSystem::DrawCamera(Camera& cam) {
+void RenderSystem::DrawCamera(Camera& cam, int fromLayer, int toLayer, bool clear) {
     RenderDevice& d = *device_;
     d.SetTarget(cam.TargetTexture().get());
     d.UseScreenSpace();
     const Rect px = cam.PixelRect();
     d.SetClip(px);
-    if (cam.GetClearMode() == Camera::ClearMode::SolidColor)
+    if (clear && cam.GetClearMode() == Camera::ClearMode::SolidColor)
         d.FillRect(px, cam.BackgroundColor(), BlendMode::Opaque);
     d.SetTransform(cam.WorldToTargetPixels());
     RenderContext ctx{d, &cam, cam.WorldViewBounds(), cam.PixelsPerUnit()};
     const Rect v = ctx.worldView;
     const unsigned mask = cam.CullingMask();
     for (const Item& it : items_) {
+        if (it.layer < fromLayer) continue;
+        if (it.layer >= toLayer) break; // sorted by layer first
         if (!(mask & it.objLayerBit)) continue;
         if (it.bounded) {
             const Rect& b = it.bounds;
@@ -136,11 +138,19 @@ void RenderSystem::Render() {
     RenderDevice& d = *device_;
     d.BeginFrame();
     Collect();
+    const bool split = afterPostLayer_ >= 0;
     for (Camera* c : cameras_)
-        DrawCamera(*c);
+        DrawCamera(*c, -1, split ? afterPostLayer_ : 1 << 30);
     d.SetTarget(nullptr);
     d.UseScreenSpace();
     d.ApplyPostEffects(post_);
+    if (split) {
+        // Only cameras drawing into the picture itself take the layers above the effects.
+        for (Camera* c : cameras_)
+            if (!c->TargetTexture()) DrawCamera(*c, afterPostLayer_, 1 << 30, false);
+        d.SetTarget(nullptr);
+        d.UseScreenSpace();
+    }
     for (std::size_t i = 0; i < overlays_.size(); ++i) {
         d.UseScreenSpace();
         overlays_[i].fn(d);

@@ -44,6 +44,9 @@ public:
     RenderDevice* Device() const { return device_; }
     // Bloom and motion blur: the game sets these fields.
     PostEffects& Post() { return post_; }
+    // Sorting layers from this one up are drawn after the post effects, so that
+    // on-screen text stays sharp under bloom and motion blur (-1: everything before).
+    void SetLayersAfterPostEffects(int firstLayerId) { afterPostLayer_ = firstLayerId; }
 
     // Screen-space drawing after the post effects, in increasing order. The
     // device is in screen space (pixels, origin bottom-left) when fn is called.
@@ -83,11 +86,13 @@ private:
     };
     Engine* EngineRef() const;
     void Collect();
-    void DrawCamera(Camera& cam);
+    // Draws the collected items whose sorting layer lies in [fromLayer, toLayer); clears only when asked.
+    void DrawCamera(Camera& cam, int fromLayer = -1, int toLayer = 1 << 30, bool clear = true);
 
     Engine* engine_ = nullptr;
     RenderDevice* device_ = nullptr;
     PostEffects post_;
+    int afterPostLayer_ = -1;
     std::vector<Item> items_;
     std::vector<Camera*> cameras_;
     std::vector<Overlay> overlays_;

@@ -47,8 +47,14 @@ SdlWindowDevice::~SdlWindowDevice() {
 }
 
 void SdlWindowDevice::RefreshOutputSize() {
+    // With the frame's texture bound the renderer answers the texture's size, not the
+    // window's: measure with the window as the target, then put the target back.
+    SDL_Renderer* r = NativeRenderer();
+    SDL_Texture* bound = r ? SDL_GetRenderTarget(r) : nullptr;
+    if (bound) SDL_SetRenderTarget(r, nullptr);
     int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(NativeRenderer(), &w, &h) != 0) SDL_GetWindowSize(window_, &w, &h);
+    if (!r || SDL_GetRendererOutputSize(r, &w, &h) != 0) SDL_GetWindowSize(window_, &w, &h);
+    if (bound) SDL_SetRenderTarget(r, bound);
     SetOutputSize({w, h});
 }
 

@@ -127,3 +127,23 @@ TEST(StartScreensTest, TapToStartPulsesOnlyTheAlphaAndTapToRestartAnswersT) {
         engine.Tick(1.0f / 60);
     EXPECT_TRUE(Tween::IsTweening(slide, "Show")) << "the slide goes on once it has appeared";
 }
+
+TEST(PinFraming, LeansJustEnoughToShowThePinAndNeverLosesTheCar) {
+    // A view 9 x 16 around the aim; the pin wants 1 unit of room, the car 1.6.
+    struct Case {
+        const char* what;
+        td::Vec2 pin, car, shift;
+    };
+    const Case cases[] = {
+        {"pin inside: no lean", {2, 3}, {0, 0}, {0, 0}},
+        {"pin past the right edge", {4.8f, 0}, {0, 0}, {1.3f, 0}},
+        {"pin below the bottom", {0, -7.5f}, {0, 0}, {0, -0.5f}},
+        {"car near the left edge limits the lean", {5.5f, 0}, {-2.5f, 0}, {0.4f, 0}},
+        {"car already past the margin: no lean", {5.5f, 0}, {-3.5f, 0}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        const td::Vec2 s = Camera2DFollow::PinFraming({0, 0}, {4.5f, 8}, c.pin, c.car, 1.0f, 1.6f);
+        EXPECT_NEAR(s.x, c.shift.x, 1e-4f) << c.what;
+        EXPECT_NEAR(s.y, c.shift.y, 1e-4f) << c.what;
+    }
+}

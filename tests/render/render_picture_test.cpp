@@ -2,6 +2,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Fonts.h"
 #include "engine/render/Screen.h"
+#include "engine/render/SortingLayers.h"
 #include "engine/render/SpriteFactory.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextRenderer.h"
@@ -188,6 +189,27 @@ TEST_F(PictureTest, BloomBrightensAroundBrightShapesAndMotionBlurKeepsAGhost) {
     EXPECT_GT(At({0, 3}).r, 0.3f);
     Frame(20);
     EXPECT_LT(At({0, 0}).r, 0.05f) << "the ghost fades out";
+}
+
+TEST_F(PictureTest, LayersAboveTheSplitStaySharpUnderBloomAndMotionBlur) {
+    // The same bright square glows on the world's layers and stays crisp on the text layer.
+    Square("world", {-2.5f, 0}, Color::White(), "Default", 0, 1);
+    Square("text", {2.5f, 0}, Color::White(), "Overlay", 0, 1);
+    render.SetLayersAfterPostEffects(SortingLayers::IdOf("Overlay"));
+    render.Post().bloomIntensity = 1;
+    Frame();
+    EXPECT_GT(At({-2.5f, 0.9f}).r, 0.05f) << "the world glows";
+    EXPECT_LT(At({2.5f, 0.9f}).r, 0.02f) << "no glow around the text layer";
+    EXPECT_TRUE(Near(At({2.5f, 0}), Color::White())) << "drawn, over the effects";
+
+    render.Post().bloomIntensity = 0;
+    render.Post().motionBlur = true;
+    render.Post().frameBlending = 0.6f;
+    Frame(5);
+    engine.FindObject("text")->SetPosition(Vec2{2.5f, 3});
+    Frame();
+    EXPECT_LT(At({2.5f, 0}).r, 0.02f) << "no ghost left behind";
+    EXPECT_TRUE(Near(At({2.5f, 3}), Color::White()));
 }
 
 TEST_F(PictureTest, CameraRendersIntoATargetTextureAndPixelsReadBack) {

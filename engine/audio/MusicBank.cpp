@@ -1,0 +1,292 @@
+#include "engine/audio/MusicBank.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/Synth.h"
+#include "engine/core/Log.h"
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+namespace td {
+
+using namespace synth;
+
+namespace {
+
+// Peak of a loop: well under the effects, which play on top of it.
+constexpr float kMusicPeak = 0.5f;
+// Room after the last bar for the release of held notes; folded back into the start.
+constexpr float kTailSeconds = 2.0f;
+
+struct Chord {
+    int root; // semitones above the key
+    bool minor;
+};
+
+// Four-bar progressions, one per mode, each played twice (the second time fuller).
+constexpr Chord kMinorProgression[4] = {{0, true}, {8, false}, {3, false}, {10, false}};
+constexpr Chord kMajorProgression[4] = {{0, false}, {7, false}, {9, true}, {5, false}};
+
+Tone Voice(Wave wave, float start, float freq, float gain, Envelope env, float hold) {
+    Tone t;
+    t.wave = wave;
+    t.start = start;
+    t.freq = freq;
+    t.gain = gain;
+    t.env = env;
+    t.hold = hold;
+    return t;
+}
+
+Noise Hit(float start, float gain, float decay, FilterMode mode, float cutoff, float q, std::uint32_t seed) {
+    Noise n;
+    n.start = start;
+    n.gain = gain;
+    n.env = Envelope::Pluck(0.001f, decay, 2.5f);
+    n.filter = {mode, cutoff, 0, q};
+    n.hold = decay;
+    n.seed = seed;
+    return n;
+}
+
+void Kick(Buffer& b, float at, float gain) {
+    Tone k = Voice(Wave::Sine, at, 150, gain, Envelope::Pluck(0.001f, 0.28f, 2.2f), 0.12f);
+    k.freqEnd = 44;
+    AddTone(b, k);
+    AddNoise(b, Hit(at, gain * 0.25f, 0.012f, FilterMode::HighPass, 2500, 0.7f, 31));
+}
+
+void Snare(Buffer& b, float at, float gain, std::uint32_t seed) {
+    AddNoise(b, Hit(at, gain, 0.16f, FilterMode::BandPass, 2000, 0.7f, seed));
+    AddTone(b, Voice(Wave::Triangle, at, 196, gain * 0.6f, Envelope::Pluck(0.001f, 0.08f, 2.0f), 0.05f));
+}
+
+void Hat(Buffer& b, float at, float gain, float decay, std::uint32_t seed) {
+    AddNoise(b, Hit(at, gain, decay, FilterMode::HighPass, 7500, 0.8f, seed));
+}
+
+} // namespace
+
+MusicStyle MusicBank::Style(int index) {
+    const int i = std::clamp(index, 0, kLoopCount - 1);
+    // Keys walk round so that neighbouring levels sound different; modes alternate in pairs.
+    static constexpr int kRoots[kLoopCount] = {45, 41, 43, 38, 40, 36, 42, 44};
+    MusicStyle s;
+    s.bpm = 100.0f + 4.0f * static_cast<float>(i);
+    s.rootMidi = kRoots[i];
+    s.minor = (i % 4) < 2;
+    s.bars = 8;
+    s.energy = static_cast<float>(i) / static_cast<float>(kLoopCount - 1);
+    s.seed = 101u + static_cast<std::uint32_t>(i) * 7919u;
+    return s;
+}
+
+float MusicBank::RenderSeconds(const MusicStyle& style) {
+    return 4.0f * 60.0f / std::max(style.bpm, 30.0f) * static_cast<float>(std::max(style.bars, 1)) +
+           kTailSeconds;
+}
+
+AudioClip MusicBank::Synthesize(const MusicStyle& style, const char* name, int sampleRate) {
+    const float seconds = RenderSeconds(style);
+    Buffer b(sampleRate, seconds);
+    Buffer pad(sampleRate, seconds);
+    Buffer arpeggio(sampleRate, seconds);
+    RenderInto(style, b, pad, arpeggio);
+    return b.ToClip(name);
+}
+
+void MusicBank::RenderInto(const MusicStyle& style, Buffer& b, Buffer& pad, Buffer& arpeggio) {
+    const float beat = 60.0f / std::max(style.bpm, 30.0f);
+    const float bar = 4.0f * beat;
+    const int bars = std::max(style.bars, 1);
+    const float loopSeconds = bar * static_cast<float>(bars);
+    const float e = std::clamp(style.energy, 0.0f, 1.0f);
+    // Pad and arpeggio voices share one filter each, run once over their own buffer.
+    std::fill(pad.Data(), pad.Data() + pad.Size(), 0.0f);
+    std::fill(arpeggio.Data(), arpeggio.Data() + arpeggio.Size(), 0.0f);
+    Rng rng(style.seed);
+    const Chord* progression = style.minor ? kMinorProgression : kMajorProgression;
+
+    for (int barIndex = 0; barIndex < bars; ++barIndex) {
+        const float t0 = bar * static_cast<float>(barIndex);
+        const bool second = barIndex >= 4; // the repeat of the progression, fuller
+        const bool lastBar = barIndex == bars - 1;
+        const Chord c = progression[barIndex % 4];
+        const float chordRoot = static_cast<float>(style.rootMidi + c.root);
+        const float third = c.minor ? 3.0f : 4.0f;
+
+        // Pad: the chord an octave and a half above the bass, two slightly detuned saws per note.
+        const float padNotes[3] = {chordRoot + 12.0f, chordRoot + 12.0f + third, chordRoot + 19.0f};
+        for (int n = 0; n < 3; ++n) {
+            for (int d = 0; d < 2; ++d) {
+                Tone p = Voice(Wave::Saw, t0, MidiHz(padNotes[n]) * (d ? 1.006f : 0.997f), 0.055f,
+                               {0.35f, 0.3f, 0.8f, 0.7f, 1.5f}, bar - 0.15f);
+                p.vibratoHz = 4.5f + d;
+                p.vibratoSemis = 0.06f;
+                AddTone(pad, p);
+            }
+        }
+
+        // Bass: eighths on the chord root, up an octave on the off-beats, a fifth before the change.
+        for (int s = 0; s < 8; ++s) {
+            const float at = t0 + beat * 0.5f * static_cast<float>(s);
+            float note = chordRoot;
+            if (s % 2 == 1) note += 12.0f;
+            if (s == 7) note += 7.0f - 12.0f;
+            const float accent = (s % 2 == 0) ? 1.0f : 0.7f;
+            Tone bass = Voice(Wave::Saw, at, MidiHz(note), 0.3f * accent,
+                              Envelope::Pluck(0.004f, beat * 0.45f, 1.8f), 0.1f);
+            bass.filter = {FilterMode::LowPass, 320.0f + 380.0f * e, 140.0f + 200.0f * e, 1.3f};
+            AddTone(b, bass);
+            AddTone(b, Voice(Wave::Sine, at, MidiHz(note - (s % 2 == 1 ? 12.0f : 0.0f)), 0.28f * accent,
+                             Envelope::Pluck(0.004f, beat * 0.5f, 1.5f), 0.1f));
+        }
+
+        // Drums: kick on the beats (every beat once the levels get busier), snare on two and four,
+        // hats on the eighths (sixteenths near the top), a roll into the loop's start.
+        for (int q = 0; q < 4; ++q) {
+            const float at = t0 + beat * static_cast<float>(q);
+            if (q % 2 == 0 || e >= 0.4f) Kick(b, at, q % 2 == 0 ? 0.85f : 0.6f);
+            if (q % 2 == 1 && !(lastBar && q == 3)) Snare(b, at, 0.32f, 41u + static_cast<std::uint32_t>(q));
+        }
+        if (e < 0.4f && second) Kick(b, t0 + beat * 2.5f, 0.5f); // a push into beat three
+        const int hatsPerBar = e >= 0.7f ? 16 : 8;
+        for (int h = 0; h < hatsPerBar; ++h) {
+            const float at = t0 + bar * static_cast<float>(h) / static_cast<float>(hatsPerBar);
+            const bool off = (h * 8 / hatsPerBar) % 2 == 1;
+            Hat(b, at, (off ? 0.13f : 0.08f) * (0.85f + 0.15f * rng.Bipolar()), off ? 0.05f : 0.03f,
+                51u + static_cast<std::uint32_t>(h));
+        }
+        if (lastBar)
+            for (int r = 0; r < 4; ++r)
+                Snare(b, t0 + beat * (3.0f + 0.25f * static_cast<float>(r)),
+                      0.14f + 0.05f * static_cast<float>(r), 61u + static_cast<std::uint32_t>(r));
+
+        // Arpeggio: from the third level on in the repeat, and all along near the top.
+        if (e >= 0.25f && (second || e >= 0.7f)) {
+            const float arp[4] = {chordRoot + 24.0f, chordRoot + 24.0f + third, chordRoot + 31.0f,
+                                  chordRoot + 36.0f};
+            for (int s = 0; s < 8; ++s) {
+                const float at = t0 + beat * 0.5f * static_cast<float>(s);
+                Tone a = Voice(Wave::Triangle, at, MidiHz(arp[(s * 3 + barIndex) % 4]), 0.07f,
+                               Envelope::Pluck(0.003f, beat * 0.6f, 2.0f), 0.1f);
+                AddTone(arpeggio, a);
+            }
+        }
+    }
+
+    ApplyFilter(pad, {FilterMode::LowPass, 700.0f + 900.0f * e, 0, 0.8f});
+    ApplyFilter(arpeggio, {FilterMode::LowPass, 3500, 0, 0.7f});
+    Mix(b, pad, 0, 1);
+    Mix(b, arpeggio, 0, 1);
+
+    // Fold the tail over the start: the notes still ringing at the end sound as the loop begins again.
+    const std::size_t loopLen = b.Index(loopSeconds);
+    float* d = b.Data();
+    for (std::size_t i = loopLen; i < b.Size(); ++i)
+        d[i - loopLen] += d[i];
+    b.Truncate(loopLen);
+    Saturate(b, 1.2f);
+    RemoveDc(b);
+    Normalize(b, kMusicPeak);
+}
+
+void MusicBank::Build(int sampleRate) {
+    Prepare(sampleRate);
+    Render();
+}
+
+void MusicBank::Prepare(int sampleRate) {
+    loops_.clear();
+    loops_.reserve(kLoopCount);
+    pending_.clear();
+    pending_.reserve(kLoopCount + 2);
+    float longest = 0;
+    for (int i = 0; i < kLoopCount; ++i) {
+        pending_.emplace_back(sampleRate, RenderSeconds(Style(i)));
+        longest = std::max(longest, RenderSeconds(Style(i)));
+    }
+    pending_.emplace_back(sampleRate, longest);
+    pending_.emplace_back(sampleRate, longest);
+}
+
+void MusicBank::Render() {
+    if (pending_.size() != kLoopCount + 2) return;
+    const auto t0 = std::chrono::steady_clock::now();
+    Buffer& pad = pending_[kLoopCount];
+    Buffer& arpeggio = pending_[kLoopCount + 1];
+    char name[16];
+    for (int i = 0; i < kLoopCount; ++i) {
+        RenderInto(Style(i), pending_[static_cast<std::size_t>(i)], pad, arpeggio);
+        std::snprintf(name, sizeof name, "Music%d", i + 1); // short enough to need no heap
+        loops_.push_back(pending_[static_cast<std::size_t>(i)].ToClip(name));
+    }
+    buildMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void MusicBank::LogBuild() const {
+    char line[96];
+    std::snprintf(line, sizeof line, "MusicBank: %d loops synthesized in %.1f ms", Count(), buildMs_);
+    Log::Info(line);
+}
+
+const AudioClip* MusicBank::Loop(int index) const {
+    if (loops_.empty()) return nullptr;
+    const int n = static_cast<int>(loops_.size());
+    return &loops_[static_cast<std::size_t>(((index % n) + n) % n)];
+}
+
+void MusicBank::Preload(AudioSystem& audio) const {
+    for (const AudioClip& c : loops_)
+        audio.Preload(c);
+}
+
+namespace {
+// The shared bank and its worker; the worker is joined before the bank goes away.
+struct SharedMusic {
+    MusicBank bank;
+    std::mutex mutex; // guards starting the worker and building
+    std::thread worker;
+    std::atomic<bool> ready{false};
+    ~SharedMusic() {
+        if (worker.joinable()) worker.join();
+    }
+};
+SharedMusic& TheShared() {
+    static SharedMusic s;
+    return s;
+}
+} // namespace
+
+const MusicBank& MusicBank::Shared() {
+    SharedMusic& s = TheShared();
+    std::lock_guard lock(s.mutex);
+    if (s.worker.joinable()) s.worker.join();
+    if (!s.ready.load(std::memory_order_acquire)) {
+        s.bank.Build();
+        s.bank.LogBuild();
+        s.ready.store(true, std::memory_order_release);
+    }
+    return s.bank;
+}
+
+void MusicBank::BuildSharedInBackground(int sampleRate) {
+    SharedMusic& s = TheShared();
+    std::lock_guard lock(s.mutex);
+    if (s.ready.load(std::memory_order_acquire) || s.worker.joinable()) return;
+    s.bank.Prepare(sampleRate); // every buffer made here; the worker allocates nothing while frames run
+    s.worker = std::thread([&s] {
+        s.bank.Render();
+        s.ready.store(true, std::memory_order_release);
+    });
+}
+
+const MusicBank* MusicBank::SharedIfReady() {
+    SharedMusic& s = TheShared();
+    return s.ready.load(std::memory_order_acquire) ? &s.bank : nullptr;
+}
+
+} // namespace td

@@ -1,0 +1,136 @@
+#include "ui/PopupPause.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/ui/UiBuild.h"
+#include "game/GameManager.h"
+#include "platform/SponsoredScreen.h"
+#include "progress/CarUserDataManager.h"
+#include "ui/MusicPlayer.h"
+#include "ui/PopupManager.h"
+#include "ui/SoundManager.h"
+#include "ui/economy/EconomyLook.h"
+
+using namespace td;
+using namespace CorvidGames::EconomyLook;
+using CorvidGames::Popup::PopupManager;
+
+namespace {
+bool RunGoing() {
+    GameManager* gm = GameManager::Instance();
+    return gm && gm->IsStarted() && !gm->IsFinished();
+}
+} // namespace
+
+PopupPause* PopupPause::Build(SceneObject* parent) {
+    UiRect* root = UiBuild::NewRect(parent, "PopupPause", {760, 900});
+    SceneObject* o = &root->Object();
+    auto* popup = o->AddComponent<PopupPause>();
+    Panel(o, "Panel");
+    UiImage* header = Header(o, kViolet, 220);
+    UiText* title = UiBuild::NewText(&header->Object(), "Title", "PAUSED", 88, FontFace::Heavy);
+    title->GetRect()->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {700, 120});
+    struct Row {
+        const char* name;
+        const char* label;
+        Color fill;
+        float y;
+    };
+    const Row rows[3] = {{"Resume", "RESUME", kGreen, 90},
+                         {"Sound", "SOUND: ON", kViolet, -90},
+                         {"Quit", "QUIT RUN", Color::Hex(0xE5484D), -270}};
+    UiButton* buttons[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        buttons[i] =
+            UiBuild::NewButton(o, rows[i].name, rows[i].label, {520, 130}, rows[i].fill, Color::White(), 54);
+        buttons[i]->GetRect()->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, rows[i].y}, {520, 130});
+    }
+    popup->resumeButton = buttons[0];
+    popup->soundButton = buttons[1];
+    popup->quitButton = buttons[2];
+    popup->soundLabel = UiBuild::LabelOf(buttons[1]);
+    popup->resumeButton->onClick.Add([popup] { popup->Resume(); });
+    popup->soundButton->onClick.Add([popup] { popup->ToggleSound(); });
+    popup->quitButton->onClick.Add([popup] { popup->Quit(); });
+    popup->ShowSoundState();
+    o->SetActive(false);
+    return popup;
+}
+
+bool PopupPause::OpenInRun() {
+    if (s_open || !RunGoing()) return false;
+    PopupManager* pm = PopupManager::Instance();
+    if (!pm || !pm->parent) return false;
+    PopupPause* p = Build(pm->parent);
+    s_open = p;
+    p->timeScaleBefore_ = Time::timeScale();
+    Time::SetTimeScale(0);
+    MusicPlayer::SetPaused(true);
+    SoundManager::StopTireScreech(0.1f);
+    p->ShowSoundState();
+    pm->Show(p, 0);
+    return true;
+}
+
+void PopupPause::ShowSoundState() {
+    CarUserDataManager* user = CarUserDataManager::Instance();
+    const bool off = user ? user->IsSoundDisabled() : AudioListener::Volume() == 0.0f;
+    if (soundLabel) soundLabel->SetText(off ? "SOUND: OFF" : "SOUND: ON");
+}
+
+void PopupPause::ToggleSound() {
+    CarUserDataManager* user = CarUserDataManager::Instance();
+    const bool off = !(user ? user->IsSoundDisabled() : AudioListener::Volume() == 0.0f);
+    if (user) user->SetIsSoundDisabled(off);
+    AudioListener::SetVolume(off ? 0.0f : 1.0f);
+    SoundManager::PlaySound(AudioTypes::Switch);
+    ShowSoundState();
+}
+
+void PopupPause::Resume() {
+    if (!IsClosing()) CloseAnimated();
+}
+
+void PopupPause::Quit() {
+    if (IsClosing()) return;
+    Close(0);
+    // Leaving the run goes back to the menu over a fresh track.
+    if (GameManager* gm = GameManager::Instance()) gm->RestartGame();
+}
+
+void PopupPause::Close(float delay) {
+    if (s_open == this) {
+        s_open = nullptr;
+        Time::SetTimeScale(timeScaleBefore_);
+        MusicPlayer::SetPaused(false);
+    }
+    PopupBase::Close(delay);
+}
+
+void PopupPause::OnDestroy() {
+    if (s_open == this) {
+        s_open = nullptr;
+        Time::SetTimeScale(timeScaleBefore_);
+        MusicPlayer::SetPaused(false);
+    }
+}
+
+void BackKeyHandler::Update() {
+    auto* input = Engine::Current().GetSystem<InputSystem>();
+    if (!input || !(input->GetKeyDown(Key::Escape) || input->GetKeyDown(Key::Back))) return;
+    if (auto* ad = Engine::Current().FindObjectOfType<AdNetwork::SponsoredScreen>(); ad && ad->Showing()) return;
+    PopupManager* pm = PopupManager::Instance();
+    if (pm) {
+        for (auto it = pm->activePopups.rbegin(); it != pm->activePopups.rend(); ++it) {
+            if ((*it)->IsClosing()) continue;
+            if (auto* pause = dynamic_cast<PopupPause*>(*it)) {
+                pause->Resume();
+            } else {
+                (*it)->CloseAnimated();
+            }
+            return;
+        }
+    }
+    PopupPause::OpenInRun();
+}
