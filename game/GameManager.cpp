@@ -24,6 +24,7 @@
 #include "platform/Haptics.h"
 #include "progress/CarUserDataManager.h"
 #include "progress/Currency.h"
+#include "progress/MissionsManager.h"
 #include "services/AdsManager.h"
 #include "services/CloudConfigManager.h"
 #include "services/GameCenterManager.h"
@@ -159,8 +160,8 @@ void GameManager::RestartGame() {
 }
 
 void GameManager::PerfectSuccess() {
-    MissionEvents::Report(MissionsType::TotalPerfects, 1);
-    if (!anyPerfectFailed) MissionEvents::Report(MissionsType::ConsecInitialPerfects, 1);
+    MissionsManager::Report(MissionsType::TotalPerfects, 1);
+    if (!anyPerfectFailed) MissionsManager::Report(MissionsType::ConsecInitialPerfects, 1);
     const int s = perfectStreak;
     if (s > 2) {
         HapticFeedback::Instance().Trigger(iOSFeedbackType::ImpactHeavy);
@@ -171,7 +172,7 @@ void GameManager::PerfectSuccess() {
     ++perfectStreak;
     if (perfectText) perfectText->ShowRoutine();
     if (encourageCounter) encourageCounter->LightCounter();
-    MissionEvents::Report(MissionsType::MaxConsecPerfectCount, perfectStreak);
+    MissionsManager::Report(MissionsType::MaxConsecPerfectCount, perfectStreak);
     if (perfectStreak > Store().GetInt(HIGHEST_PERFECT, 0)) Store().SetInt(HIGHEST_PERFECT, perfectStreak);
 }
 
@@ -187,7 +188,7 @@ void GameManager::PerfectFail() {
 }
 
 void GameManager::FeverStart() {
-    MissionEvents::Report(MissionsType::TimesEnteredFever, 1);
+    MissionsManager::Report(MissionsType::TimesEnteredFever, 1);
     isFeverMode = true;
     td::Tween::Value(&Object(), feverDial, 1.0f, 0.5f)
         .SetName("FeverStart")
@@ -291,6 +292,8 @@ bool GameManager::CanShowReward() {
 }
 
 void GameManager::EndGame() {
+    // Level mode comes later; every run today is an endless one.
+    if (MissionsManager* missions = MissionsManager::Instance()) missions->CheckMissionCompleted();
     SetGameCount(GameCount() + 1);
     isGameOver = true;
 }

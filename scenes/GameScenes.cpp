@@ -13,6 +13,8 @@
 #include "engine/render/SpriteFactory.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextRenderer.h"
+#include "engine/ui/UiArt.h"
+#include "engine/ui/UiBuild.h"
 #include "feedback/CoinTemplates.h"
 #include "feedback/EncourageColorHelper.h"
 #include "feedback/Shake.h"
@@ -28,6 +30,8 @@
 #include "market/LoadingManager.h"
 #include "market/RoadAttrs.h"
 #include "progress/CarUserDataManager.h"
+#include "progress/DailyRewardsManager.h"
+#include "progress/MissionsManager.h"
 #include "scenes/CarEffects.h"
 #include "scenes/CoinHud.h"
 #include "scenes/EconomyScreens.h"
@@ -48,7 +52,10 @@
 #include "track/RoadFactory.h"
 #include "track/TrackArt.h"
 #include "ui/BackgroundHandler.h"
+#include "ui/DailyRewardsPopup.h"
 #include "ui/EndGameScript.h"
+#include "ui/MissionButton.h"
+#include "ui/MissionsPopup.h"
 #include "ui/MusicPlayer.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupPause.h"
@@ -66,6 +73,8 @@ bool GameContent::Load() {
     errors.clear();
     settings.Load({}, &errors);
     CatalogueLoader::Load(cars, roads, errors);
+    BaseChallengeGroup::Load(missions, errors);
+    daily.Load(errors);
     upgrades.Load(td::AssetPath("data/upgrades.json"), errors);
     roadLevels.Load({}, &errors);
     return errors.empty();
@@ -80,7 +89,7 @@ RunSummary g_summary;
 class RunRecorder : public td::Component {
 public:
     void Awake() override {
-        listener_ = MissionEvents::Reported().Add([](MissionsType type, int amount) {
+        listener_ = MissionsManager::Reported().Add([](MissionsType type, int amount) {
             if (type == MissionsType::TotalPerfects) g_summary.perfectDrifts += amount;
             if (type == MissionsType::RubiesCollected) g_summary.coinsEarned += amount;
             if (type == MissionsType::Crashes) {
@@ -89,7 +98,7 @@ public:
             }
         });
     }
-    void OnDestroy() override { MissionEvents::Reported().Remove(listener_); }
+    void OnDestroy() override { MissionsManager::Reported().Remove(listener_); }
     void Update() override {
         GameManager* gm = GameManager::Instance();
         if (!gm) return;
@@ -186,6 +195,9 @@ void BuildLoader(td::Engine& e) {
         },
         20, true));
 
+    pool->ItemsToPool.push_back(
+        CorvidGames::ObjPoolEntry::Of<MissionButton>(&MissionButton::Build, 60, true));
+
     auto* user = e.CreateObject("UserData")->AddComponent<CarUserDataManager>();
     user->carDetails = content.cars;
     user->roadDetails = content.roads;
@@ -203,6 +215,7 @@ void BuildLoader(td::Engine& e) {
     if (g_options.autopilot) {
         auto* pilot = e.CreateObject("Autopilot")->AddComponent<Autopilot>();
         pilot->noiseMs = g_options.autopilotNoiseMs;
+        pilot->chaseMissions = g_options.autopilotChasesMissions;
         pilot->decline = g_options.autopilotDecline;
     }
 
@@ -322,6 +335,21 @@ void BuildContent(td::Engine& e) {
     start->display = {title, plate, tagline, prompt};
     const MainMenu mainMenu = BuildMainMenu(e, *start, gm->CurrencyPanel);
     start->menuButton = mainMenu.buttons;
+
+    auto* missions = e.CreateObject("MissionsManager")->AddComponent<MissionsManager>();
+    missions->Missions = content.missions;
+    missions->BaseSkipPrice = content.settings.BaseSkipPrice;
+    missions->IncrementalSkipPrice = content.settings.IncrementalSkipPrice;
+    missions->coinCounter = gm->CurrencyPanel;
+    missions->spendCurrency = [gm](int price) { return gm->SpendCurrency(price); };
+
+    auto* daily = e.CreateObject("DailyRewardsManager")->AddComponent<DailyRewardsManager>();
+    daily->Apply(content.daily);
+    daily->popupTemplate = []() -> IDailyRewardsPopup* { return DailyRewardsPopup::Show(); };
+    if (auto* loader = CarLoadingManager::Instance()) daily->IsInitialLoad = &loader->IsInitialLoad;
+    daily->coinCounter = gm->CurrencyPanel;
+    if (mainMenu.buttons)
+        mainMenu.buttons->unclaimedMissions = [missions] { return missions->GetUnclaimedMissionCount(); };
     CorvidGames::EconomyHost* economy = BuildEconomyScreens(e, *start, gm->CurrencyPanel, content.upgrades,
                                                             g_options.autopilot, mainMenu.upgrades);
     BuildMenuForms(e, g_options.dataDir);
@@ -382,6 +410,8 @@ bool OpenEndPanel(bool withContinue) {
 
 void RegisterGameScreens() {
     // Each screen adds its opener here as it is built: CorvidGames::ScreenDirectory::Register(name, open).
+    CorvidGames::ScreenDirectory::Register("missions", [] { return MissionsPopup::Open() != nullptr; });
+    CorvidGames::ScreenDirectory::Register("daily", [] { return DailyRewardsPopup::OpenFromManager(); });
     CorvidGames::ScreenDirectory::Register("leaderboard", [] {
         GameCenterManager* gc = GameCenterManager::Instance();
         // Opened from the command line, the board waits for the sign-in to answer.
