@@ -48,6 +48,7 @@
 #include "ui/BackgroundHandler.h"
 #include "ui/EndGameScript.h"
 #include "ui/MusicPlayer.h"
+#include "ui/ParallaxScenery.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupPause.h"
 #include "ui/SoundManager.h"
@@ -226,6 +227,7 @@ void BuildContent(td::Engine& e) {
     TrackScene track = BuildTrack(e, setup);
     track.factory->speedParticle = BuildSpeedLines(e, camObj);
     auto* background = camObj->AddComponent<BackgroundHandler>();
+    ParallaxScenery::Build(e);
     track.factory->camBackground.Set(
         [background](Color c, float fade) { background->ChangeBackgroundColor(c, fade > 0); });
 
