@@ -54,6 +54,8 @@ struct EndlessGame {
         options.content = &content;
         options.post = &render->Post();
         options.autopilot = true;
+        // One long run: steady play, without the restarts that chasing missions brings.
+        options.autopilotChasesMissions = false;
         RegisterGameScenes(*engine, options);
         engine->LoadSceneAdditive(kLoaderScene);
         for (int i = 0; i < kWarmFrames; ++i)

@@ -158,6 +158,11 @@ public:
     void HideReleaseTutorial();
     void OnDestroy() override;
 
+protected:
+    // The crash darkens the car and the revive lights it again; cars that colour themselves
+    // every frame keep the shade in their own colour.
+    virtual void TintCar(td::Color color);
+
 private:
     bool HoldsThisFrame() const;
     void HoldStep();
@@ -166,7 +171,6 @@ private:
     void UpdateFactoryPin();
     void OnRoadEntered(td::Collider2D& other);
     void OnIndexPoint(td::Collider2D& other);
-    void TintCar(td::Color color);
     void SetSmokeRates(float normal, float fever);
 
     // Puts the time scale and the physics step back if a lesson is cut off (the scene goes).

@@ -1,7 +1,7 @@
 #pragma once
 // The number of daily-reward cars the player has earned, as the car catalogue
-// reads it. DailyRewardsManager owns the "ClaimedCars" key: when it is built it
-// takes this over (its ClaimedCars property replaces this read).
+// reads it (the catalogue lies below the daily-rewards manager). DailyRewardsManager
+// owns and writes the "ClaimedCars" key; this reads the same key straight from the store.
 struct DailyRewardCars {
     static constexpr const char* ClaimedCarsKey = "ClaimedCars";
 

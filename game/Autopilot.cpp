@@ -10,6 +10,7 @@
 #include "engine/ui/UiSelectable.h"
 #include "game/GameManager.h"
 #include "game/Tutorial.h"
+#include "progress/MissionsManager.h"
 #include "track/Pin.h"
 #include "track/RoadObject.h"
 #include <cmath>
@@ -52,6 +53,13 @@ bool Autopilot::TapButton(const char* name) {
     const td::Rect r = button->GetRect()->ScreenBounds();
     Press(td::Vec2{r.x + r.w * 0.5f, r.y + r.h * 0.5f});
     return true;
+}
+
+bool Autopilot::WantsRunEnd() const {
+    MissionsManager* m = MissionsManager::Instance();
+    if (!chaseMissions || !m || m->ActiveMission < 0 || m->ActiveMission >= m->Missions.Count()) return false;
+    BaseChallenge& mission = *m->Missions[m->ActiveMission];
+    return mission.Type == MissionsType::Crashes || mission.CompletionCheck();
 }
 
 float Autopilot::TimeToPerfectPoint() const {
@@ -118,9 +126,20 @@ void Autopilot::Update() {
         return;
     }
     if (!gm || !gm->IsStarted()) {
-        // The start screen waits for a tap.
+        // The start screen waits for a tap; a daily reward on show is claimed first, once it is up.
         if (holding_ && !tapping_) Release();
         pendingAt_ = -1;
+        td::SceneObject* claim = td::Engine::Current().FindObject(kDailyClaim);
+        auto* claimButton =
+            claim && claim->ActiveInHierarchy() ? claim->GetComponent<td::UiButton>() : nullptr;
+        if (claimButton && claimButton->IsInteractable()) {
+            if (now >= nextTapAt_ && TapButton(kDailyClaim)) {
+                tapping_ = true;
+                ++taps;
+                nextTapAt_ = now + 0.8;
+            }
+            return;
+        }
         if (now >= nextTapAt_) {
             Press();
             tapping_ = true;
@@ -145,6 +164,9 @@ void Autopilot::Update() {
     if (releasedRoad_ && car->GetActiveRoad() && car->GetActiveRoad() != releasedRoad_)
         releasedRoad_ = nullptr;
     if (!holding_) {
+        // A mission that the end of this run would complete (or a crash mission) is worth a crash:
+        // the autopilot leaves the next curve alone and lets the run end, as a player chasing it would.
+        if (WantsRunEnd()) return;
         // The car hooks at whatever distance it has when it grabs the pin inside the curve. It
         // grabs once it has driven far enough into the curve to be on the ideal circle, so a car
         // that came in off the centre line is put back on it.

@@ -17,6 +17,11 @@ public:
     int noiseMs = 0;
     // Say no to every offer (continues) instead of taking it.
     bool decline = false;
+    // Ends a run once that completes the active mission (and crashes for crash missions): a
+    // flawless driver would otherwise never finish a run, and missions are judged at its end.
+    bool chaseMissions = true;
+    // The daily reward's claim button, tapped when its popup shows.
+    static constexpr const char* kDailyClaim = "DailyClaimButton";
 
     // Counters for the run summary.
     int holds = 0;
@@ -37,6 +42,7 @@ private:
     // Seconds until the car passes the active curve's perfect point; negative once it has.
     float TimeToPerfectPoint() const;
     float Jitter() const;
+    bool WantsRunEnd() const;
 
     bool holding_ = false;
     int heldFrames_ = 0;

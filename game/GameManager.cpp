@@ -24,6 +24,7 @@
 #include "platform/Haptics.h"
 #include "progress/CarUserDataManager.h"
 #include "progress/Currency.h"
+#include "progress/MissionsManager.h"
 #include "services/AdsManager.h"
 #include "services/CloudConfigManager.h"
 #include "services/GameCenterManager.h"
@@ -159,8 +160,8 @@ void GameManager::RestartGame() {
 }
 
 void GameManager::PerfectSuccess() {
-    MissionEvents::Report(MissionsType::TotalPerfects, 1);
-    if (!anyPerfectFailed) MissionEvents::Report(MissionsType::ConsecInitialPerfects, 1);
+    MissionsManager::Report(MissionsType::TotalPerfects, 1);
+    if (!anyPerfectFailed) MissionsManager::Report(MissionsType::ConsecInitialPerfects, 1);
     const int s = perfectStreak;
     if (s > 2) {
         HapticFeedback::Instance().Trigger(iOSFeedbackType::ImpactHeavy);
@@ -171,7 +172,7 @@ void GameManager::PerfectSuccess() {
     ++perfectStreak;
     if (perfectText) perfectText->ShowRoutine();
     if (encourageCounter) encourageCounter->LightCounter();
-    MissionEvents::Report(MissionsType::MaxConsecPerfectCount, perfectStreak);
+    MissionsManager::Report(MissionsType::MaxConsecPerfectCount, perfectStreak);
     if (perfectStreak > Store().GetInt(HIGHEST_PERFECT, 0)) Store().SetInt(HIGHEST_PERFECT, perfectStreak);
 }
 
@@ -187,7 +188,7 @@ void GameManager::PerfectFail() {
 }
 
 void GameManager::FeverStart() {
-    MissionEvents::Report(MissionsType::TimesEnteredFever, 1);
+    MissionsManager::Report(MissionsType::TimesEnteredFever, 1);
     isFeverMode = true;
     td::Tween::Value(&Object(), feverDial, 1.0f, 0.5f)
         .SetName("FeverStart")
@@ -291,6 +292,8 @@ bool GameManager::CanShowReward() {
 }
 
 void GameManager::EndGame() {
+    // Level mode comes later; every run today is an endless one.
+    if (MissionsManager* missions = MissionsManager::Instance()) missions->CheckMissionCompleted();
     SetGameCount(GameCount() + 1);
     isGameOver = true;
 }
@@ -344,23 +347,36 @@ void GameManager::HideCarTachometer() {
 void GameManager::UpdateSelectedCar() {
     auto* u = UserData();
     if (!u) return;
-    CarSetup* entry = nullptr;
-    for (int i = 0; i < u->carDetails.Count(); ++i)
-        if (auto* c = u->GetCar(i); c && c->Id == u->SelectedCarIndex()) entry = c;
+    auto find = [u](int id) -> CarSetup* {
+        for (int i = 0; i < u->carDetails.Count(); ++i)
+            if (auto* c = u->GetCar(i); c && c->Id == id) return c;
+        return nullptr;
+    };
+    CarSetup* entry = find(u->SelectedCarIndex());
     if (!entry) {
-        td::Log::Error("GameManager: no car in the catalogue has the selected id " +
-                       std::to_string(u->SelectedCarIndex()));
-        return;
+        // A save from a catalogue that had this car: drive the default one instead, and keep it.
+        td::Log::Warning("GameManager: the selected car " + std::to_string(u->SelectedCarIndex()) +
+                         " is not in the catalogue; driving the default car " +
+                         std::to_string(CarUserDataManager::kDefaultCarIndex));
+        entry = find(CarUserDataManager::kDefaultCarIndex);
+        if (!entry) return;
+        u->SetSelectedCarIndex(entry->Id);
     }
     const std::size_t type = static_cast<std::size_t>(entry->Type);
     Car* chosen = type < cars.size() ? cars[type] : nullptr;
-    if (!chosen && !cars.empty()) chosen = cars[0];
+    // An object lent to an opponent stays with it: the plain car drives instead.
+    if ((!chosen || chosen->isOtherPlayer) && !cars.empty()) chosen = cars[0];
     if (!chosen) return;
     chosen->Object().SetActive(true);
     for (Car* c : cars)
         if (c && c != chosen && !c->isOtherPlayer) c->Object().SetActive(false);
     car = chosen;
+    if (RoadFactory::LevelModeOn) car->defaultVelocity = entry->Speed;
     car->ChangeSelectedCar(*entry);
+    if (RoadFactory* factory = RoadFactory::Instance()) {
+        factory->currentCar = car;
+        if (!factory->currentCars.empty()) factory->currentCars[0] = car;
+    }
     if (auto* pool = CorvidGames::ObjectPooler::Instance()) pool->replaceRoadSprite(u->SelectedRoadIndex());
     if (camera2DFollow) {
         camera2DFollow->target = &car->Object();
@@ -369,14 +385,32 @@ void GameManager::UpdateSelectedCar() {
 }
 
 void GameManager::ShowAICar(bool isShow) {
+    auto* u = UserData();
     for (std::size_t i = 0; i < aiCars.size(); ++i) {
         Car* slot = aiCars[i];
-        if (!slot) continue;
-        auto* u = UserData();
-        if (u) {
-            int id = getRandomSetupId(static_cast<int>(i));
-            if (CarSetup* entry = u->GetCar(id)) slot->ChangeSelectedCar(*entry);
+        if (!slot || !u) continue;
+        const int id = getRandomSetupId(static_cast<int>(i));
+        CarSetup* entry = u->GetCar(id);
+        if (!entry) continue;
+        const bool special = std::find(spicialCars.begin(), spicialCars.end(), id) != spicialCars.end();
+        const std::size_t type = static_cast<std::size_t>(entry->Type);
+        // Special objects are lent only to opponents that race: a hidden opponent would keep the
+        // object from the player's own choice in the market.
+        if (special && isShow && type < cars.size() && cars[type] && cars[type] != car) {
+            Car* borrowed = cars[type];
+            borrowed->Object().SetPosition(slot->Object().Position());
+            borrowed->carId = slot->carId;
+            borrowed->isOtherPlayer = true;
+            borrowed->Object().SetTag(Car::kAICarTag);
+            borrowed->ChangeRopeColor();
+            slot->Object().SetActive(false);
+            aiCars[i] = borrowed;
+            if (RoadFactory* factory = RoadFactory::Instance();
+                factory && i + 1 < factory->currentCars.size())
+                factory->currentCars[i + 1] = borrowed;
+            slot = borrowed;
         }
+        slot->ChangeSelectedCar(*entry);
         slot->Object().SetActive(isShow);
     }
 }

@@ -27,6 +27,32 @@ void CarUserDataManager::Start() {
     auto& prefs = td::Prefs::Current();
     SetSelectedCarIndex(prefs.GetInt(CarPrefsValue, kDefaultCarIndex));
     SetSelectedRoadIndex(prefs.GetInt(RoadPrefsValue, kDefaultRoadIndex));
+    CheckSelections();
+}
+
+bool CarUserDataManager::CheckSelections() {
+    bool valid = true;
+    if (carDetails.Count() > 0) {
+        bool found = false;
+        for (const auto& r : carDetails)
+            if (auto* c = dynamic_cast<const CarSetup*>(r.get()); c && c->Id == SelectedCarIndex())
+                found = true;
+        if (!found) {
+            td::Log::Warning("CarUserDataManager: the stored car " + std::to_string(SelectedCarIndex()) +
+                             " is not in the catalogue; the default car " + std::to_string(kDefaultCarIndex) +
+                             " is selected instead");
+            SetSelectedCarIndex(kDefaultCarIndex);
+            valid = false;
+        }
+    }
+    if (roadDetails.Count() > 0 && (SelectedRoadIndex() < 0 || SelectedRoadIndex() >= roadDetails.Count())) {
+        td::Log::Warning("CarUserDataManager: the stored road skin " + std::to_string(SelectedRoadIndex()) +
+                         " is not in the catalogue; the default road skin " +
+                         std::to_string(kDefaultRoadIndex) + " is selected instead");
+        SetSelectedRoadIndex(kDefaultRoadIndex);
+        valid = false;
+    }
+    return valid;
 }
 
 int CarUserDataManager::PlayCounter() {

@@ -18,6 +18,10 @@ public:
     static constexpr const char* CarPrefsValue = "GameCarIndex";
     // Declared with the pool, which reads it when it fills (it lies below the user data).
     static constexpr const char* RoadPrefsValue = CorvidGames::ObjectPooler::RoadPrefsValue;
+    // A new player's car and road skin, and what a stored choice that is no longer in the
+    // catalogue falls back to.
+    static constexpr int kDefaultCarIndex = 4;
+    static constexpr int kDefaultRoadIndex = 0;
 
     // The store singleton viewed as this class; null when the singleton is of another class.
     static CarUserDataManager* Instance();
@@ -51,10 +55,11 @@ public:
     RoadAttrs* GetCurrentRoadSetup();
 
     void Start() override;
+    // Puts a stored car or road skin that the catalogue no longer has back to the default, with a
+    // warning; true when both choices were valid already.
+    bool CheckSelections();
 
 private:
-    static constexpr int kDefaultCarIndex = 4;
-    static constexpr int kDefaultRoadIndex = 0;
     StoredValue<int> playCounter{PlayCounterKey, 0};
     StoredValue<bool> isTutorialShown{TutorialShownKey, false};
     StoredValue<int> tutorialShowCount{TutorialShowCounterKey, 0};

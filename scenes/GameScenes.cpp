@@ -13,6 +13,8 @@
 #include "engine/render/SpriteFactory.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextRenderer.h"
+#include "engine/ui/UiArt.h"
+#include "engine/ui/UiBuild.h"
 #include "feedback/CoinTemplates.h"
 #include "feedback/EncourageColorHelper.h"
 #include "feedback/Shake.h"
@@ -23,10 +25,13 @@
 #include "game/GameManager.h"
 #include "game/InputManager.h"
 #include "game/LevelChangerUIHandler.h"
+#include "market/CarSetup.h"
 #include "market/CatalogueLoader.h"
 #include "market/LoadingManager.h"
 #include "market/RoadAttrs.h"
 #include "progress/CarUserDataManager.h"
+#include "progress/DailyRewardsManager.h"
+#include "progress/MissionsManager.h"
 #include "scenes/CarEffects.h"
 #include "scenes/CoinHud.h"
 #include "scenes/EconomyScreens.h"
@@ -34,6 +39,7 @@
 #include "scenes/FeedbackHud.h"
 #include "scenes/LeaderboardWiring.h"
 #include "scenes/MainMenu.h"
+#include "scenes/MarketHud.h"
 #include "scenes/MenuWiring.h"
 #include "scenes/TrackScene.h"
 #include "scenes/TutorialHud.h"
@@ -46,7 +52,10 @@
 #include "track/RoadFactory.h"
 #include "track/TrackArt.h"
 #include "ui/BackgroundHandler.h"
+#include "ui/DailyRewardsPopup.h"
 #include "ui/EndGameScript.h"
+#include "ui/MissionButton.h"
+#include "ui/MissionsPopup.h"
 #include "ui/MusicPlayer.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupPause.h"
@@ -64,6 +73,8 @@ bool GameContent::Load() {
     errors.clear();
     settings.Load({}, &errors);
     CatalogueLoader::Load(cars, roads, errors);
+    BaseChallengeGroup::Load(missions, errors);
+    daily.Load(errors);
     upgrades.Load(td::AssetPath("data/upgrades.json"), errors);
     roadLevels.Load({}, &errors);
     return errors.empty();
@@ -78,7 +89,7 @@ RunSummary g_summary;
 class RunRecorder : public td::Component {
 public:
     void Awake() override {
-        listener_ = MissionEvents::Reported().Add([](MissionsType type, int amount) {
+        listener_ = MissionsManager::Reported().Add([](MissionsType type, int amount) {
             if (type == MissionsType::TotalPerfects) g_summary.perfectDrifts += amount;
             if (type == MissionsType::RubiesCollected) g_summary.coinsEarned += amount;
             if (type == MissionsType::Crashes) {
@@ -87,7 +98,7 @@ public:
             }
         });
     }
-    void OnDestroy() override { MissionEvents::Reported().Remove(listener_); }
+    void OnDestroy() override { MissionsManager::Reported().Remove(listener_); }
     void Update() override {
         GameManager* gm = GameManager::Instance();
         if (!gm) return;
@@ -141,6 +152,25 @@ td::TextRenderer* AddText(td::Engine& e, SceneObject* parent, const char* name, 
     return t;
 }
 
+// One car object per special car type, beside the plain one, each waiting inactive at the start
+// until the game manager drives it or lends it to an opponent; spicialCars names the catalogue
+// cars of the types that have a class of their own.
+void AddSpecialCarObjects(td::Engine& e, GameManager& gm, const CarVaryGroup& catalogue,
+                          const TrackScene& track) {
+    for (int t = 1; t < kCarTypesCount; ++t) {
+        const auto type = static_cast<CarTypes>(t);
+        Car* car = BuildCar(e, "PlayerCar", false, 0, track.art.get(), nullptr, type);
+        car->Object().SetPosition(track.playerCar->Object().Position());
+        car->Object().SetActive(false);
+        gm.cars[static_cast<std::size_t>(t)] = car;
+    }
+    for (const auto& record : catalogue)
+        if (auto* c = dynamic_cast<const CarSetup*>(record.get()))
+            if (c->Type == CarTypes::PoliceCar || c->Type == CarTypes::BatCar ||
+                c->Type == CarTypes::PinkCar || c->Type == CarTypes::RainbowCar)
+                gm.spicialCars.push_back(c->Id);
+}
+
 void BuildLoader(td::Engine& e) {
     GameContent& content = *g_options.content;
     // The publisher bridge first: it starts analytics before any start-up event is sent.
@@ -165,6 +195,9 @@ void BuildLoader(td::Engine& e) {
         },
         20, true));
 
+    pool->ItemsToPool.push_back(
+        CorvidGames::ObjPoolEntry::Of<MissionButton>(&MissionButton::Build, 60, true));
+
     auto* user = e.CreateObject("UserData")->AddComponent<CarUserDataManager>();
     user->carDetails = content.cars;
     user->roadDetails = content.roads;
@@ -182,6 +215,7 @@ void BuildLoader(td::Engine& e) {
     if (g_options.autopilot) {
         auto* pilot = e.CreateObject("Autopilot")->AddComponent<Autopilot>();
         pilot->noiseMs = g_options.autopilotNoiseMs;
+        pilot->chaseMissions = g_options.autopilotChasesMissions;
         pilot->decline = g_options.autopilotDecline;
     }
 
@@ -235,6 +269,7 @@ void BuildContent(td::Engine& e) {
     gm->Settings = &content.settings;
     gm->car = track.playerCar;
     gm->cars.assign(kCarTypesCount, track.playerCar);
+    AddSpecialCarObjects(e, *gm, content.cars, track);
     gm->aiCars = track.aiCars;
     gm->ppp = g_options.post;
     gm->camera2DFollow = follow;
@@ -300,10 +335,27 @@ void BuildContent(td::Engine& e) {
     start->display = {title, plate, tagline, prompt};
     const MainMenu mainMenu = BuildMainMenu(e, *start, gm->CurrencyPanel);
     start->menuButton = mainMenu.buttons;
+
+    auto* missions = e.CreateObject("MissionsManager")->AddComponent<MissionsManager>();
+    missions->Missions = content.missions;
+    missions->BaseSkipPrice = content.settings.BaseSkipPrice;
+    missions->IncrementalSkipPrice = content.settings.IncrementalSkipPrice;
+    missions->coinCounter = gm->CurrencyPanel;
+    missions->spendCurrency = [gm](int price) { return gm->SpendCurrency(price); };
+
+    auto* daily = e.CreateObject("DailyRewardsManager")->AddComponent<DailyRewardsManager>();
+    daily->Apply(content.daily);
+    daily->popupTemplate = []() -> IDailyRewardsPopup* { return DailyRewardsPopup::Show(); };
+    if (auto* loader = CarLoadingManager::Instance()) daily->IsInitialLoad = &loader->IsInitialLoad;
+    daily->coinCounter = gm->CurrencyPanel;
+    if (mainMenu.buttons)
+        mainMenu.buttons->unclaimedMissions = [missions] { return missions->GetUnclaimedMissionCount(); };
     CorvidGames::EconomyHost* economy = BuildEconomyScreens(e, *start, gm->CurrencyPanel, content.upgrades,
                                                             g_options.autopilot, mainMenu.upgrades);
     BuildMenuForms(e, g_options.dataDir);
     e.CreateObject("BackKey")->AddComponent<BackKeyHandler>();
+
+    BuildMarketLayer(e, content.settings);
 
     // The end of a run: game over, the continue offer, the 3-2-1 and the new-best badge.
     // In the scene's popup layer, under the coin counter, so a bonus is seen landing.
@@ -358,6 +410,8 @@ bool OpenEndPanel(bool withContinue) {
 
 void RegisterGameScreens() {
     // Each screen adds its opener here as it is built: CorvidGames::ScreenDirectory::Register(name, open).
+    CorvidGames::ScreenDirectory::Register("missions", [] { return MissionsPopup::Open() != nullptr; });
+    CorvidGames::ScreenDirectory::Register("daily", [] { return DailyRewardsPopup::OpenFromManager(); });
     CorvidGames::ScreenDirectory::Register("leaderboard", [] {
         GameCenterManager* gc = GameCenterManager::Instance();
         // Opened from the command line, the board waits for the sign-in to answer.
@@ -370,6 +424,8 @@ void RegisterGameScreens() {
     RegisterServiceScreens();
     RegisterEconomyScreens();
     RegisterMenuScreens();
+    CorvidGames::ScreenDirectory::Register("market", [] { return OpenMarket(0) != nullptr; });
+    CorvidGames::ScreenDirectory::Register("market:roads", [] { return OpenMarket(1) != nullptr; });
     // The pause overlay opens once a run is going (with --autopilot, soon after the start).
     CorvidGames::ScreenDirectory::Register("pause", [] { return PopupPause::OpenInRun(); });
 }

@@ -4,6 +4,8 @@
 // on every restart, which both show the track behind the start screen.
 #include "common/GameSettings.h"
 #include "market/CarVaryGroup.h"
+#include "progress/BaseChallengeGroup.h"
+#include "progress/DailyRewardsManager.h"
 #include "progress/UpgradeManager.h"
 #include "track/RoadFactory.h"
 #include <string>
@@ -25,6 +27,8 @@ struct GameContent {
     GameSettings settings;
     CarVaryGroup cars;
     CarVaryGroup roads;
+    BaseChallengeGroup missions;
+    DailyRewardsSettings daily;
     CorvidGames::Upgrade::UpgradeContent upgrades;
     StandartVaryGroup roadLevels;
     std::vector<std::string> errors;
@@ -37,6 +41,8 @@ struct GameOptions {
     td::PostEffects* post = nullptr;
     bool autopilot = false;
     int autopilotNoiseMs = 0;
+    // The autopilot ends runs that complete the active mission (see Autopilot::chaseMissions).
+    bool autopilotChasesMissions = true;
     bool autopilotDecline = false;
     // Shows the leaderboard the desktop games service keeps; null in tests.
     HalyardSDK::DesktopGamesService* games = nullptr;

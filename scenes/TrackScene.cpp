@@ -1,6 +1,10 @@
 #include "scenes/TrackScene.h"
+#include "car/BatCar.h"
 #include "car/Car.h"
 #include "car/ParticleSystemUnscaledTime.h"
+#include "car/PinkCar.h"
+#include "car/PoliceCar.h"
+#include "car/RainbowCar.h"
 #include "car/Rope.h"
 #include "common/GameLayers.h"
 #include "engine/core/Engine.h"
@@ -15,6 +19,7 @@
 #include "engine/render/TrailRenderer.h"
 #include "framework/ObjectPooler.h"
 #include "scenes/CarEffects.h"
+#include "scenes/SpecialCars.h"
 #include "track/CurvedRoad.h"
 #include "track/DirectRoad.h"
 #include "track/HalfTurnRoad.h"
@@ -45,6 +50,21 @@ td::ParticleEmitter* Emitter(td::Engine& e, SceneObject* car, const char* name, 
     p->playOnEnable = playing;
     p->sprite = td::SpriteFactory::Instance().Get("particle");
     return p;
+}
+
+Car* AddCarOfType(SceneObject& o, CarTypes type) {
+    switch (type) {
+    case CarTypes::PoliceCar:
+        return o.AddComponent<PoliceCar>();
+    case CarTypes::BatCar:
+        return o.AddComponent<BatCar>();
+    case CarTypes::PinkCar:
+        return o.AddComponent<PinkCar>();
+    case CarTypes::RainbowCar:
+        return o.AddComponent<RainbowCar>();
+    default:
+        return o.AddComponent<Car>();
+    }
 }
 
 // The smoke, burst, dust and crash emitters of a car.
@@ -144,7 +164,7 @@ void CarEffects(td::Engine& e, Car& car) {
 } // namespace
 
 Car* BuildCar(td::Engine& e, const char* name, bool opponent, int carId, const TrackArt* art,
-              SceneObject* parent) {
+              SceneObject* parent, CarTypes type) {
     td::Engine::AwakeBatch batch(e);
     SceneObject* o = e.CreateObject(name, parent);
     o->SetTag(opponent ? Car::kAICarTag : Car::kCarTag);
@@ -154,7 +174,7 @@ Car* BuildCar(td::Engine& e, const char* name, bool opponent, int carId, const T
     body->SetSleepingAllowed(false);
     auto* capsule = o->AddComponent<td::CapsuleCollider2D>(Vec2{0.5f, 1.0f},
                                                            td::CapsuleCollider2D::Direction::Vertical, true);
-    Car* car = o->AddComponent<Car>();
+    Car* car = AddCarOfType(*o, type);
     car->carClider = capsule;
     car->isOtherPlayer = opponent;
     car->carId = carId;
@@ -200,6 +220,7 @@ Car* BuildCar(td::Engine& e, const char* name, bool opponent, int carId, const T
     car->carTrail->SetTexture(td::SpriteFactory::Instance().Get("trail")->texture);
     car->carTrail->SetSortingLayer(kCarLayer);
     car->carTrail->SetSortingOrder(kCarOrder - 6);
+    DressSpecialCar(e, *car, type);
     return car;
 }
 

@@ -6,6 +6,7 @@
 // Call it while building the scene, before the pooler's first frame (the pool
 // fills itself then). The game manager takes playerCar as its car (cars[0] and
 // any type without an object of its own) and aiCars as its opponent slots.
+#include "common/SharedTypes.h"
 #include "market/RoadLook.h"
 #include <memory>
 #include <string>
@@ -58,8 +59,10 @@ TrackScene BuildTrack(td::Engine& engine, const TrackSetup& setup = {});
 
 // One car: a dynamic body without gravity, a capsule trigger, its picture, shadow, rope,
 // smoke, crash and transition emitters and light trail. Opponents are tagged "AICar".
+// `type` picks the car's own class (PoliceCar, BatCar, PinkCar, RainbowCar; the others are a
+// plain Car); DressSpecialCar adds the looks of its type.
 Car* BuildCar(td::Engine& engine, const char* name, bool opponent, int carId, const TrackArt* art,
-              td::SceneObject* parent = nullptr);
+              td::SceneObject* parent = nullptr, CarTypes type = CarTypes::NormalCar);
 
 // Adds the four road kinds to a pool that has not filled itself yet.
 void AddRoadPoolEntries(CorvidGames::ObjectPooler& pooler, const std::shared_ptr<const TrackArt>& art,

@@ -8,6 +8,8 @@
 #include "engine/core/Log.h"
 #include "market/CarVaryGroup.h"
 #include "market/CatalogueLoader.h"
+#include "progress/BaseChallengeGroup.h"
+#include "progress/DailyRewardsManager.h"
 #include "progress/UpgradeManager.h"
 #include "track/RoadFactory.h"
 #include <cstdio>
@@ -54,6 +56,18 @@ int main(int argc, char** argv) {
         report("settings", ok, errors, "ok");
     }
 
+    {
+        BaseChallengeGroup missions;
+        std::vector<std::string> errors;
+        const bool ok = BaseChallengeGroup::Load(missions, errors);
+        report("missions", ok, errors, std::to_string(missions.Count()) + " missions");
+    }
+    {
+        DailyRewardsSettings daily;
+        std::vector<std::string> errors;
+        const bool ok = daily.Load(errors);
+        report("daily", ok, errors, std::to_string(daily.DailyCarImages.size()) + " daily cars");
+    }
     {
         StandartVaryGroup levels;
         std::vector<std::string> errors;

@@ -144,6 +144,8 @@ TEST(CommandLineTest, BrokenGameDataNamesFileRecordAndFieldAndExitsTwo) {
              ReplaceFirst(t, "\"Speed\": 5.0", "\"Speed\": 1e9");
          },
          "\"bad\\u0000key\\u202e\": field \"Speed\""},
+        {"missions.json", [](std::string& t) { ReplaceFirst(t, "\"Target\": 10,", "\"Target\": -4,"); },
+         "missions.json: missions[2] \"Pocket Money\": field \"Target\": -4 is out of range"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

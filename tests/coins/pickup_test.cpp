@@ -13,6 +13,7 @@
 #include "feedback/UIRubyPiece.h"
 #include "game/GameManager.h"
 #include "platform/Haptics.h"
+#include "progress/MissionsManager.h"
 #include "track/RoadObject.h"
 #include "track/RoadTemplates.h"
 
@@ -35,11 +36,11 @@ protected:
         gm->Settings = &settings;
         gm->CurrencyPanel = &counter();
         missionListener =
-            MissionEvents::Reported().Add([this](MissionsType t, int n) { missions.emplace_back(t, n); });
+            MissionsManager::Reported().Add([this](MissionsType t, int n) { missions.emplace_back(t, n); });
         RubyItem::CollectedRubys = 0;
         Frame();
     }
-    ~PickupTest() override { MissionEvents::Reported().Remove(missionListener); }
+    ~PickupTest() override { MissionsManager::Reported().Remove(missionListener); }
 
     RubyItem* LayPickup(td::Vec2 at) {
         RubyItem* item = pool->GetPooledObject<RubyItem>();

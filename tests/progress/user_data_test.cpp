@@ -1,9 +1,9 @@
 #include "ProgressFixture.h"
-#include "common/DailyRewardCars.h"
 #include "engine/prefs/PrefsStore.h"
 #include "market/CarSetup.h"
 #include "market/RoadAttrs.h"
 #include "progress/CarUserDataManager.h"
+#include "progress/DailyRewardsManager.h"
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -107,12 +107,12 @@ std::vector<KeyRow> keyTable() {
          [](Probe& p, const PrefValue& v) { p.car.SetAccumulatedValue(asInt(v)); }},
         // Read only here: the daily rewards own it.
         {"ClaimedCars",
-         DailyRewardCars::ClaimedCarsKey,
+         DailyRewardsManager::ClaimedCarsKey,
          PrefType::Int,
          0,
          3,
          3,
-         [](Probe&) { return PrefValue(DailyRewardCars::ClaimedCars()); },
+         [](Probe&) { return PrefValue(DailyRewardsManager::StoredClaimedCars()); },
          {}},
     };
 }
@@ -255,7 +255,8 @@ TEST(UserDataTest, ValueOfAnotherTypeReadsAsItsExactValueOrAsTheDefaultWithAWarn
         {"CountOfGame", 2.0f, [](CarUserDataManager& s) { return s.PlayCounter() == 2; }, false},
         {"probeSkin", std::string("yes"), [](CarUserDataManager&) { return !probeCar()->IsUnlocked(); },
          true},
-        {"ClaimedCars", 4.5f, [](CarUserDataManager&) { return DailyRewardCars::ClaimedCars() == 0; }, true},
+        {"ClaimedCars", 4.5f,
+         [](CarUserDataManager&) { return DailyRewardsManager::StoredClaimedCars() == 0; }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + testing::PrintToString(c.stored));

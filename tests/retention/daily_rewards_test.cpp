@@ -1,0 +1,117 @@
+// The daily reward cycle over days: the timer, missed days, a clock turned back,
+// doubled payouts and the car days.
+#include "../progress/ProgressFixture.h"
+#include "engine/prefs/FileTime.h"
+#include "progress/DailyRewardsManager.h"
+#include <gtest/gtest.h>
+
+using progress_test::Launch;
+using progress_test::MemoryPrefs;
+
+namespace {
+
+constexpr std::int64_t kDay = 86400;
+const td::FileTime kStart = td::FileTimeFromUnixSeconds(1'700'000'000);
+
+td::FileTime At(double days) {
+    return kStart + static_cast<td::FileTime>(days * kDay) * td::kFileTimeTicksPerSecond;
+}
+
+struct Daily {
+    Daily() {
+        td::Engine::AwakeBatch batch(launch.engine);
+        manager = launch.engine.CreateObject("Daily")->AddComponent<DailyRewardsManager>();
+        manager->DailyRewards = {25, 40, 60, 80, 150};
+        manager->DailyRewardsTimerSeconds = kDay;
+    }
+    AwardDailyStatus Offered() {
+        return manager->ButtonStates()[static_cast<std::size_t>(manager->ClaimedDay())];
+    }
+    Launch<> launch;
+    DailyRewardsManager* manager = nullptr;
+};
+
+TEST(DailyRewards, EachStepOpensOneTimerAfterTheLastClaimAndPaysDoubled) {
+    MemoryPrefs prefs;
+    td::ScopedFileTimeOverride clock(At(0));
+    Daily d;
+    EXPECT_EQ(d.Offered(), AwardDailyStatus::Ready) << "the very first reward needs no waiting";
+    d.manager->DailyRewardButtonPressed();
+    EXPECT_EQ(d.launch.store->Currency(), 50);
+    EXPECT_EQ(d.manager->ClaimedDay(), 1);
+    td::SetFileTimeOverride(At(1) - td::kFileTimeTicksPerSecond);
+    EXPECT_EQ(d.Offered(), AwardDailyStatus::Waiting) << "not a second early";
+    td::SetFileTimeOverride(At(1));
+    EXPECT_EQ(d.Offered(), AwardDailyStatus::Ready);
+    const auto states = d.manager->ButtonStates();
+    EXPECT_EQ(states[0], AwardDailyStatus::Claimed);
+    EXPECT_EQ(states[2], AwardDailyStatus::Waiting);
+    // Away for a week: still only the next step.
+    td::SetFileTimeOverride(At(8));
+    d.manager->DailyRewardButtonPressed();
+    EXPECT_EQ(d.launch.store->Currency(), 50 + 80);
+    EXPECT_EQ(d.manager->ClaimedDay(), 2);
+    EXPECT_EQ(d.Offered(), AwardDailyStatus::Waiting);
+}
+
+TEST(DailyRewards, AClockTurnedBackWaitsForRealTimeToCatchUp) {
+    MemoryPrefs prefs;
+    td::ScopedFileTimeOverride clock(At(10));
+    Daily d;
+    d.manager->DailyRewardButtonPressed();
+    td::SetFileTimeOverride(At(5));
+    EXPECT_EQ(d.manager->elapsedSeconds(), 0u);
+    EXPECT_EQ(d.Offered(), AwardDailyStatus::Waiting);
+    td::SetFileTimeOverride(At(11));
+    EXPECT_EQ(d.Offered(), AwardDailyStatus::Ready);
+}
+
+TEST(DailyRewards, AnUnreadableTimestampDelaysByOneTimerAndLosesNothing) {
+    MemoryPrefs prefs;
+    prefs->SetInt(DailyRewardsManager::ClaimedDayKey, 2);
+    prefs->SetString(DailyRewardsManager::TimestampKey, "yesterday");
+    td::ScopedFileTimeOverride clock(At(0));
+    {
+        Daily d;
+        EXPECT_EQ(d.Offered(), AwardDailyStatus::Waiting);
+    }
+    td::SetFileTimeOverride(At(1));
+    Daily d;
+    EXPECT_EQ(d.Offered(), AwardDailyStatus::Ready) << "the timer ran from the first read";
+}
+
+TEST(DailyRewards, TheFifthStepGivesFourCarsThenCoins) {
+    MemoryPrefs prefs;
+    td::ScopedFileTimeOverride clock(At(0));
+    Daily d;
+    int expected = 0;
+    for (int claim = 0; claim < 25; ++claim) {
+        td::SetFileTimeOverride(At(claim));
+        const int step = d.manager->ClaimedDay();
+        const int cars = d.manager->ClaimedCars();
+        d.manager->DailyRewardButtonPressed();
+        if (step < 4)
+            expected += 2 * d.manager->DailyRewards[static_cast<std::size_t>(step)];
+        else if (cars == 4)
+            expected += 300;
+        EXPECT_EQ(d.launch.store->Currency(), expected) << "claim " << claim;
+        EXPECT_EQ(d.manager->ClaimedDay(), (step + 1) % 5);
+    }
+    EXPECT_EQ(d.manager->ClaimedCars(), 4);
+    EXPECT_EQ(DailyRewardsManager::StoredClaimedCars(), 4);
+}
+
+TEST(DailyRewards, TestingMakesEveryStepClaimableAtOnce) {
+    MemoryPrefs prefs;
+    td::ScopedFileTimeOverride clock(At(0));
+    Daily d;
+    d.manager->IsTesting = true;
+    bool initialLoad = true; // the launch's first start, when the manager makes its check
+    d.manager->IsInitialLoad = &initialLoad;
+    d.launch.engine.Tick(1.0f / 60);
+    EXPECT_FALSE(initialLoad);
+    d.manager->DailyRewardButtonPressed();
+    EXPECT_EQ(d.Offered(), AwardDailyStatus::Ready);
+}
+
+} // namespace

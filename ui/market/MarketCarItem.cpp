@@ -1,0 +1,310 @@
+#include "ui/market/MarketCarItem.h"
+#include "car/CarArt.h"
+#include "common/DailyRewardCars.h"
+#include "engine/animation/Animator.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
+#include "engine/prefs/PrefsStore.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiSlider.h"
+#include "engine/ui/UiText.h"
+#include "game/GameManager.h"
+#include "market/CarSetup.h"
+#include "platform/Analytics.h"
+#include "platform/Haptics.h"
+#include "progress/CarUserDataManager.h"
+#include "services/AdsManager.h"
+#include "services/MainThreadExecuter.h"
+#include "ui/RubyBonusButton.h"
+#include "ui/SoundManager.h"
+#include "ui/market/MarketBuyButton.h"
+#include "ui/market/MarketHandler.h"
+#include <cctype>
+#include <cmath>
+#include <string>
+#include <vector>
+
+using HalyardSDK::Analytics;
+
+namespace {
+
+constexpr td::Color kLit = td::Color::White();
+constexpr td::Color kDark = td::Color{0, 0, 0, 1};
+
+void Show(td::SceneObject* o, bool on) {
+    if (o) o->SetActive(on);
+}
+
+void Show(td::Component* c, bool on) {
+    if (c) c->Object().SetActive(on);
+}
+
+float Balance() {
+    GameManager* gm = GameManager::Instance();
+    return gm ? static_cast<float>(gm->GetCurrency()) : 0.0f;
+}
+
+// "car_runabout" reads "RUNABOUT": the key without its kind.
+std::string DisplayName(const std::string& key) {
+    const std::size_t cut = key.find('_');
+    std::string name = cut == std::string::npos ? key : key.substr(cut + 1);
+    for (char& ch : name)
+        ch = ch == '_' ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return name;
+}
+
+std::string Times(int n) {
+    return "x " + std::to_string(n);
+}
+
+} // namespace
+
+void MarketCarItem::Setup(CarSetup* setup, float phase) {
+    itemDetail = setup;
+    if (!setup) return;
+    if (nameText) nameText->SetText(DisplayName(setup->Key));
+    if (speedSlider) speedSlider->SetValueWithoutNotify(setup->SpeedPercent);
+    if (turnSpeedSlider) turnSpeedSlider->SetValueWithoutNotify(setup->TurnSpeedPercent);
+    UpdateButton();
+    phasing = phase;
+    bobbed_ = nullptr;
+    if (Object().ActiveInHierarchy()) {
+        StopAllRoutines();
+        StartRoutine(Bob());
+    }
+
+    Show(policeCar, false);
+    Show(batCar, false);
+    Show(carImage, setup->UnlockType != CarUnlockType::VIP && setup->Type != CarTypes::RainbowCar);
+    Show(pinkCarImage, setup->Type == CarTypes::PinkCar);
+    Show(rainbowCar, setup->Type == CarTypes::RainbowCar);
+    Show(fireCar, setup->Type == CarTypes::FireCar);
+    Show(lightCar, setup->Type == CarTypes::LightCar);
+    Show(redLightCar, setup->Type == CarTypes::RedLightCar);
+    Show(policeCar, setup->Type == CarTypes::PoliceCar);
+    Show(batCar, setup->Type == CarTypes::BatCar);
+    // The special bodies draw the car's own picture too.
+    td::SpritePtr body = CarArt::Body(*setup);
+    for (td::UiImage* img : {rainbowCarImage, pinkCarImage})
+        if (img) img->SetSprite(body);
+}
+
+bool MarketCarItem::IsUnLock() const {
+    return itemDetail && itemDetail->IsUnlocked();
+}
+
+bool MarketCarItem::IsEligibleForRandom() const {
+    return itemDetail && itemDetail->UnlockType == CarUnlockType::WithRubies && !itemDetail->IsUnlocked();
+}
+
+void MarketCarItem::UpdateButton() {
+    if (!itemDetail) return;
+    td::SpritePtr body = CarArt::Body(*itemDetail);
+    if (carImage) carImage->SetSprite(body);
+    if (carShadow) {
+        carShadow->SetSprite(body);
+        Show(carShadow, itemDetail->Type != CarTypes::BatCar);
+    }
+    for (td::SceneObject* o :
+         {instagramButton, videoButton, dailyButton, selectButton, selectedIcon, levelButton})
+        Show(o, false);
+    Show(buyButton, false);
+
+    if (IsUnLock()) {
+        if (carImage) carImage->SetColor(kLit);
+        auto* user = CarUserDataManager::Instance();
+        const bool selected = user && user->SelectedCarIndex() == Index;
+        Show(selectedIcon, selected);
+        Show(selectButton, !selected);
+        return;
+    }
+    const int value = itemDetail->ValueToUnlock;
+    switch (itemDetail->UnlockType) {
+    case CarUnlockType::VideoWatch:
+        if (carImage) carImage->SetColor(kDark);
+        Show(videoButton, true);
+        if (videoText) videoText->SetText(Times(value - itemDetail->AccumulatedValue()));
+        break;
+    case CarUnlockType::WithRubies: {
+        if (carImage) carImage->SetColor(kDark);
+        Show(buyButton, true);
+        GameManager* gm = GameManager::Instance();
+        if (buyButton) buyButton->SetAffordState(gm && gm->CanAfford(value));
+        if (priceText) priceText->SetText(Times(value));
+        break;
+    }
+    case CarUnlockType::DailyReward:
+        if (carImage) carImage->SetColor(value - DailyRewardCars::ClaimedCars() > 1 ? kDark : kLit);
+        Show(dailyButton, true);
+        break;
+    case CarUnlockType::LikeSocial:
+        if (carImage) carImage->SetColor(kDark);
+        Show(instagramButton, true);
+        break;
+    case CarUnlockType::Level:
+    case CarUnlockType::Mission:
+        if (carImage) carImage->SetColor(kLit);
+        Show(levelButton, true);
+        if (levelText) levelText->SetText(itemDetail->levelText);
+        break;
+    default:
+        break;
+    }
+}
+
+bool MarketCarItem::Bobs() const {
+    if (!itemDetail) return false;
+    switch (itemDetail->UnlockType) {
+    case CarUnlockType::VIP:
+    case CarUnlockType::Level:
+    case CarUnlockType::Mission:
+        return true;
+    case CarUnlockType::DailyReward:
+        return itemDetail->ValueToUnlock - DailyRewardCars::ClaimedCars() <= 1;
+    default:
+        return itemDetail->IsUnlocked();
+    }
+}
+
+td::UiImage* MarketCarItem::BobTarget() const {
+    if (!itemDetail) return nullptr;
+    // The special bodies hang on the plain picture (or, for the rainbow car, stand in for it),
+    // so moving that picture moves the body with it.
+    if (itemDetail->Type == CarTypes::RainbowCar) return rainbowCarImage;
+    return carImage;
+}
+
+td::Routine MarketCarItem::Bob() {
+    GameManager* gm = GameManager::Instance();
+    const GameSettings* gs = gm && gm->Settings ? gm->Settings : (Handler ? Handler->settings : nullptr);
+    if (!gs || gs->CarMarketAnimationTime <= 0) co_return;
+    const float T = gs->CarMarketAnimationTime;
+    float phase = phasing - std::floor(phasing);
+    float timer = phase * T;
+    if (!bobbed_) {
+        bobbed_ = BobTarget();
+        if (bobbed_) position = bobbed_->GetRect()->AnchoredPosition();
+    }
+    if (!bobbed_) co_return;
+    const td::Vec2 top = position + td::Vec2{0, gs->MaxCarAnimationHeight * kBobUnits};
+    for (;;) {
+        timer = std::fmod(timer + td::Time::deltaTime(), T);
+        if (timer < 0) timer += T;
+        if (Bobs())
+            bobbed_->GetRect()->SetAnchoredPosition(
+                position + (top - position) * gs->CarMarketAnimation.Evaluate(timer / T));
+        co_await td::NextFrame{};
+    }
+}
+
+void MarketCarItem::OnEnable() {
+    if (itemDetail) StartRoutine(Bob());
+}
+
+void MarketCarItem::OnDisable() {
+    handlers_.Remove();
+}
+
+void MarketCarItem::ItemTapped() {
+    CorvidGames::Haptic::HapticFeedback::Instance().Trigger(
+        CorvidGames::Haptic::iOSFeedbackType::ImpactLight);
+}
+
+void MarketCarItem::SelectButtonPressed() {
+    if (auto* user = CarUserDataManager::Instance()) user->SetSelectedCarIndex(Index);
+    if (Handler) {
+        Handler->UpdateUI();
+        Handler->ScrollToSelected();
+    }
+    if (GameManager* gm = GameManager::Instance()) gm->UpdateSelectedCar();
+    if (selectedIcon)
+        if (auto* anim = selectedIcon->GetComponent<td::Animator>()) anim->SetTrigger("Selected");
+}
+
+void MarketCarItem::BuyButtonPressed() {
+    if (!itemDetail) return;
+    Analytics::DesignEvent(std::string(MARKER_CAR_SELECT) + ":1:" + std::to_string(Index + 1), Balance());
+    GameManager* gm = GameManager::Instance();
+    bool bought = false;
+    if (gm && gm->CanAfford(itemDetail->ValueToUnlock)) {
+        // The coins and the car are stored in one commit: a kill never keeps one without the other.
+        td::Prefs::Current().WriteTogether([&] {
+            bought = gm->SpendCurrency(itemDetail->ValueToUnlock);
+            if (bought) UnlockItem();
+        });
+    }
+    if (bought) {
+        if (Handler) Handler->ScrollToSelected();
+    } else if (RubyBonus) {
+        SoundManager::PlaySound(AudioTypes::Error);
+        RubyBonus->Shake();
+    }
+}
+
+void MarketCarItem::VideoButtonPressed() {
+    if (!itemDetail) return;
+    Analytics::DesignEvent(std::string(MARKER_CAR_SELECT) + ":2:" + std::to_string(Index + 1),
+                           static_cast<float>(itemDetail->ValueToUnlock - itemDetail->AccumulatedValue()));
+    AdsManager* ads = AdsManager::Instance();
+    if (!ads) {
+        Analytics::DesignEvent(std::string(AD_REWARD_SHOW_CAR) + ":" + AdsManager::NOT_INITIALIZE);
+        return;
+    }
+    if (ads->isRewardReady()) {
+        Analytics::DesignEvent(AD_REWARD_SHOW_CAR, 0);
+        handlers_.Add([this] { HandleRewarded(); }, [this] { HandleClosed(); }, [this] { HandleFailed(); });
+    } else {
+        Analytics::DesignEvent(std::string(AD_REWARD_SHOW_CAR) + ":" +
+                               ads->Report_Fail_Load_Reward_Video_Reason);
+    }
+    ads->tryShowRewardVideo();
+}
+
+void MarketCarItem::HandleRewarded() {
+    AddWatchedVideo();
+    Analytics::DesignEvent(AD_REWARD_END_CAR, 0);
+}
+
+void MarketCarItem::HandleClosed() {
+    Analytics::DesignEvent(AD_REWARD_END_CAR, 1);
+    StartRoutine(RemoveLater());
+}
+
+void MarketCarItem::HandleFailed() {
+    handlers_.Remove();
+}
+
+td::Routine MarketCarItem::RemoveLater() {
+    co_await td::Wait(kRemoveDelay);
+    handlers_.Remove();
+}
+
+void MarketCarItem::AddWatchedVideo() {
+    if (!itemDetail) return;
+    // The count and the unlock it completes are one commit.
+    td::Prefs::Current().WriteTogether([&] {
+        itemDetail->SetAccumulatedValue(itemDetail->AccumulatedValue() + 1);
+        if (itemDetail->AccumulatedValue() < itemDetail->ValueToUnlock)
+            UpdateButton();
+        else
+            UnlockItem();
+    });
+}
+
+void MarketCarItem::UnlockItem() {
+    if (!itemDetail) return;
+    itemDetail->SetIsUnlocked(true);
+    // Reward notifications may come from another thread on a phone: the scene work waits for the main one.
+    // The item may be gone by then (the market closed): it is found again by its position.
+    const int index = Index;
+    CorvidGames::MainThreadExecuter::ExecuteOnMainThread.Enqueue([index] {
+        SoundManager::PlaySound(AudioTypes::ShopUnlock);
+        std::vector<MarketCarItem*> items;
+        td::Engine::Current().FindObjectsOfType(items, true);
+        for (MarketCarItem* item : items)
+            if (item->Index == index && !item->IsDestroyed()) return item->SelectButtonPressed();
+        if (auto* user = CarUserDataManager::Instance()) user->SetSelectedCarIndex(index);
+        if (GameManager* gm = GameManager::Instance()) gm->UpdateSelectedCar();
+    });
+}

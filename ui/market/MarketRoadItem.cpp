@@ -1,0 +1,207 @@
+#include "ui/market/MarketRoadItem.h"
+#include "common/DailyRewardCars.h"
+#include "engine/animation/Animator.h"
+#include "engine/core/Engine.h"
+#include "engine/prefs/PrefsStore.h"
+#include "engine/render/SpriteFactory.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiText.h"
+#include "framework/ObjectPooler.h"
+#include "game/GameManager.h"
+#include "market/RoadAttrs.h"
+#include "platform/Analytics.h"
+#include "platform/Haptics.h"
+#include "progress/CarUserDataManager.h"
+#include "services/AdsManager.h"
+#include "services/MainThreadExecuter.h"
+#include "ui/RubyBonusButton.h"
+#include "ui/SoundManager.h"
+#include "ui/market/MarketBuyButton.h"
+#include "ui/market/MarketHandler.h"
+#include <cctype>
+#include <string>
+#include <vector>
+
+using HalyardSDK::Analytics;
+
+namespace {
+
+void Show(td::SceneObject* o, bool on) {
+    if (o) o->SetActive(on);
+}
+
+float Balance() {
+    GameManager* gm = GameManager::Instance();
+    return gm ? static_cast<float>(gm->GetCurrency()) : 0.0f;
+}
+
+std::string Times(int n) {
+    return "x " + std::to_string(n);
+}
+
+// The selected skin goes onto every road piece the pool holds, laid or waiting.
+void ApplySkin(int index) {
+    if (auto* pool = CorvidGames::ObjectPooler::Instance()) pool->replaceRoadSprite(index);
+}
+
+} // namespace
+
+void MarketRoadItem::Setup(RoadAttrs* setup, float) {
+    itemDetail = setup;
+    if (setup && nameText) {
+        const std::size_t cut = setup->Key.find('_');
+        std::string name = cut == std::string::npos ? setup->Key : setup->Key.substr(cut + 1);
+        for (char& ch : name)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        nameText->SetText(name);
+    }
+    UpdateButton();
+}
+
+bool MarketRoadItem::IsUnLock() const {
+    return itemDetail && itemDetail->IsUnlocked();
+}
+
+void MarketRoadItem::UpdateButton() {
+    if (!itemDetail) return;
+    td::SpritePtr picture = td::SpriteFactory::Instance().Get(itemDetail->Image);
+    if (roadImage) roadImage->SetSprite(picture);
+    if (roadShadow) roadShadow->SetSprite(picture);
+    for (td::SceneObject* o : {videoButton, dailyButton, selectButton, selectedIcon})
+        Show(o, false);
+    if (buyButton) buyButton->Object().SetActive(false);
+
+    if (IsUnLock()) {
+        if (roadImage) roadImage->SetColor(td::Color::White());
+        auto* user = CarUserDataManager::Instance();
+        const bool selected = user && user->SelectedRoadIndex() == Index;
+        Show(selectedIcon, selected);
+        Show(selectButton, !selected);
+        return;
+    }
+    const int value = itemDetail->ValueToUnlock;
+    switch (itemDetail->UnlockType) {
+    case CarUnlockType::VideoWatch:
+        Show(videoButton, true);
+        if (videoText) videoText->SetText(Times(value - itemDetail->AccumulatedValue()));
+        break;
+    case CarUnlockType::WithRubies: {
+        if (buyButton) buyButton->Object().SetActive(true);
+        GameManager* gm = GameManager::Instance();
+        if (buyButton) buyButton->SetAffordState(gm && gm->CanAfford(value));
+        if (priceText) priceText->SetText(Times(value));
+        break;
+    }
+    case CarUnlockType::DailyReward:
+        Show(dailyButton, true);
+        if (roadImage)
+            roadImage->SetColor(value - DailyRewardCars::ClaimedCars() > 1 ? td::Color{0, 0, 0, 1}
+                                                                           : td::Color::White());
+        break;
+    default:
+        break;
+    }
+}
+
+void MarketRoadItem::ItemTapped() {
+    CorvidGames::Haptic::HapticFeedback::Instance().Trigger(
+        CorvidGames::Haptic::iOSFeedbackType::ImpactLight);
+}
+
+void MarketRoadItem::SelectButtonPressed() {
+    if (auto* user = CarUserDataManager::Instance()) user->SetSelectedRoadIndex(Index);
+    if (Handler) {
+        Handler->UpdateUI();
+        Handler->HandleScroll(true);
+    }
+    ApplySkin(Index);
+    if (selectedIcon)
+        if (auto* anim = selectedIcon->GetComponent<td::Animator>()) anim->SetTrigger("Selected");
+}
+
+void MarketRoadItem::BuyButtonPressed() {
+    if (!itemDetail) return;
+    Analytics::DesignEvent(std::string(MARKER_ROAD_SELECT) + ":1:" + std::to_string(Index + 1), Balance());
+    GameManager* gm = GameManager::Instance();
+    bool bought = false;
+    if (gm && gm->CanAfford(itemDetail->ValueToUnlock)) {
+        td::Prefs::Current().WriteTogether([&] {
+            bought = gm->SpendCurrency(itemDetail->ValueToUnlock);
+            if (bought) UnlockItem();
+        });
+    }
+    if (bought) {
+        if (Handler) Handler->HandleScroll(true);
+    } else if (RubyBonus) {
+        SoundManager::PlaySound(AudioTypes::Error);
+        RubyBonus->Shake();
+    }
+}
+
+void MarketRoadItem::VideoButtonPressed() {
+    if (!itemDetail) return;
+    Analytics::DesignEvent(std::string(MARKER_ROAD_SELECT) + ":2:" + std::to_string(Index + 1),
+                           static_cast<float>(itemDetail->ValueToUnlock - itemDetail->AccumulatedValue()));
+    AdsManager* ads = AdsManager::Instance();
+    if (!ads) {
+        Analytics::DesignEvent(std::string(AD_REWARD_SHOW_ROAD) + ":" + AdsManager::NOT_INITIALIZE);
+        return;
+    }
+    if (ads->isRewardReady()) {
+        Analytics::DesignEvent(AD_REWARD_SHOW_ROAD, 0);
+        handlers_.Add([this] { HandleRewarded(); }, [this] { HandleClosed(); }, [this] { HandleFailed(); });
+    } else {
+        Analytics::DesignEvent(std::string(AD_REWARD_SHOW_ROAD) + ":" +
+                               ads->Report_Fail_Load_Reward_Video_Reason);
+    }
+    ads->tryShowRewardVideo();
+}
+
+void MarketRoadItem::HandleRewarded() {
+    AddWatchedVideo();
+    Analytics::DesignEvent(AD_REWARD_END_ROAD, 0);
+}
+
+void MarketRoadItem::HandleClosed() {
+    Analytics::DesignEvent(AD_REWARD_END_ROAD, 1);
+    StartRoutine(RemoveLater());
+}
+
+void MarketRoadItem::HandleFailed() {
+    handlers_.Remove();
+}
+
+td::Routine MarketRoadItem::RemoveLater() {
+    co_await td::Wait(kRemoveDelay);
+    handlers_.Remove();
+}
+
+void MarketRoadItem::OnDisable() {
+    handlers_.Remove();
+}
+
+void MarketRoadItem::AddWatchedVideo() {
+    if (!itemDetail) return;
+    td::Prefs::Current().WriteTogether([&] {
+        itemDetail->SetAccumulatedValue(itemDetail->AccumulatedValue() + 1);
+        if (itemDetail->AccumulatedValue() < itemDetail->ValueToUnlock)
+            UpdateButton();
+        else
+            UnlockItem();
+    });
+}
+
+void MarketRoadItem::UnlockItem() {
+    if (!itemDetail) return;
+    itemDetail->SetIsUnlocked(true);
+    const int index = Index;
+    CorvidGames::MainThreadExecuter::ExecuteOnMainThread.Enqueue([index] {
+        SoundManager::PlaySound(AudioTypes::ShopUnlock);
+        std::vector<MarketRoadItem*> items;
+        td::Engine::Current().FindObjectsOfType(items, true);
+        for (MarketRoadItem* item : items)
+            if (item->Index == index && !item->IsDestroyed()) return item->SelectButtonPressed();
+        if (auto* user = CarUserDataManager::Instance()) user->SetSelectedRoadIndex(index);
+        ApplySkin(index);
+    });
+}
