@@ -28,6 +28,11 @@
 #include "scenes/SceneRegistry.h"
 #include "services/HalyardServices.h"
 #include "services/ServicesHost.h"
+#ifdef __EMSCRIPTEN__
+#include "app/WebHooks.h"
+#include "engine/prefs/SaveSync.h"
+#include <emscripten.h>
+#endif
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -80,7 +85,19 @@ void WireViewport(td::InputSystem& input, td::RenderDevice& device) {
                       td::Vec2{static_cast<float>(view.w), static_cast<float>(view.h)});
 }
 
+#ifdef __EMSCRIPTEN__
+void (*g_webStep)() = nullptr;
+#endif
+
 } // namespace
+
+#ifdef __EMSCRIPTEN__
+// The page calls this when it is hidden: the browser stops animation frames then, so one
+// more frame here lets the game pause and its saves reach IndexedDB.
+extern "C" EMSCRIPTEN_KEEPALIVE void td_web_frame_now() {
+    if (g_webStep) g_webStep();
+}
+#endif
 
 int main(int argc, char** argv) {
     Options opt;
@@ -218,8 +235,11 @@ int main(int argc, char** argv) {
     // A headless run draws only the frames whose picture it saves, unless --draw asks for all.
     const bool drawEvery = !opt.headless || opt.draw;
     auto last = std::chrono::steady_clock::now();
-    while (!quit && (frames < 0 || stats.frames < frames) &&
-           (opt.seconds < 0 || stats.simSeconds < opt.seconds)) {
+    // One frame: the desktop calls it in a loop, a browser once per animation frame.
+    auto frame = [&]() -> bool {
+        if (quit || (frames >= 0 && stats.frames >= frames) ||
+            (opt.seconds >= 0 && stats.simSeconds >= opt.seconds))
+            return false;
         td::PlatformEvent ev;
         while (events.Poll(ev)) {
             using T = td::PlatformEventType;
@@ -246,8 +266,10 @@ int main(int argc, char** argv) {
             if (!ui.HandleEvent(ev)) input.HandleEvent(ev);
         }
         if (paused) {
+#ifndef __EMSCRIPTEN__
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            continue;
+#endif
+            return true;
         }
         float dt = 1.0f / 60.0f;
         if (!opt.headless) {
@@ -264,11 +286,26 @@ int main(int argc, char** argv) {
         }
         const long long allocsBefore = td::AllocationCount();
         auto t0 = std::chrono::steady_clock::now();
+#ifdef __EMSCRIPTEN__
+        // A browser may give 30 frames a second or fewer: the game still steps at most 1/60 s at a
+        // time (as on a desktop), drawing only the last step.
+        const int steps = std::clamp(static_cast<int>(std::ceil(dt * 60.0f - 0.05f)), 1, 4);
+        dt /= static_cast<float>(steps);
+        for (int i = 1; i < steps; ++i) {
+            render.SetDrawing(false);
+            engine.Tick(dt);
+        }
+        render.SetDrawing(true);
+#endif
         engine.Tick(dt);
         auto t1 = std::chrono::steady_clock::now();
         ++stats.frames;
         stats.seconds += std::chrono::duration<double>(t1 - t0).count();
+#ifdef __EMSCRIPTEN__
+        stats.simSeconds += dt * static_cast<float>(steps);
+#else
         stats.simSeconds += dt;
+#endif
         stats.AddFrame(std::chrono::duration<double>(t1 - t0).count());
         if (!pendingOpen.empty()) {
             if (CorvidGames::ScreenDirectory::TryOpen(pendingOpen)) {
@@ -289,7 +326,30 @@ int main(int argc, char** argv) {
             stats.allocsAfterWarmup += td::AllocationCount() - allocsBefore;
             ++stats.warmFrames;
         }
+        return true;
+    };
+#ifdef __EMSCRIPTEN__
+    // The page drives the frames; main never returns, so everything above stays alive.
+    static decltype(frame)* webFrame = &frame;
+    static FrameStats* webStats = &stats;
+    g_webStep = [] {
+        bool goOn = false;
+        try {
+            goOn = (*webFrame)();
+        } catch (const std::exception& e) {
+            // Without this the page only says that something was thrown.
+            td::Log::Error(std::string("the game stopped: ") + e.what());
+            WebStopped(e.what());
+        }
+        if (!goOn) emscripten_cancel_main_loop();
+        td::SyncSavesIfWritten();
+        WebFrameShown(webStats->frames);
+    };
+    emscripten_set_main_loop(g_webStep, 0, true);
+#else
+    while (frame()) {
     }
+#endif
     if (!opt.screenshot.empty() && !device->SaveScreenshot(opt.screenshot)) {
         std::fprintf(stderr, "tetherdrift: could not write the screenshot %s\n", opt.screenshot.c_str());
         return 1;

@@ -632,6 +632,7 @@ void Car::SetPerfectCar() {
 void Car::ChangeSelectedCar(const CarSetup& carDetails) {
     carSprite = CarArt::Body(carDetails);
     carPerfectSprite = CarArt::PerfectBody(carDetails);
+    if (crashDebris) crashDebris->startColorA = carDetails.Look.BodyColor;
     if (td::SpriteRenderer* r = CarRenderer(); r && carSprite) r->SetSprite(carSprite);
     if (shadow && carSprite) shadow->SetSprite(carSprite);
 }

@@ -60,6 +60,8 @@ public:
     td::ParticleEmitter* redParticle = nullptr;
     td::ParticleEmitter* fireParticle = nullptr;
     td::ParticleEmitter* burningParticle = nullptr;
+    // Shards thrown at a crash; the first of its two colours follows the car's body.
+    td::ParticleEmitter* crashDebris = nullptr;
     WheelTrail* leftActiveTrail = nullptr;
     WheelTrail* rightActiveTrail = nullptr;
     // After a release the heading swings onto driftCorrectionDirection.

@@ -1,6 +1,7 @@
 #include "car/CarArt.h"
 #include "engine/render/Painter.h"
 #include "engine/render/SpriteFactory.h"
+#include "framework/Helpers.h"
 #include "market/CarSetup.h"
 
 #include <algorithm>
@@ -15,6 +16,16 @@ td::Color Lighter(td::Color c, float t) {
 }
 td::Color Darker(td::Color c, float t) {
     return td::Color::Lerp(c, td::Color::Black(), t).WithAlpha(c.a);
+}
+// The fever body: the same hue, fuller and brighter, so the bloom lights it in its own colour
+// instead of washing it towards white. Greys stay grey.
+td::Color Vivid(td::Color c) {
+    CorvidGames::ColorHSV hsv(c);
+    if (hsv.s > 0.08f) hsv.s = std::min(1.0f, hsv.s * 1.15f + 0.1f);
+    hsv.v = std::max(hsv.v, 0.9f);
+    td::Color out = hsv.ToColor();
+    out.a = c.a;
+    return out;
 }
 
 enum class Extra : unsigned char { None, Bed, LightBar, Wings, Cage, Fins, Scoop, RallyLamps, Rider };
@@ -91,12 +102,11 @@ void PaintCar(td::Painter& p, const CarLook& look, bool perfect) {
     using td::Shape;
     const td::Vec2 c = p.Centre();
     const Profile f = ProfileFor(look.Shape);
-    const td::Color body = perfect ? Lighter(look.BodyColor, 0.25f) : look.BodyColor;
+    const td::Color body = perfect ? Vivid(look.BodyColor) : look.BodyColor;
     const float front = c.y - f.len / 2, back = c.y + f.len / 2, hw = f.w / 2;
     // The glow follows the body's box: a polygon glow costs as much as the rest of the car.
     if (perfect)
-        p.Glow(Shape::RoundRect(c, {f.w, f.len}, f.round + 2), 8,
-               Lighter(look.BodyColor, 0.5f).WithAlpha(0.8f));
+        p.Glow(Shape::RoundRect(c, {f.w, f.len}, f.round + 2), 8, Vivid(look.BodyColor).WithAlpha(0.85f));
     const td::Color tyre{0.07f, 0.07f, 0.09f, 1};
     const td::Color trim = Darker(body, 0.35f);
     // Wings sit under the tyres' line of sight, so they go first.

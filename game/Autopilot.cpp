@@ -58,6 +58,7 @@ bool Autopilot::TapButton(const char* name) {
 bool Autopilot::WantsRunEnd() const {
     MissionsManager* m = MissionsManager::Instance();
     if (!chaseMissions || !m || m->ActiveMission < 0 || m->ActiveMission >= m->Missions.Count()) return false;
+    if (td::Time::time() - runStartedAt_ < kChaseAfterSeconds) return false;
     BaseChallenge& mission = *m->Missions[m->ActiveMission];
     return mission.Type == MissionsType::Crashes || mission.CompletionCheck();
 }
@@ -88,6 +89,9 @@ void Autopilot::Update() {
     GameManager* gm = GameManager::Instance();
     const double now = td::Time::unscaledTime();
     if (holding_) ++heldFrames_;
+    const bool running = gm && gm->IsStarted() && !gm->IsFinished();
+    if (running && !running_) runStartedAt_ = td::Time::time();
+    running_ = running;
 
     // A tap is a press held for a couple of frames.
     if (tapping_) {

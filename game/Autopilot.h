@@ -19,7 +19,10 @@ public:
     bool decline = false;
     // Ends a run once that completes the active mission (and crashes for crash missions): a
     // flawless driver would otherwise never finish a run, and missions are judged at its end.
+    // Like a player who banks a mission after a long run, it only does so once the run has
+    // lasted kChaseAfterSeconds of game time; shorter runs are driven as well as it can.
     bool chaseMissions = true;
+    static constexpr double kChaseAfterSeconds = 120;
     // The daily reward's claim button, tapped when its popup shows.
     static constexpr const char* kDailyClaim = "DailyClaimButton";
 
@@ -45,6 +48,8 @@ private:
     bool WantsRunEnd() const;
 
     bool holding_ = false;
+    bool running_ = false;
+    double runStartedAt_ = 0; // game time at which the run in progress started (or resumed)
     int heldFrames_ = 0;
     double pendingAt_ = -1; // real time at which the pending press or release happens
     bool pendingPress_ = false;

@@ -258,7 +258,11 @@ void GameManager::CompleteEndGame(bool isNewHighscore) {
     HapticFeedback::Instance().Trigger(iOSFeedbackType::Failure);
     isFinished = true;
     if (cameraZoom) cameraZoom->AnimateToZoom(10);
-    if (shake) shake->shakeDuration = 0.2f;
+    // A short kick at the hit, inside the range the other shakes use.
+    if (shake) {
+        shake->shakeAmount = 0.4f;
+        shake->shakeDuration = 0.2f;
+    }
     PerfectFail();
     if (perfectText) perfectText->Object().SetActive(false);
 

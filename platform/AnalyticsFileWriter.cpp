@@ -67,6 +67,11 @@ AnalyticsFileWriter::~AnalyticsFileWriter() {
 
 bool AnalyticsFileWriter::Start() {
     if (file_) return true;
+#ifdef __EMSCRIPTEN__
+    // A browser has no threads to write with, and the file would only fill the saves' storage.
+    td::Log::Info("analytics: events are not written to a file in the browser");
+    return false;
+#endif
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::path(path_).parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder, ec);

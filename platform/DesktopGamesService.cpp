@@ -90,6 +90,16 @@ void DesktopGamesService::Authenticate(std::function<void(bool)> done) {
     pending_ = std::make_unique<Pending>();
     pending_->callback = std::move(done);
     Pending* p = pending_.get();
+#ifdef __EMSCRIPTEN__
+    // No threads in a browser: the answer is ready for the next Poll.
+    if (!options_.online) {
+        p->error = "no network (offline)";
+    } else {
+        p->ok = openBoard(p->error);
+    }
+    p->done = true;
+    return;
+#endif
     p->worker = std::thread([this, p] {
         // The round trip to the service.
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.signInMs);
@@ -110,7 +120,7 @@ void DesktopGamesService::Poll() {
 
 void DesktopGamesService::finishSignIn() {
     std::unique_ptr<Pending> p = std::move(pending_);
-    p->worker.join();
+    if (p->worker.joinable()) p->worker.join();
     signedIn_ = p->ok;
     if (!p->ok)
         td::Log::Warning("games service: sign-in failed: " + p->error +

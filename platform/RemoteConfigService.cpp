@@ -178,6 +178,11 @@ bool RemoteConfigService::CheckOnce() {
 }
 
 void RemoteConfigService::StartWatching(double intervalSeconds) {
+#ifdef __EMSCRIPTEN__
+    // A browser has no threads, and nothing else can change its file: what LoadNow read stays.
+    (void)intervalSeconds;
+    return;
+#endif
     if (watcher_.joinable()) return;
     stop_ = false;
     watcher_ = std::thread([this, intervalSeconds] {

@@ -57,6 +57,7 @@
 #include "ui/MissionButton.h"
 #include "ui/MissionsPopup.h"
 #include "ui/MusicPlayer.h"
+#include "ui/ParallaxScenery.h"
 #include "ui/PopupManager.h"
 #include "ui/PopupPause.h"
 #include "ui/SoundManager.h"
@@ -260,6 +261,7 @@ void BuildContent(td::Engine& e) {
     TrackScene track = BuildTrack(e, setup);
     track.factory->speedParticle = BuildSpeedLines(e, camObj);
     auto* background = camObj->AddComponent<BackgroundHandler>();
+    ParallaxScenery::Build(e);
     track.factory->camBackground.Set(
         [background](Color c, float fade) { background->ChangeBackgroundColor(c, fade > 0); });
 

@@ -159,6 +159,41 @@ void CarEffects(td::Engine& e, Car& car) {
     sparks->blend = td::BlendMode::Additive;
     sparks->startColorA = td::Color{1.0f, 0.9f, 0.5f, 1};
     sparks->startColorB = td::Color{1.0f, 0.6f, 0.2f, 1};
+
+    // The hit: one soft white flash over the wreck, gone in a fifth of a second.
+    td::ParticleEmitter* flash = Emitter(e, &car.burningSmokeParticle->Object(), "CrashFlash", {0, 0}, false);
+    flash->SetSortingOrder(kCarOrder + 5);
+    flash->looping = false;
+    flash->duration = 0.3f;
+    flash->SetRateOverTime(0);
+    flash->bursts = {td::ParticleBurst{0, 1, 1, 0.1f}};
+    flash->startSpeed = 0;
+    flash->startLifetime = 0.2f;
+    flash->startSize = 3.2f;
+    flash->sizeOverLifeEnd = 1.6f;
+    flash->blend = td::BlendMode::Additive;
+    flash->sprite = td::SpriteFactory::Instance().Get("circle_soft");
+    flash->SetStartColor(td::Color{1.0f, 0.97f, 0.9f, 0.95f});
+    flash->colorOverLifeEnd = td::Color::White().WithAlpha(0);
+
+    // Debris: tumbling shards of the body (its colour is set with the car) and of dark trim.
+    car.crashDebris = Emitter(e, &car.burningSmokeParticle->Object(), "CrashDebris", {0, 0}, false);
+    car.crashDebris->SetSortingOrder(kCarOrder + 1);
+    car.crashDebris->looping = false;
+    car.crashDebris->duration = 1.0f;
+    car.crashDebris->SetRateOverTime(0);
+    car.crashDebris->bursts = {td::ParticleBurst{0, 22, 1, 0.1f}};
+    car.crashDebris->radius = 0.2f;
+    car.crashDebris->startSpeed = {2.5f, 6.5f};
+    car.crashDebris->startLifetime = {0.7f, 1.2f};
+    car.crashDebris->startSize = {0.1f, 0.22f};
+    car.crashDebris->startRotation = {0.0f, 360.0f};
+    car.crashDebris->angularVelocity = {-720.0f, 720.0f};
+    car.crashDebris->drag = 2.2f;
+    car.crashDebris->sprite = td::SpriteFactory::Instance().Get("white");
+    car.crashDebris->startColorA = td::Color{0.9f, 0.2f, 0.25f, 1};
+    car.crashDebris->startColorB = td::Color{0.16f, 0.16f, 0.2f, 1};
+    car.crashDebris->colorOverLifeEnd = td::Color::White().WithAlpha(0.2f);
 }
 
 } // namespace

@@ -48,9 +48,15 @@ bool ServicesHost::Configure(const ServiceOptions& options, std::string& error) 
 
 void ServicesHost::Start(bool headless, std::uint64_t seed) {
     using AdNetwork::SimulatedAdNetwork;
-    // Headless runs put the network on the frame clock, so a seed gives the same run every time.
+    // Headless runs put the network on the frame clock, so a seed gives the same run every time;
+    // so does the browser, which has no threads.
+#ifdef __EMSCRIPTEN__
+    const bool stepped = true;
+#else
+    const bool stepped = headless;
+#endif
     network_ = std::make_unique<SimulatedAdNetwork>(
-        ads_, seed, headless ? SimulatedAdNetwork::Clock::Stepped : SimulatedAdNetwork::Clock::Worker,
+        ads_, seed, stepped ? SimulatedAdNetwork::Clock::Stepped : SimulatedAdNetwork::Clock::Worker,
         TD_REWARDED_AD_UNIT);
     if (!headless) {
         presenter_ = std::make_unique<AdNetwork::SponsoredScreenPresenter>();

@@ -12,6 +12,9 @@ constexpr float kPpu = TrackArt::kPixelsPerUnit;
 constexpr float kHalfWidth = 1.5f;
 constexpr float kEdgeLine = 0.13f;  // width of the light edge lines
 constexpr float kEdgeInset = 0.07f; // gap between the road's border and its edge line
+// Each piece's picture runs this far past its ends, so neighbours overlap instead of leaving a
+// hairline of background between them (two texels, a little over two screen pixels).
+constexpr float kJoinOverlap = 2.0f / kPpu;
 
 float Clamp01(float v) {
     return std::clamp(v, 0.0f, 1.0f);
@@ -148,8 +151,9 @@ td::SpritePtr OnFirstUse(const std::string& key, float worldW, float worldH, flo
 td::SpritePtr PaintStraight(const RoadLook& look, bool fever) {
     const std::string key = LookKey("straight", look, fever);
     if (td::SpritePtr s = Cached(key)) return s;
+    const float length = TrackArt::kStraightTile + 2 * kJoinOverlap;
     return OnFirstUse(
-        key, 2 * kHalfWidth, TrackArt::kStraightTile, -kHalfWidth, 0.0f, {0.5f, 0.0f},
+        key, 2 * kHalfWidth, length, -kHalfWidth, -kJoinOverlap, {0.5f, kJoinOverlap / length},
         [look, fever](Canvas& cv) {
             cv.Each([&](int i, int j, td::Vec2 p) { cv.Blend(i, j, Surface(look, fever, p.x, p.y)); });
         });
@@ -159,11 +163,14 @@ td::SpritePtr PaintStraight(const RoadLook& look, bool fever) {
 td::SpritePtr PaintQuarter(const RoadLook& look, bool fever, float radius) {
     const std::string key = LookKey(radius > 4 ? "quarter" : "small", look, fever);
     if (td::SpritePtr s = Cached(key)) return s;
-    const float side = radius + kHalfWidth + 0.05f;
-    return OnFirstUse(key, side, side, -side, 0, {1.0f, 0.0f}, [look, fever, radius](Canvas& cv) {
+    // The picture reaches kJoinOverlap past the entry (below y = 0) and the exit (right of x = 0).
+    const float side = radius + kHalfWidth + 0.05f, span = side + kJoinOverlap;
+    const td::Vec2 pivot{side / span, kJoinOverlap / span};
+    return OnFirstUse(key, span, span, -side, -kJoinOverlap, pivot, [look, fever, radius](Canvas& cv) {
         cv.Each([&](int i, int j, td::Vec2 p) {
             const float r = std::sqrt(p.x * p.x + p.y * p.y);
-            const float phi = std::atan2(p.y, p.x); // pi/2 .. pi
+            float phi = std::atan2(p.y, p.x); // pi/2 .. pi, a little either side at the overlaps
+            if (phi < 0) phi += 2 * td::kPi;
             cv.Blend(i, j, Surface(look, fever, r - radius, radius * (td::kPi - phi)));
         });
     });

@@ -278,6 +278,12 @@ void MusicBank::BuildSharedInBackground(int sampleRate) {
     std::lock_guard lock(s.mutex);
     if (s.ready.load(std::memory_order_acquire) || s.worker.joinable()) return;
     s.bank.Prepare(sampleRate); // every buffer made here; the worker allocates nothing while frames run
+#ifdef __EMSCRIPTEN__
+    // No threads in a browser: rendered here, before the first frame.
+    s.bank.Render();
+    s.ready.store(true, std::memory_order_release);
+    return;
+#endif
     s.worker = std::thread([&s] {
         s.bank.Render();
         s.ready.store(true, std::memory_order_release);

@@ -38,6 +38,9 @@ std::string AssetsDir() {
         if (fs::is_directory(beside, ec)) return beside.lexically_normal().string();
         const fs::path inside = fs::path(exeDir) / "assets";
         if (fs::is_directory(inside, ec)) return inside.string();
+        // Installed: bin/tetherdrift with share/tetherdrift/assets (where the package puts it).
+        const fs::path installed = fs::path(exeDir).parent_path() / "share" / "tetherdrift" / "assets";
+        if (fs::is_directory(installed, ec)) return installed.lexically_normal().string();
     }
     return TD_SOURCE_ASSETS;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Where the game's data files live. In order: the folder given with SetAssetsDirOverride
-// (the `--assets DIR` option), `<exe dir>/../assets`, `<exe dir>/assets`, and finally the
-// source tree's assets folder the build was configured with.
+// (the `--assets DIR` option), `<exe dir>/../assets`, `<exe dir>/assets`, `<exe
+// dir>/../share/tetherdrift/assets` (installed) and finally the source tree's assets folder the build was
+// configured with.
 #include <string>
 #include <string_view>
 

@@ -12,7 +12,17 @@
 //
 // Coroutine frames come from a size-class free list, so a routine started in
 // steady play does not reach the heap once its size class has been used.
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+// The browser toolchain's library still has them under std::experimental only.
+#include <experimental/coroutine>
+namespace std {
+using std::experimental::coroutine_handle;
+using std::experimental::noop_coroutine;
+using std::experimental::suspend_always;
+} // namespace std
+#endif
 #include <cstddef>
 #include <cstdint>
 #include <utility>

@@ -1,7 +1,9 @@
 #include "engine/prefs/PrefsStore.h"
+#include "engine/core/FloatChars.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/FileTime.h"
 #include "engine/prefs/MemoryPrefsBackend.h"
+#include "engine/prefs/SaveSync.h"
 #include "engine/prefs/SqlitePrefsBackend.h"
 #include <algorithm>
 #include <charconv>
@@ -97,7 +99,7 @@ bool convertExactly(const PrefValue& from, PrefType want, PrefValue& out) {
                 return true;
             }
             const char* b = s->data();
-            auto [p, ec] = std::from_chars(b, b + s->size(), d);
+            auto [p, ec] = FromChars(b, b + s->size(), d);
             if (ec != std::errc() || p != b + s->size() || s->empty()) return false;
         } else {
             return false;
@@ -118,13 +120,13 @@ bool convertExactly(const PrefValue& from, PrefType want, PrefValue& out) {
             const char* b = s->data();
             const char* e = b + s->size();
             float f = 0;
-            auto [p, ec] = std::from_chars(b, e, f);
+            auto [p, ec] = FromChars(b, e, f);
             if (ec != std::errc() || p != e) return false;
             // Exact: the text is the float's value, or the float's own shortest spelling of it.
             double d = 0;
-            std::from_chars(b, e, d);
+            FromChars(b, e, d);
             char buf[64];
-            auto [q, qec] = std::to_chars(buf, buf + sizeof buf, f);
+            auto [q, qec] = ToChars(buf, buf + sizeof buf, f);
             if (static_cast<double>(f) != d && std::string_view(buf, static_cast<std::size_t>(q - buf)) != *s)
                 return false;
             out = f;
@@ -281,7 +283,10 @@ bool Prefs::SetString(std::string_view key, std::string_view value) {
 }
 
 bool Prefs::write(std::string_view key, const PrefValue& value) {
-    if (backend_->Write(key, value)) return true;
+    if (backend_->Write(key, value)) {
+        if (backend_->Persistent()) NoteSaveWritten();
+        return true;
+    }
     if (!backend_->Persistent()) return false;
     if (togetherDepth_ > 0) {
         // Keep the writes already made in this transaction for the memory copy below.

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# The browser test: builds the browser version (scripts/web.sh --no-serve), gets puppeteer-core from
+# npm into the cache folder once, and drives the page in headless Chromium.
+#   tests/web/run.sh [SCREENSHOT.png]
+set -euo pipefail
+here=$(cd "$(dirname "$0")/../.." && pwd)
+cache=${TD_WEB_CACHE:-"$HOME/.cache/tetherdrift-web"}
+command -v chromium >/dev/null || { echo "browser test: no chromium on PATH (scripts/test.sh installs it)"; exit 1; }
+bash "$here/scripts/web.sh" --no-serve >"$cache/web-build.log" 2>&1 ||
+  { echo "browser test: the browser build failed:"; tail -n 20 "$cache/web-build.log"; exit 1; }
+if [ ! -d "$cache/node/node_modules/puppeteer-core" ]; then
+  mkdir -p "$cache/node"
+  (cd "$cache/node" && npm install --silent --no-audit --no-fund puppeteer-core@22)
+fi
+NODE_PATH="$cache/node/node_modules" node "$here/tests/web/browser_test.cjs" "$here/build-web" "$@"
