@@ -66,7 +66,6 @@ const char* Usage() {
            "  --report FILE.json    write the run summary as JSON\n"
            "  --open NAME           open a screen or popup after start-up (--open list: the names)\n"
            "  --clock-offset DAYS   move the game's clock by DAYS (may be negative or fractional)\n"
-           "  --level N             start level N\n"
            "  --ads SPEC            simulated ad network: fill=F,latency=MS,expire=S,offline\n"
            "  --remote KEY=VALUE    a remote configuration value (repeatable)\n"
            "  --analytics-off       write no analytics file\n"
@@ -123,13 +122,6 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return false;
             }
             o.clockOffsetDays = d;
-        } else if (a == "--level") {
-            if (!value(v)) return false;
-            if (!ParseInt(v, 1, 100000, n)) {
-                error = "--level needs a level number from 1, got \"" + std::string(v) + "\"";
-                return false;
-            }
-            o.level = static_cast<int>(n);
         } else if (a == "--remote") {
             if (!value(v)) return false;
             const auto eq = v.find('=');

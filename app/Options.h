@@ -22,7 +22,6 @@ struct Options {
     std::string report;              // write the run summary here as JSON
     std::string open;                // a screen or popup to open after start-up ("list": print the names)
     double clockOffsetDays = 0;      // moves the game's clock
-    int level = -1;                  // start this level (level mode)
     std::string ads;                 // options of the simulated ad network, as given
     std::vector<std::string> remote; // remote configuration values key=value, in order
     bool analyticsOff = false;

@@ -76,7 +76,11 @@ public:
     // The hints of the first-curves lesson.
     ::Tutorial* Tutorial = nullptr;
 
-    const GameSettings& GetGameSettings() const { return *Settings; }
+    // The loaded settings; their defaults while none are loaded (a scene built without them).
+    const GameSettings& GetGameSettings() const {
+        static const GameSettings defaults;
+        return Settings ? *Settings : defaults;
+    }
 
     // ---- run state ----
     bool IsStarted() const { return isStarted; }

@@ -28,6 +28,12 @@ bool RemoteConfigService::Parse(std::string_view text, RemoteConfig::Values& out
         const std::size_t close = what.find("] ");
         problem = close == std::string::npos ? what : what.substr(close + 2);
         return false;
+    } catch (const nlohmann::json::exception& e) {
+        // A number too large for a double (1e999) is no parse error to the reader, but it is to us.
+        std::string what = e.what();
+        const std::size_t close = what.find("] ");
+        problem = close == std::string::npos ? what : what.substr(close + 2);
+        return false;
     }
     if (!doc.is_object()) {
         problem = std::string("expected a JSON object of strings, found ") + doc.type_name();

@@ -7,6 +7,7 @@
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiGroup.h"
 #include "feedback/NewBestAnimationBehaviour.h"
+#include "scenes/HudParts.h"
 #include "ui/ContinuePanel.h"
 #include "ui/EndGameScript.h"
 #include "ui/PopupManager.h"
@@ -21,34 +22,20 @@ using td::Vec2;
 
 namespace {
 
+using hud::Clicks;
+using hud::Icon;
+
+td::UiText* Text(SceneObject* parent, const char* name, std::string_view text, float size, FontFace face,
+                 Color c, Vec2 box) {
+    return hud::Text(parent, name, text, size, face, c, box, 5);
+}
+
 constexpr Color kCard = Color::Hex(0x1B2140);
 constexpr Color kMuted = Color::Hex(0xA9B1D6);
 constexpr Color kGold = Color::Hex(0xFFD43B);
 constexpr Color kGreen = Color::Hex(0x22C55E);
 constexpr Color kOrange = Color::Hex(0xFF9F1C);
 constexpr Color kBlue = Color::Hex(0x4C7DFF);
-
-td::UiImage* Icon(SceneObject* parent, const char* name, const char* key, Color c, Vec2 size) {
-    td::UiImage* img = UiBuild::NewImage(parent, name, c, size);
-    img->SetSprite(td::SpriteFactory::Instance().Get(key));
-    img->SetPreserveAspect(true);
-    img->SetRaycastTarget(false);
-    return img;
-}
-
-td::UiText* Text(SceneObject* parent, const char* name, const char* text, float size, FontFace face, Color c,
-                 Vec2 box) {
-    td::UiText* t = UiBuild::NewText(parent, name, text, size, face, c, box);
-    t->SetWrap(false);
-    t->SetRaycastTarget(false);
-    t->SetShadow(Color{0, 0, 0, 0.35f}, {0, -5}, 3);
-    return t;
-}
-
-// Every button of these screens clicks when pressed.
-void Clicks(td::UiButton* b) {
-    b->onPointerDown.Add([] { SoundManager::PlaySound(AudioTypes::BtnClickDown); });
-}
 
 // A big button with an icon on the left of its label.
 td::UiButton* IconButton(SceneObject* parent, const char* name, const char* label, const char* icon,

@@ -9,7 +9,7 @@ class SceneObject;
 class UiText;
 } // namespace td
 class EndGameScript;
-class GameSettings;
+struct GameSettings;
 namespace CorvidGames::Popup {
 class PopupManager;
 }

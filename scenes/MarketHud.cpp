@@ -16,6 +16,7 @@
 #include "game/GameManager.h"
 #include "progress/CarUserDataManager.h"
 #include "progress/Currency.h"
+#include "scenes/HudParts.h"
 #include "ui/CataloguePreviews.h"
 #include "ui/PopupManager.h"
 #include "ui/RubyBonusButton.h"
@@ -63,25 +64,12 @@ struct Layer {
 };
 Layer g_layer;
 
-td::UiImage* Icon(SceneObject* parent, const char* name, const char* key, Color c, Vec2 size) {
-    td::UiImage* img = UiBuild::NewImage(parent, name, c, size);
-    img->SetSprite(td::SpriteFactory::Instance().Get(key));
-    img->SetPreserveAspect(true);
-    img->SetRaycastTarget(false);
-    return img;
-}
+using hud::Clicks;
+using hud::Icon;
 
 td::UiText* Text(SceneObject* parent, const char* name, std::string_view text, float size, FontFace face,
                  Color c, Vec2 box) {
-    td::UiText* t = UiBuild::NewText(parent, name, text, size, face, c, box);
-    t->SetWrap(false);
-    t->SetRaycastTarget(false);
-    t->SetShadow(Color{0, 0, 0, 0.35f}, {0, -4}, 3);
-    return t;
-}
-
-void Clicks(td::UiButton* b) {
-    b->onPointerDown.Add([] { SoundManager::PlaySound(AudioTypes::BtnClickDown); });
+    return hud::Text(parent, name, text, size, face, c, box, 4);
 }
 
 // A pill button at the foot of a card, its label (and optional icon) centred.
@@ -177,6 +165,27 @@ td::UiImage* Glow(SceneObject* parent, const char* name, Color c, Vec2 size, Vec
     return g;
 }
 
+// The select, in-use, buy, video and daily actions at the foot of a car or road card.
+template <class Item> void AddActions(SceneObject* c, Item* item) {
+    td::UiButton* select = ActionButton(c, "SelectButton", "SELECT", kGreen);
+    select->onClick.Add([item] { item->SelectButtonPressed(); });
+    item->selectButton = &select->Object();
+    item->selectedIcon = Tag(c, "SelectedIcon", "IN USE", Color{1, 1, 1, 0.14f}, "icon_check");
+    td::UiText* price = nullptr;
+    MarketBuyButton* buy = BuyButton(c, &price);
+    item->buyButton = buy;
+    item->priceText = price;
+    dynamic_cast<td::UiButton*>(buy->Object().GetComponent<td::UiSelectable>())->onClick.Add([item] {
+        item->BuyButtonPressed();
+    });
+    td::UiText* videos = nullptr;
+    td::UiButton* video = ActionButton(c, "VideoButton", "x 0", kPurple, "icon_play", &videos);
+    video->onClick.Add([item] { item->VideoButtonPressed(); });
+    item->videoButton = &video->Object();
+    item->videoText = videos;
+    item->dailyButton = Tag(c, "DailyButton", "DAILY GIFT", kPink, "icon_star");
+}
+
 SceneObject* BuildCarItem(SceneObject* parent) {
     td::UiButton* card = CardBase(parent, "MarketCarItem", kCarCard);
     SceneObject* c = &card->Object();
@@ -243,21 +252,7 @@ SceneObject* BuildCarItem(SceneObject* parent) {
     item->speedSlider = Bar(c, "SpeedBar", "SPEED", 222, kGold);
     item->turnSpeedSlider = Bar(c, "TurnBar", "TURN", 172, kTeal);
 
-    td::UiButton* select = ActionButton(c, "SelectButton", "SELECT", kGreen);
-    select->onClick.Add([item] { item->SelectButtonPressed(); });
-    item->selectButton = &select->Object();
-    item->selectedIcon = Tag(c, "SelectedIcon", "IN USE", Color{1, 1, 1, 0.14f}, "icon_check");
-    td::UiText* price = nullptr;
-    item->buyButton = BuyButton(c, &price);
-    item->priceText = price;
-    dynamic_cast<td::UiButton*>(item->buyButton->Object().GetComponent<td::UiSelectable>())
-        ->onClick.Add([item] { item->BuyButtonPressed(); });
-    td::UiText* videos = nullptr;
-    td::UiButton* video = ActionButton(c, "VideoButton", "x 0", kPurple, "icon_play", &videos);
-    video->onClick.Add([item] { item->VideoButtonPressed(); });
-    item->videoButton = &video->Object();
-    item->videoText = videos;
-    item->dailyButton = Tag(c, "DailyButton", "DAILY GIFT", kPink, "icon_star");
+    AddActions(c, item);
     td::UiText* where = nullptr;
     item->levelButton = Tag(c, "LevelButton", "", kBlue, "icon_lock", &where);
     item->levelText = where;
@@ -287,21 +282,7 @@ SceneObject* BuildRoadItem(SceneObject* parent) {
     road->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -40}, box);
     item->roadImage = road;
 
-    td::UiButton* select = ActionButton(c, "SelectButton", "SELECT", kGreen);
-    select->onClick.Add([item] { item->SelectButtonPressed(); });
-    item->selectButton = &select->Object();
-    item->selectedIcon = Tag(c, "SelectedIcon", "IN USE", Color{1, 1, 1, 0.14f}, "icon_check");
-    td::UiText* price = nullptr;
-    item->buyButton = BuyButton(c, &price);
-    item->priceText = price;
-    dynamic_cast<td::UiButton*>(item->buyButton->Object().GetComponent<td::UiSelectable>())
-        ->onClick.Add([item] { item->BuyButtonPressed(); });
-    td::UiText* videos = nullptr;
-    td::UiButton* video = ActionButton(c, "VideoButton", "x 0", kPurple, "icon_play", &videos);
-    video->onClick.Add([item] { item->VideoButtonPressed(); });
-    item->videoButton = &video->Object();
-    item->videoText = videos;
-    item->dailyButton = Tag(c, "DailyButton", "DAILY GIFT", kPink, "icon_star");
+    AddActions(c, item);
     return c;
 }
 

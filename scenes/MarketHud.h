@@ -5,7 +5,7 @@
 namespace td {
 class Engine;
 }
-class GameSettings;
+struct GameSettings;
 class PopupMarket;
 
 // Builds the layer of the current game scene.

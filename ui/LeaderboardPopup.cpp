@@ -1,7 +1,7 @@
 #include "ui/LeaderboardPopup.h"
-#include "engine/render/SpriteFactory.h"
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiSelectable.h"
+#include "ui/PopupPanel.h"
 #include <algorithm>
 #include <ctime>
 
@@ -14,8 +14,6 @@ using td::UiBuild;
 using td::VAlign;
 
 namespace {
-constexpr Color kPanel = Color::Hex(0xF4F5FA);
-constexpr Color kHeader = Color::Hex(0x3A2E8C);
 constexpr Color kInk = Color::Hex(0x2B2D42);
 constexpr Color kMuted = Color::Hex(0x8A90A8);
 constexpr Color kRowA = Color::Hex(0xFFFFFF);
@@ -62,32 +60,20 @@ LeaderboardPopup* LeaderboardPopup::Build(td::SceneObject* parent, const Halyard
     td::SceneObject* o = &root->Object();
     auto* popup = o->AddComponent<LeaderboardPopup>();
 
-    td::UiImage* panel = UiBuild::NewImage(o, "Panel", kPanel, {}, 52);
-    panel->GetRect()->Stretch();
-    panel->SetShadow(Color{0.02f, 0.03f, 0.12f, 0.5f}, {0, -22}, 44);
-
-    td::UiImage* header = UiBuild::NewImage(o, "Header", kHeader, {}, 52);
-    header->GetRect()->SetAnchors({0, 1}, {1, 1});
-    header->GetRect()->SetPivot({0.5f, 1});
-    header->GetRect()->SetSizeDelta({0, 200});
-    header->GetRect()->SetAnchoredPosition({0, 0});
-    header->SetRoundCorners(td::UiImage::TopLeft | td::UiImage::TopRight);
-    header->SetGradient(Color::Hex(0x6C5CE7));
-    td::UiText* title = UiBuild::NewText(&header->Object(), "Title", "LEADERBOARD", 84, FontFace::Heavy);
-    title->GetRect()->Stretch(56, 60, 160, 40);
-    title->SetAlignment(HAlign::Left, VAlign::Middle);
-    title->SetWrap(false);
+    PopupPanelStyle style;
+    style.headerHeight = 200;
+    style.titleSize = 84;
+    style.titleBottom = 60;
+    style.titleTop = 40;
+    style.closeDrop = 100;
+    const PopupPanel shell = BuildPopupPanel(o, "LEADERBOARD", style);
+    td::UiImage* header = shell.header;
     td::UiText* span = UiBuild::NewText(&header->Object(), "Span", "ALL TIME", 32, FontFace::BodyBold,
                                         Color{1, 1, 1, 0.75f});
     span->GetRect()->Stretch(58, 10, 160, 140);
     span->SetAlignment(HAlign::Left, VAlign::Middle);
 
-    td::UiButton* close = UiBuild::NewButton(&header->Object(), "Close", "", {96, 96}, Color{1, 1, 1, 0.2f});
-    close->GetRect()->Place({1, 1}, {0.5f, 0.5f}, {-90, -100}, {96, 96});
-    td::UiImage* x = UiBuild::NewImage(&close->Object(), "X", Color::White(), {44, 44});
-    x->SetSprite(td::SpriteFactory::Instance().Get("icon_close"));
-    x->SetPreserveAspect(true);
-    x->SetRaycastTarget(false);
+    td::UiButton* close = shell.close;
     close->onClick.Add([popup] { popup->CloseAnimated(); });
 
     td::UiText* rank = UiBuild::NewText(o, "Rank", RankLine(view), 40, FontFace::Title, kInk);

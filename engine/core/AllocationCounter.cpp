@@ -10,7 +10,16 @@ namespace {
 std::atomic<long long> g_allocs{0};
 std::atomic<long long> g_news{0};
 
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Sanitizers bring their own malloc: clang says so through __has_feature, gcc through macros.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define TD_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TD_SANITIZED 1
+#endif
+#if defined(__GLIBC__) && !defined(TD_SANITIZED)
 #define TD_COUNT_MALLOC 1
 #endif
 

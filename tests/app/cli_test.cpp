@@ -54,7 +54,6 @@ TEST(CommandLineTest, BadOptionsPrintUsageAndExitTwo) {
                          "--seconds -1",
                          "--seconds lots",
                          "--clock-offset 1e9",
-                         "--level 0",
                          "--remote novalue",
                          "--remote =5",
                          "--report"};

@@ -36,8 +36,8 @@ struct MarketPicture : MarketFixture {
     }
     void TearDown() override {
         engine.reset();
+        ui.reset(); // it is drawn by the render system: away before it
         render.reset();
-        ui.reset();
         input.reset();
         MarketFixture::TearDown();
     }

@@ -253,7 +253,7 @@ TEST_F(AdsTest, ClosingEarlyGivesNoRewardAndAClickIsCounted) {
 }
 
 TEST_F(AdsTest, SameSeedSameAnswers) {
-    auto answers = [this](std::uint64_t seed) {
+    auto answers = [](std::uint64_t seed) {
         MainThreadDispatcher d;
         SimulatedAdNetwork n(Opts(0.5f, 100), seed, SimulatedAdNetwork::Clock::Stepped, "u", d);
         NoteLog l(n);

@@ -185,10 +185,13 @@ TEST_F(RemoteTest, AMalformedFileWarnsOnceAndTheLastGoodValuesStay) {
     struct {
         const char* text;
         const char* problem;
-    } cases[] = {{R"({"continue_use": )", "parse error"},
-                 {R"(["unlock_level", "1"])", "expected a JSON object of strings"},
-                 {R"({"unlock_level": 12})", "\"unlock_level\" is a number"},
-                 {R"({"a": {"b": "c"}})", "\"a\" is a object"}};
+    } cases[] = {
+        {R"({"continue_use": )", "parse error"},
+        {R"(["unlock_level", "1"])", "expected a JSON object of strings"},
+        {R"({"unlock_level": 12})", "\"unlock_level\" is a number"},
+        {R"({"a": {"b": "c"}})", "\"a\" is a object"},
+        {"11e2111", "number overflow parsing '11e2111'"}, // found by the fuzzer: it used to end the game
+        {R"({"a": -1e400})", "number overflow parsing '-1e400'"}};
     for (const auto& c : cases) {
         const int warnings = log.CountContaining("remote_config.json");
         const int before = refreshes;

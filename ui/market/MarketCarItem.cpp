@@ -4,19 +4,14 @@
 #include "engine/animation/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
-#include "engine/prefs/PrefsStore.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiText.h"
 #include "game/GameManager.h"
 #include "market/CarSetup.h"
-#include "platform/Analytics.h"
-#include "platform/Haptics.h"
 #include "progress/CarUserDataManager.h"
-#include "services/AdsManager.h"
 #include "services/MainThreadExecuter.h"
-#include "ui/RubyBonusButton.h"
 #include "ui/SoundManager.h"
 #include "ui/market/MarketBuyButton.h"
 #include "ui/market/MarketHandler.h"
@@ -24,8 +19,6 @@
 #include <cmath>
 #include <string>
 #include <vector>
-
-using HalyardSDK::Analytics;
 
 namespace {
 
@@ -38,11 +31,6 @@ void Show(td::SceneObject* o, bool on) {
 
 void Show(td::Component* c, bool on) {
     if (c) c->Object().SetActive(on);
-}
-
-float Balance() {
-    GameManager* gm = GameManager::Instance();
-    return gm ? static_cast<float>(gm->GetCurrency()) : 0.0f;
 }
 
 // "car_runabout" reads "RUNABOUT": the key without its kind.
@@ -202,15 +190,6 @@ void MarketCarItem::OnEnable() {
     if (itemDetail) StartRoutine(Bob());
 }
 
-void MarketCarItem::OnDisable() {
-    handlers_.Remove();
-}
-
-void MarketCarItem::ItemTapped() {
-    CorvidGames::Haptic::HapticFeedback::Instance().Trigger(
-        CorvidGames::Haptic::iOSFeedbackType::ImpactLight);
-}
-
 void MarketCarItem::SelectButtonPressed() {
     if (auto* user = CarUserDataManager::Instance()) user->SetSelectedCarIndex(Index);
     if (Handler) {
@@ -222,74 +201,12 @@ void MarketCarItem::SelectButtonPressed() {
         if (auto* anim = selectedIcon->GetComponent<td::Animator>()) anim->SetTrigger("Selected");
 }
 
-void MarketCarItem::BuyButtonPressed() {
-    if (!itemDetail) return;
-    Analytics::DesignEvent(std::string(MARKER_CAR_SELECT) + ":1:" + std::to_string(Index + 1), Balance());
-    GameManager* gm = GameManager::Instance();
-    bool bought = false;
-    if (gm && gm->CanAfford(itemDetail->ValueToUnlock)) {
-        // The coins and the car are stored in one commit: a kill never keeps one without the other.
-        td::Prefs::Current().WriteTogether([&] {
-            bought = gm->SpendCurrency(itemDetail->ValueToUnlock);
-            if (bought) UnlockItem();
-        });
-    }
-    if (bought) {
-        if (Handler) Handler->ScrollToSelected();
-    } else if (RubyBonus) {
-        SoundManager::PlaySound(AudioTypes::Error);
-        RubyBonus->Shake();
-    }
+SkinSetup* MarketCarItem::Record() const {
+    return itemDetail;
 }
 
-void MarketCarItem::VideoButtonPressed() {
-    if (!itemDetail) return;
-    Analytics::DesignEvent(std::string(MARKER_CAR_SELECT) + ":2:" + std::to_string(Index + 1),
-                           static_cast<float>(itemDetail->ValueToUnlock - itemDetail->AccumulatedValue()));
-    AdsManager* ads = AdsManager::Instance();
-    if (!ads) {
-        Analytics::DesignEvent(std::string(AD_REWARD_SHOW_CAR) + ":" + AdsManager::NOT_INITIALIZE);
-        return;
-    }
-    if (ads->isRewardReady()) {
-        Analytics::DesignEvent(AD_REWARD_SHOW_CAR, 0);
-        handlers_.Add([this] { HandleRewarded(); }, [this] { HandleClosed(); }, [this] { HandleFailed(); });
-    } else {
-        Analytics::DesignEvent(std::string(AD_REWARD_SHOW_CAR) + ":" +
-                               ads->Report_Fail_Load_Reward_Video_Reason);
-    }
-    ads->tryShowRewardVideo();
-}
-
-void MarketCarItem::HandleRewarded() {
-    AddWatchedVideo();
-    Analytics::DesignEvent(AD_REWARD_END_CAR, 0);
-}
-
-void MarketCarItem::HandleClosed() {
-    Analytics::DesignEvent(AD_REWARD_END_CAR, 1);
-    StartRoutine(RemoveLater());
-}
-
-void MarketCarItem::HandleFailed() {
-    handlers_.Remove();
-}
-
-td::Routine MarketCarItem::RemoveLater() {
-    co_await td::Wait(kRemoveDelay);
-    handlers_.Remove();
-}
-
-void MarketCarItem::AddWatchedVideo() {
-    if (!itemDetail) return;
-    // The count and the unlock it completes are one commit.
-    td::Prefs::Current().WriteTogether([&] {
-        itemDetail->SetAccumulatedValue(itemDetail->AccumulatedValue() + 1);
-        if (itemDetail->AccumulatedValue() < itemDetail->ValueToUnlock)
-            UpdateButton();
-        else
-            UnlockItem();
-    });
+void MarketCarItem::ScrollAfterBuy() {
+    if (Handler) Handler->ScrollToSelected();
 }
 
 void MarketCarItem::UnlockItem() {

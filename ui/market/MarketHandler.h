@@ -15,7 +15,7 @@ class MarketCarItem;
 class MarketRoadItem;
 class RubyBonusButton;
 class UnlockRandomButton;
-class GameSettings;
+struct GameSettings;
 
 class MarketHandler : public CorvidGames::VexBehaviour {
 public:

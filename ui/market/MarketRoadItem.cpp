@@ -2,19 +2,14 @@
 #include "common/DailyRewardCars.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/Engine.h"
-#include "engine/prefs/PrefsStore.h"
 #include "engine/render/SpriteFactory.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
 #include "framework/ObjectPooler.h"
 #include "game/GameManager.h"
 #include "market/RoadAttrs.h"
-#include "platform/Analytics.h"
-#include "platform/Haptics.h"
 #include "progress/CarUserDataManager.h"
-#include "services/AdsManager.h"
 #include "services/MainThreadExecuter.h"
-#include "ui/RubyBonusButton.h"
 #include "ui/SoundManager.h"
 #include "ui/market/MarketBuyButton.h"
 #include "ui/market/MarketHandler.h"
@@ -22,17 +17,10 @@
 #include <string>
 #include <vector>
 
-using HalyardSDK::Analytics;
-
 namespace {
 
 void Show(td::SceneObject* o, bool on) {
     if (o) o->SetActive(on);
-}
-
-float Balance() {
-    GameManager* gm = GameManager::Instance();
-    return gm ? static_cast<float>(gm->GetCurrency()) : 0.0f;
 }
 
 std::string Times(int n) {
@@ -103,11 +91,6 @@ void MarketRoadItem::UpdateButton() {
     }
 }
 
-void MarketRoadItem::ItemTapped() {
-    CorvidGames::Haptic::HapticFeedback::Instance().Trigger(
-        CorvidGames::Haptic::iOSFeedbackType::ImpactLight);
-}
-
 void MarketRoadItem::SelectButtonPressed() {
     if (auto* user = CarUserDataManager::Instance()) user->SetSelectedRoadIndex(Index);
     if (Handler) {
@@ -119,76 +102,12 @@ void MarketRoadItem::SelectButtonPressed() {
         if (auto* anim = selectedIcon->GetComponent<td::Animator>()) anim->SetTrigger("Selected");
 }
 
-void MarketRoadItem::BuyButtonPressed() {
-    if (!itemDetail) return;
-    Analytics::DesignEvent(std::string(MARKER_ROAD_SELECT) + ":1:" + std::to_string(Index + 1), Balance());
-    GameManager* gm = GameManager::Instance();
-    bool bought = false;
-    if (gm && gm->CanAfford(itemDetail->ValueToUnlock)) {
-        td::Prefs::Current().WriteTogether([&] {
-            bought = gm->SpendCurrency(itemDetail->ValueToUnlock);
-            if (bought) UnlockItem();
-        });
-    }
-    if (bought) {
-        if (Handler) Handler->HandleScroll(true);
-    } else if (RubyBonus) {
-        SoundManager::PlaySound(AudioTypes::Error);
-        RubyBonus->Shake();
-    }
+SkinSetup* MarketRoadItem::Record() const {
+    return itemDetail;
 }
 
-void MarketRoadItem::VideoButtonPressed() {
-    if (!itemDetail) return;
-    Analytics::DesignEvent(std::string(MARKER_ROAD_SELECT) + ":2:" + std::to_string(Index + 1),
-                           static_cast<float>(itemDetail->ValueToUnlock - itemDetail->AccumulatedValue()));
-    AdsManager* ads = AdsManager::Instance();
-    if (!ads) {
-        Analytics::DesignEvent(std::string(AD_REWARD_SHOW_ROAD) + ":" + AdsManager::NOT_INITIALIZE);
-        return;
-    }
-    if (ads->isRewardReady()) {
-        Analytics::DesignEvent(AD_REWARD_SHOW_ROAD, 0);
-        handlers_.Add([this] { HandleRewarded(); }, [this] { HandleClosed(); }, [this] { HandleFailed(); });
-    } else {
-        Analytics::DesignEvent(std::string(AD_REWARD_SHOW_ROAD) + ":" +
-                               ads->Report_Fail_Load_Reward_Video_Reason);
-    }
-    ads->tryShowRewardVideo();
-}
-
-void MarketRoadItem::HandleRewarded() {
-    AddWatchedVideo();
-    Analytics::DesignEvent(AD_REWARD_END_ROAD, 0);
-}
-
-void MarketRoadItem::HandleClosed() {
-    Analytics::DesignEvent(AD_REWARD_END_ROAD, 1);
-    StartRoutine(RemoveLater());
-}
-
-void MarketRoadItem::HandleFailed() {
-    handlers_.Remove();
-}
-
-td::Routine MarketRoadItem::RemoveLater() {
-    co_await td::Wait(kRemoveDelay);
-    handlers_.Remove();
-}
-
-void MarketRoadItem::OnDisable() {
-    handlers_.Remove();
-}
-
-void MarketRoadItem::AddWatchedVideo() {
-    if (!itemDetail) return;
-    td::Prefs::Current().WriteTogether([&] {
-        itemDetail->SetAccumulatedValue(itemDetail->AccumulatedValue() + 1);
-        if (itemDetail->AccumulatedValue() < itemDetail->ValueToUnlock)
-            UpdateButton();
-        else
-            UnlockItem();
-    });
+void MarketRoadItem::ScrollAfterBuy() {
+    if (Handler) Handler->HandleScroll(true);
 }
 
 void MarketRoadItem::UnlockItem() {

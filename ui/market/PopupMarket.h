@@ -8,7 +8,7 @@
 
 class MarketHandler;
 class RubyBonusButton;
-class GameSettings;
+struct GameSettings;
 
 class PopupMarket : public CorvidGames::Popup::PopupBase {
 public:

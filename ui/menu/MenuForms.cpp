@@ -16,6 +16,7 @@
 #include "services/GameLinks.h"
 #include "services/Toast.h"
 #include "ui/ButtonPressSoundHandler.h"
+#include "ui/PopupPanel.h"
 #include "ui/SoundManager.h"
 #include <cstdio>
 #include <fstream>
@@ -31,8 +32,6 @@ using td::VAlign;
 
 namespace {
 
-constexpr Color kPanel = Color::Hex(0xF4F5FA);
-constexpr Color kHeader = Color::Hex(0x3A2E8C);
 constexpr Color kInk = Color::Hex(0x2B2D42);
 constexpr Color kMuted = Color::Hex(0x6E7390);
 constexpr Color kLine = Color::Hex(0xDADDEA);
@@ -50,26 +49,7 @@ Shell FormShell(td::SceneObject* parent, const char* name, const char* title, td
     Shell s;
     s.root = UiBuild::NewRect(parent, name, size);
     td::SceneObject* o = &s.root->Object();
-    td::UiImage* panel = UiBuild::NewImage(o, "Panel", kPanel, {}, 52);
-    panel->GetRect()->Stretch();
-    panel->SetShadow(Color{0.02f, 0.03f, 0.12f, 0.5f}, {0, -22}, 44);
-    td::UiImage* header = UiBuild::NewImage(o, "Header", kHeader, {}, 52);
-    header->GetRect()->SetAnchors({0, 1}, {1, 1});
-    header->GetRect()->SetPivot({0.5f, 1});
-    header->GetRect()->SetSizeDelta({0, 180});
-    header->GetRect()->SetAnchoredPosition({0, 0});
-    header->SetRoundCorners(td::UiImage::TopLeft | td::UiImage::TopRight);
-    header->SetGradient(Color::Hex(0x6C5CE7));
-    td::UiText* t = UiBuild::NewText(&header->Object(), "Title", title, 80, FontFace::Heavy);
-    t->GetRect()->Stretch(56, 20, 160, 20);
-    t->SetAlignment(HAlign::Left, VAlign::Middle);
-    t->SetWrap(false);
-    s.close = UiBuild::NewButton(&header->Object(), "Close", "", {96, 96}, Color{1, 1, 1, 0.2f});
-    s.close->GetRect()->Place({1, 1}, {0.5f, 0.5f}, {-90, -90}, {96, 96});
-    td::UiImage* x = UiBuild::NewImage(&s.close->Object(), "X", Color::White(), {44, 44});
-    x->SetSprite(td::SpriteFactory::Instance().Get("icon_close"));
-    x->SetPreserveAspect(true);
-    x->SetRaycastTarget(false);
+    s.close = Popup::BuildPopupPanel(o, title).close;
     td::UiRect* body = UiBuild::NewStretched(o, "Body", 0, 0, 0, 180);
     s.body = &body->Object();
     return s;
