@@ -66,7 +66,7 @@ const char* Usage() {
            "  --report FILE.json    write the run summary as JSON\n"
            "  --open NAME           open a screen or popup after start-up (--open list: the names)\n"
            "  --clock-offset DAYS   move the game's clock by DAYS (may be negative or fractional)\n"
-           "  --ads SPEC            simulated ad network: fill=F,latency=MS,expire=S,offline\n"
+           "  --ads SETTINGS        simulated ad network: fill=F,latency=MS,expire=S,offline\n"
            "  --remote KEY=VALUE    a remote configuration value (repeatable)\n"
            "  --analytics-off       write no analytics file\n"
            "  --games-offline       the games service (sign-in, leaderboard) cannot be reached\n"

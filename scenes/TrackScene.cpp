@@ -19,7 +19,7 @@
 #include "engine/render/TrailRenderer.h"
 #include "framework/ObjectPooler.h"
 #include "scenes/CarEffects.h"
-#include "scenes/SpecialCars.h"
+#include "scenes/CarKinds.h"
 #include "track/CurvedRoad.h"
 #include "track/DirectRoad.h"
 #include "track/HalfTurnRoad.h"

@@ -119,7 +119,8 @@ void PopupPause::OnDestroy() {
 void BackKeyHandler::Update() {
     auto* input = Engine::Current().GetSystem<InputSystem>();
     if (!input || !(input->GetKeyDown(Key::Escape) || input->GetKeyDown(Key::Back))) return;
-    if (auto* ad = Engine::Current().FindObjectOfType<AdNetwork::SponsoredScreen>(); ad && ad->Showing()) return;
+    if (auto* ad = Engine::Current().FindObjectOfType<AdNetwork::SponsoredScreen>(); ad && ad->Showing())
+        return;
     PopupManager* pm = PopupManager::Instance();
     if (pm) {
         for (auto it = pm->activePopups.rbegin(); it != pm->activePopups.rend(); ++it) {

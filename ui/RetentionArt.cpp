@@ -2,8 +2,8 @@
 #include "engine/render/SpriteFactory.h"
 #include "engine/ui/UiArt.h"
 #include "engine/ui/UiBuild.h"
-#include "ui/CataloguePreviews.h"
 #include "progress/CarUserDataManager.h"
+#include "ui/CataloguePreviews.h"
 
 using namespace td;
 

@@ -1,7 +1,7 @@
 #include "engine/core/Engine.h"
+#include "engine/input/SdlEvents.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/input/SdlEvents.h"
 #include "engine/render/SdlWindowDevice.h"
 #include <SDL.h>
 #include <gtest/gtest.h>

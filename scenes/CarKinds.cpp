@@ -1,4 +1,4 @@
-#include "scenes/SpecialCars.h"
+#include "scenes/CarKinds.h"
 #include "car/BatCar.h"
 #include "car/Car.h"
 #include "car/PinkCar.h"
