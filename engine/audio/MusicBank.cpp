@@ -30,17 +30,6 @@ struct Chord {
 constexpr Chord kMinorProgression[4] = {{0, true}, {8, false}, {3, false}, {10, false}};
 constexpr Chord kMajorProgression[4] = {{0, false}, {7, false}, {9, true}, {5, false}};
 
-Tone Voice(Wave wave, float start, float freq, float gain, Envelope env, float hold) {
-    Tone t;
-    t.wave = wave;
-    t.start = start;
-    t.freq = freq;
-    t.gain = gain;
-    t.env = env;
-    t.hold = hold;
-    return t;
-}
-
 Noise Hit(float start, float gain, float decay, FilterMode mode, float cutoff, float q, std::uint32_t seed) {
     Noise n;
     n.start = start;
@@ -53,7 +42,7 @@ Noise Hit(float start, float gain, float decay, FilterMode mode, float cutoff, f
 }
 
 void Kick(Buffer& b, float at, float gain) {
-    Tone k = Voice(Wave::Sine, at, 150, gain, Envelope::Pluck(0.001f, 0.28f, 2.2f), 0.12f);
+    Tone k = MakeTone(Wave::Sine, at, 150, gain, Envelope::Pluck(0.001f, 0.28f, 2.2f), 0.12f);
     k.freqEnd = 44;
     AddTone(b, k);
     AddNoise(b, Hit(at, gain * 0.25f, 0.012f, FilterMode::HighPass, 2500, 0.7f, 31));
@@ -61,7 +50,7 @@ void Kick(Buffer& b, float at, float gain) {
 
 void Snare(Buffer& b, float at, float gain, std::uint32_t seed) {
     AddNoise(b, Hit(at, gain, 0.16f, FilterMode::BandPass, 2000, 0.7f, seed));
-    AddTone(b, Voice(Wave::Triangle, at, 196, gain * 0.6f, Envelope::Pluck(0.001f, 0.08f, 2.0f), 0.05f));
+    AddTone(b, MakeTone(Wave::Triangle, at, 196, gain * 0.6f, Envelope::Pluck(0.001f, 0.08f, 2.0f), 0.05f));
 }
 
 void Hat(Buffer& b, float at, float gain, float decay, std::uint32_t seed) {
@@ -122,8 +111,8 @@ void MusicBank::RenderInto(const MusicStyle& style, Buffer& b, Buffer& pad, Buff
         const float padNotes[3] = {chordRoot + 12.0f, chordRoot + 12.0f + third, chordRoot + 19.0f};
         for (int n = 0; n < 3; ++n) {
             for (int d = 0; d < 2; ++d) {
-                Tone p = Voice(Wave::Saw, t0, MidiHz(padNotes[n]) * (d ? 1.006f : 0.997f), 0.055f,
-                               {0.35f, 0.3f, 0.8f, 0.7f, 1.5f}, bar - 0.15f);
+                Tone p = MakeTone(Wave::Saw, t0, MidiHz(padNotes[n]) * (d ? 1.006f : 0.997f), 0.055f,
+                                  {0.35f, 0.3f, 0.8f, 0.7f, 1.5f}, bar - 0.15f);
                 p.vibratoHz = 4.5f + d;
                 p.vibratoSemis = 0.06f;
                 AddTone(pad, p);
@@ -137,12 +126,12 @@ void MusicBank::RenderInto(const MusicStyle& style, Buffer& b, Buffer& pad, Buff
             if (s % 2 == 1) note += 12.0f;
             if (s == 7) note += 7.0f - 12.0f;
             const float accent = (s % 2 == 0) ? 1.0f : 0.7f;
-            Tone bass = Voice(Wave::Saw, at, MidiHz(note), 0.3f * accent,
-                              Envelope::Pluck(0.004f, beat * 0.45f, 1.8f), 0.1f);
+            Tone bass = MakeTone(Wave::Saw, at, MidiHz(note), 0.3f * accent,
+                                 Envelope::Pluck(0.004f, beat * 0.45f, 1.8f), 0.1f);
             bass.filter = {FilterMode::LowPass, 320.0f + 380.0f * e, 140.0f + 200.0f * e, 1.3f};
             AddTone(b, bass);
-            AddTone(b, Voice(Wave::Sine, at, MidiHz(note - (s % 2 == 1 ? 12.0f : 0.0f)), 0.28f * accent,
-                             Envelope::Pluck(0.004f, beat * 0.5f, 1.5f), 0.1f));
+            AddTone(b, MakeTone(Wave::Sine, at, MidiHz(note - (s % 2 == 1 ? 12.0f : 0.0f)), 0.28f * accent,
+                                Envelope::Pluck(0.004f, beat * 0.5f, 1.5f), 0.1f));
         }
 
         // Drums: kick on the beats (every beat once the levels get busier), snare on two and four,
@@ -171,8 +160,8 @@ void MusicBank::RenderInto(const MusicStyle& style, Buffer& b, Buffer& pad, Buff
                                   chordRoot + 36.0f};
             for (int s = 0; s < 8; ++s) {
                 const float at = t0 + beat * 0.5f * static_cast<float>(s);
-                Tone a = Voice(Wave::Triangle, at, MidiHz(arp[(s * 3 + barIndex) % 4]), 0.07f,
-                               Envelope::Pluck(0.003f, beat * 0.6f, 2.0f), 0.1f);
+                Tone a = MakeTone(Wave::Triangle, at, MidiHz(arp[(s * 3 + barIndex) % 4]), 0.07f,
+                                  Envelope::Pluck(0.003f, beat * 0.6f, 2.0f), 0.1f);
                 AddTone(arpeggio, a);
             }
         }

@@ -15,17 +15,6 @@ namespace {
 // Peak of every clip: a decibel of headroom at most, quieter for the small UI sounds.
 constexpr float kLoud = 0.89f;
 
-Tone Note(Wave wave, float start, float freq, float gain, Envelope env, float hold = 0.1f) {
-    Tone t;
-    t.wave = wave;
-    t.start = start;
-    t.freq = freq;
-    t.gain = gain;
-    t.env = env;
-    t.hold = hold;
-    return t;
-}
-
 Noise Hiss(float start, float gain, Envelope env, Filter filter, float hold = 0.1f, std::uint32_t seed = 7) {
     Noise n;
     n.start = start;
@@ -49,31 +38,31 @@ Filter Bp(float cutoff, float cutoffEnd = 0, float q = 1.0f) {
 
 // A struck bell-like note: the fundamental with a few decaying partials.
 void Bell(Buffer& b, float start, float freq, float gain, float decay) {
-    AddTone(b, Note(Wave::Sine, start, freq, gain, Envelope::Pluck(0.002f, decay, 2.0f)));
-    AddTone(b,
-            Note(Wave::Sine, start, freq * 2.0f, gain * 0.35f, Envelope::Pluck(0.001f, decay * 0.6f, 2.0f)));
-    AddTone(
-        b, Note(Wave::Sine, start, freq * 3.01f, gain * 0.12f, Envelope::Pluck(0.001f, decay * 0.35f, 2.0f)));
+    AddTone(b, MakeTone(Wave::Sine, start, freq, gain, Envelope::Pluck(0.002f, decay, 2.0f)));
+    AddTone(b, MakeTone(Wave::Sine, start, freq * 2.0f, gain * 0.35f,
+                        Envelope::Pluck(0.001f, decay * 0.6f, 2.0f)));
+    AddTone(b, MakeTone(Wave::Sine, start, freq * 3.01f, gain * 0.12f,
+                        Envelope::Pluck(0.001f, decay * 0.35f, 2.0f)));
 }
 
 // A two-step coin ping: a short low note, then the ringing upper one.
 void Coin(Buffer& b, float start, float freq, float gain, float ring = 0.3f) {
-    Tone low = Note(Wave::Square, start, freq, gain * 0.5f, {0.001f, 0.0f, 1.0f, 0.01f, 1.0f}, 0.06f);
+    Tone low = MakeTone(Wave::Square, start, freq, gain * 0.5f, {0.001f, 0.0f, 1.0f, 0.01f, 1.0f}, 0.06f);
     low.filter = Lp(6000);
     AddTone(b, low);
     const float hi = freq * 4.0f / 3.0f; // up a fourth
-    Tone up = Note(Wave::Square, start + 0.06f, hi, gain * 0.45f, Envelope::Pluck(0.001f, ring, 2.0f));
+    Tone up = MakeTone(Wave::Square, start + 0.06f, hi, gain * 0.45f, Envelope::Pluck(0.001f, ring, 2.0f));
     up.filter = Lp(7000);
     AddTone(b, up);
-    AddTone(b, Note(Wave::Sine, start + 0.06f, hi * 2.0f, gain * 0.25f,
-                    Envelope::Pluck(0.001f, ring * 0.7f, 2.0f)));
+    AddTone(b, MakeTone(Wave::Sine, start + 0.06f, hi * 2.0f, gain * 0.25f,
+                        Envelope::Pluck(0.001f, ring * 0.7f, 2.0f)));
 }
 
 // An engine: a narrow pulse at the firing rate through a low-pass that opens
 // with the revs, plus intake noise.
 void EngineVoice(Buffer& b, float start, const Contour& revs, float length, float gain, float cutoff,
                  float cutoffEnd, std::uint32_t seed) {
-    Tone e = Note(Wave::Square, start, revs.hz[0], gain, {0.03f, 0.0f, 1.0f, 0.2f, 2.0f}, length - 0.2f);
+    Tone e = MakeTone(Wave::Square, start, revs.hz[0], gain, {0.03f, 0.0f, 1.0f, 0.2f, 2.0f}, length - 0.2f);
     e.contour = revs;
     e.pulseWidth = 0.22f;
     e.jitterHz = 25;
@@ -97,14 +86,14 @@ void EngineVoice(Buffer& b, float start, const Contour& revs, float length, floa
 void KillCar(Buffer& b) {
     // Impact: a broadband burst that darkens, a low thump, metal ringing, debris.
     AddNoise(b, Hiss(0.0f, 1.0f, Envelope::Pluck(0.001f, 0.75f, 2.5f), Lp(7000, 220, 0.9f)));
-    Tone thump = Note(Wave::Sine, 0.0f, 150, 1.0f, Envelope::Pluck(0.001f, 0.3f, 2.0f));
+    Tone thump = MakeTone(Wave::Sine, 0.0f, 150, 1.0f, Envelope::Pluck(0.001f, 0.3f, 2.0f));
     thump.freqEnd = 42;
     thump.hold = 0.25f;
     AddTone(b, thump);
     const float metal[] = {523.0f, 797.0f, 1187.0f, 1643.0f};
     for (int i = 0; i < 4; ++i) {
-        Tone m =
-            Note(Wave::Triangle, 0.005f, metal[i], 0.16f, Envelope::Pluck(0.001f, 0.35f - 0.05f * i, 3.0f));
+        Tone m = MakeTone(Wave::Triangle, 0.005f, metal[i], 0.16f,
+                          Envelope::Pluck(0.001f, 0.35f - 0.05f * i, 3.0f));
         m.jitterHz = 30;
         m.jitterAmount = 0.01f;
         m.seed = 11 + i;
@@ -126,7 +115,7 @@ void Success(Buffer& b) {
 }
 
 void BtnClickDown(Buffer& b) {
-    Tone t = Note(Wave::Sine, 0.0f, 1700, 0.8f, Envelope::Pluck(0.001f, 0.035f, 3.0f));
+    Tone t = MakeTone(Wave::Sine, 0.0f, 1700, 0.8f, Envelope::Pluck(0.001f, 0.035f, 3.0f));
     t.freqEnd = 750;
     t.hold = 0.03f;
     AddTone(b, t);
@@ -134,13 +123,13 @@ void BtnClickDown(Buffer& b) {
 }
 
 void MenuScroll(Buffer& b) {
-    AddTone(b, Note(Wave::Triangle, 0.0f, 2400, 0.7f, Envelope::Pluck(0.0005f, 0.022f, 3.0f)));
+    AddTone(b, MakeTone(Wave::Triangle, 0.0f, 2400, 0.7f, Envelope::Pluck(0.0005f, 0.022f, 3.0f)));
     AddNoise(b, Hiss(0.0f, 0.3f, Envelope::Pluck(0.0003f, 0.005f, 2.0f), Bp(5000, 0, 1.5f)));
 }
 
 void Switch(Buffer& b) {
     // Two clicks, the second higher: a toggle flipping over.
-    Tone first = Note(Wave::Square, 0.0f, 900, 0.5f, Envelope::Pluck(0.0005f, 0.025f, 3.0f));
+    Tone first = MakeTone(Wave::Square, 0.0f, 900, 0.5f, Envelope::Pluck(0.0005f, 0.025f, 3.0f));
     first.pulseWidth = 0.3f;
     first.filter = Lp(5000);
     AddTone(b, first);
@@ -156,7 +145,7 @@ void Switch(Buffer& b) {
 void RopeFling(Buffer& b) {
     // Air rushing past a thrown line, rising, with a faint whistle of the rope.
     AddNoise(b, Hiss(0.0f, 0.9f, {0.12f, 0.0f, 1.0f, 0.2f, 1.5f}, Bp(350, 3200, 1.8f), 0.16f));
-    Tone whistle = Note(Wave::Sine, 0.02f, 320, 0.22f, {0.08f, 0.0f, 1.0f, 0.18f, 2.0f}, 0.16f);
+    Tone whistle = MakeTone(Wave::Sine, 0.02f, 320, 0.22f, {0.08f, 0.0f, 1.0f, 0.18f, 2.0f}, 0.16f);
     whistle.freqEnd = 1100;
     AddTone(b, whistle);
     // The line snapping taut.
@@ -168,20 +157,20 @@ void CoinGet(Buffer& b) {
 }
 
 void TimeCount(Buffer& b, float freq, float hold) {
-    AddTone(b, Note(Wave::Sine, 0.0f, freq, 0.7f, {0.003f, 0.02f, 0.8f, 0.06f, 2.0f}, hold));
-    Tone edge = Note(Wave::Square, 0.0f, freq, 0.18f, {0.003f, 0.02f, 0.6f, 0.05f, 2.0f}, hold);
+    AddTone(b, MakeTone(Wave::Sine, 0.0f, freq, 0.7f, {0.003f, 0.02f, 0.8f, 0.06f, 2.0f}, hold));
+    Tone edge = MakeTone(Wave::Square, 0.0f, freq, 0.18f, {0.003f, 0.02f, 0.6f, 0.05f, 2.0f}, hold);
     edge.filter = Lp(freq * 3.0f);
     AddTone(b, edge);
 }
 
 void PowerUp(Buffer& b) {
     // A fast rising arpeggio over two octaves, each note bending upwards.
-    Tone base = Note(Wave::Square, 0.0f, 440, 0.35f, {0.002f, 0.02f, 0.7f, 0.03f, 2.0f}, 0.045f);
+    Tone base = MakeTone(Wave::Square, 0.0f, 440, 0.35f, {0.002f, 0.02f, 0.7f, 0.03f, 2.0f}, 0.045f);
     base.pulseWidth = 0.25f;
     base.freqEnd = 440 * 1.04f;
     base.filter = Lp(6000);
     AddArpeggio(b, base, {60, 64, 67, 72, 76, 79, 84}, 0.05f);
-    Tone top = Note(Wave::Square, 0.35f, MidiHz(88), 0.35f, Envelope::Pluck(0.002f, 0.15f, 2.0f));
+    Tone top = MakeTone(Wave::Square, 0.35f, MidiHz(88), 0.35f, Envelope::Pluck(0.002f, 0.15f, 2.0f));
     top.pulseWidth = 0.25f;
     top.vibratoHz = 12;
     top.vibratoSemis = 0.3f;
@@ -191,7 +180,7 @@ void PowerUp(Buffer& b) {
 
 void DailyDialog(Buffer& b) {
     // A soft bubble pop (a quick upward chirp) and a little chime after it.
-    Tone pop = Note(Wave::Sine, 0.0f, 420, 0.9f, Envelope::Pluck(0.002f, 0.09f, 2.0f));
+    Tone pop = MakeTone(Wave::Sine, 0.0f, 420, 0.9f, Envelope::Pluck(0.002f, 0.09f, 2.0f));
     pop.freqEnd = 1150;
     pop.hold = 0.05f;
     AddTone(b, pop);
@@ -201,7 +190,7 @@ void DailyDialog(Buffer& b) {
 void Fanfare(Buffer& b, std::initializer_list<float> lead, float step, std::initializer_list<float> chord,
              float chordAt, float chordHold) {
     // Brass: saws through a low-pass, a little vibrato on the held chord.
-    Tone brass = Note(Wave::Saw, 0.0f, 440, 0.3f, {0.01f, 0.05f, 0.8f, 0.04f, 1.0f}, step * 0.8f);
+    Tone brass = MakeTone(Wave::Saw, 0.0f, 440, 0.3f, {0.01f, 0.05f, 0.8f, 0.04f, 1.0f}, step * 0.8f);
     brass.filter = Lp(2600, 0, 1.0f);
     AddArpeggio(b, brass, lead, step);
     Tone held = brass;
@@ -252,7 +241,7 @@ void Error(Buffer& b) {
         const float start = 0.18f * i;
         const float hold = i == 0 ? 0.12f : 0.15f;
         const Envelope env{0.004f, 0.02f, 0.85f, 0.03f, 1.0f};
-        Tone a = Note(Wave::Square, start, 165, 0.35f, env, hold);
+        Tone a = MakeTone(Wave::Square, start, 165, 0.35f, env, hold);
         a.freqEnd = 150;
         a.filter = Lp(2200);
         AddTone(b, a);
@@ -278,7 +267,7 @@ void EngineStart(Buffer& b) {
     // Starter motor cranking, then the engine catches, revs and settles to idle.
     for (int i = 0; i < 4; ++i) {
         const float t = 0.085f * i;
-        Tone crank = Note(Wave::Sine, t, 95, 0.55f, Envelope::Pluck(0.004f, 0.06f, 2.0f));
+        Tone crank = MakeTone(Wave::Sine, t, 95, 0.55f, Envelope::Pluck(0.004f, 0.06f, 2.0f));
         crank.freqEnd = 60;
         crank.hold = 0.06f;
         AddTone(b, crank);
@@ -292,23 +281,23 @@ void EngineStart(Buffer& b) {
 }
 
 void DriftIndex(Buffer& b) {
-    Tone t = Note(Wave::Sine, 0.0f, 1320, 0.8f, Envelope::Pluck(0.004f, 0.085f, 2.0f));
+    Tone t = MakeTone(Wave::Sine, 0.0f, 1320, 0.8f, Envelope::Pluck(0.004f, 0.085f, 2.0f));
     t.freqEnd = 1480;
     t.hold = 0.03f;
     AddTone(b, t);
-    AddTone(b, Note(Wave::Sine, 0.0f, 2640, 0.12f, Envelope::Pluck(0.003f, 0.04f, 2.0f)));
+    AddTone(b, MakeTone(Wave::Sine, 0.0f, 2640, 0.12f, Envelope::Pluck(0.003f, 0.04f, 2.0f)));
 }
 
 void LevelUp(Buffer& b) {
     // Rising arpeggio into a held major chord with vibrato.
-    Tone base = Note(Wave::Triangle, 0.0f, 440, 0.45f, {0.003f, 0.04f, 0.6f, 0.04f, 2.0f}, 0.06f);
+    Tone base = MakeTone(Wave::Triangle, 0.0f, 440, 0.45f, {0.003f, 0.04f, 0.6f, 0.04f, 2.0f}, 0.06f);
     AddArpeggio(b, base, {67, 72, 76, 79, 84}, 0.07f);
     Tone edge = base;
     edge.wave = Wave::Square;
     edge.gain = 0.12f;
     edge.filter = Lp(5000);
     AddArpeggio(b, edge, {67, 72, 76, 79, 84}, 0.07f);
-    Tone chord = Note(Wave::Triangle, 0.37f, 440, 0.3f, {0.01f, 0.12f, 0.7f, 0.3f, 2.0f}, 0.3f);
+    Tone chord = MakeTone(Wave::Triangle, 0.37f, 440, 0.3f, {0.01f, 0.12f, 0.7f, 0.3f, 2.0f}, 0.3f);
     chord.vibratoHz = 6;
     chord.vibratoSemis = 0.15f;
     AddChord(b, chord, {79, 84, 88});
@@ -338,8 +327,8 @@ void Lost(Buffer& b) {
     const float notes[] = {67, 66, 65, 64};
     for (int i = 0; i < 4; ++i) {
         const bool last = i == 3;
-        Tone t = Note(Wave::Saw, 0.27f * i, MidiHz(notes[i]), 0.5f,
-                      {0.03f, 0.08f, 0.8f, last ? 0.18f : 0.05f, 1.0f}, last ? 0.3f : 0.18f);
+        Tone t = MakeTone(Wave::Saw, 0.27f * i, MidiHz(notes[i]), 0.5f,
+                          {0.03f, 0.08f, 0.8f, last ? 0.18f : 0.05f, 1.0f}, last ? 0.3f : 0.18f);
         t.freqEnd = t.freq * (last ? 0.94f : 0.98f);
         t.filter = Lp(500, last ? 900 : 1800, 2.0f); // the mute opening: "wah"
         if (last) {
@@ -351,12 +340,12 @@ void Lost(Buffer& b) {
 }
 
 void NumberHit(Buffer& b) {
-    Tone t = Note(Wave::Square, 0.0f, MidiHz(84), 0.5f, Envelope::Pluck(0.001f, 0.06f, 2.5f));
+    Tone t = MakeTone(Wave::Square, 0.0f, MidiHz(84), 0.5f, Envelope::Pluck(0.001f, 0.06f, 2.5f));
     t.freqEnd = MidiHz(86);
     t.hold = 0.02f;
     t.filter = Lp(6000);
     AddTone(b, t);
-    AddTone(b, Note(Wave::Sine, 0.0f, MidiHz(96), 0.2f, Envelope::Pluck(0.001f, 0.04f, 2.0f)));
+    AddTone(b, MakeTone(Wave::Sine, 0.0f, MidiHz(96), 0.2f, Envelope::Pluck(0.001f, 0.04f, 2.0f)));
 }
 
 struct Recipe {
@@ -433,7 +422,7 @@ void RenderScreech(Buffer& b, int variant) {
     };
     const Shape& s = kShapes[variant];
     const float hold = b.Seconds();
-    Tone squeal = Note(Wave::Triangle, 0.0f, s.freq, 0.55f, Envelope::Flat(), hold);
+    Tone squeal = MakeTone(Wave::Triangle, 0.0f, s.freq, 0.55f, Envelope::Flat(), hold);
     squeal.jitterHz = s.rate;
     squeal.jitterAmount = s.wander;
     squeal.roughness = 0.45f;

@@ -98,6 +98,18 @@ struct Tone {
     float Length() const;
 };
 
+// A plain note: the fields most sounds set, everything else at its default.
+inline Tone MakeTone(Wave wave, float start, float freq, float gain, Envelope env, float hold = 0.1f) {
+    Tone t;
+    t.wave = wave;
+    t.start = start;
+    t.freq = freq;
+    t.gain = gain;
+    t.env = env;
+    t.hold = hold;
+    return t;
+}
+
 // Filtered noise with an envelope.
 struct Noise {
     float start = 0;
