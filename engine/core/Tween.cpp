@@ -413,6 +413,10 @@ void TweenManager::Step(float scaledDt, float unscaledDt, bool fixedPhase) {
     for (std::size_t i = 0; i < n; ++i) {
         TweenRecord& r = At(active_[i]);
         if (!r.alive || r.useFixedUpdate != fixedPhase) continue;
+        // An endless loop on an object that is switched off (a pooled coin's shine) waits for it
+        // to come back: it never completes, and its steps would change only what nobody sees.
+        if (r.loopsLeft < 0 && r.loop != LoopType::None && r.target && !r.target->ActiveInHierarchy())
+            continue;
         Advance(r, r.ignoreTimeScale ? unscaledDt : scaledDt);
     }
     Compact();

@@ -109,7 +109,8 @@ public:
     bool IsTweening(const SceneObject* target, std::string_view name) const;
     std::size_t ActiveCount() const;
 
-    // Frame phase and physics phase; each tween runs in the one it was set up for.
+    // Frame phase and physics phase; each tween runs in the one it was set up for. A tween that
+    // loops for ever stands still while its object is inactive in the hierarchy.
     void Step(float scaledDt, float unscaledDt, bool fixedPhase);
 
     static std::uint32_t HashName(std::string_view name);
