@@ -38,11 +38,13 @@ Rect Affine2D::Bounds(Rect r) const {
 SceneObject::~SceneObject() = default;
 
 void SceneObject::SetLayer(int layer) {
+    if (layer_ == layer) return;
     layer_ = layer;
+    if (watchers_) TellWatchers();
 }
 
 void SceneObject::SetLayerRecursive(int layer) {
-    layer_ = layer;
+    SetLayer(layer);
     for (auto* c : children_)
         c->SetLayerRecursive(layer);
 }
@@ -237,12 +239,14 @@ Vec2 SceneObject::TransformDirection(Vec2 local) const {
 // a stamp (the physics world does so for every live collider each step) is one load.
 void SceneObject::MarkMoved() {
     ++moveStamp_;
+    if (watchers_) TellWatchers();
     for (SceneObject* c : children_)
         c->MarkMoved();
 }
 
-unsigned SceneObject::MoveStamp() const {
-    return moveStamp_;
+void SceneObject::TellWatchers() {
+    for (std::size_t i = 0; i < components_.size(); ++i)
+        if (components_[i]->watchesPlacement_) components_[i]->PlacementChanged();
 }
 
 void SceneObject::AttachComponent(Component* c) {

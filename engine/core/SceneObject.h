@@ -99,7 +99,7 @@ public:
     Vec2 Up() const;
     void Translate(Vec3 delta) { SetPosition(Position() + delta); }
     // Changes every time this object or one of its ancestors is moved.
-    unsigned MoveStamp() const;
+    unsigned MoveStamp() const { return moveStamp_; }
 
     template <class T, class... A> T* AddComponent(A&&... args);
     template <class T> T* GetComponent() const;
@@ -113,10 +113,12 @@ public:
 private:
     friend class Engine;
     friend class Scene;
+    friend class Component;
     SceneObject(Engine& e, std::string_view name) : engine_(&e), name_(name) {}
     void AttachComponent(Component* c);
     void UpdateActiveInHierarchy(bool parentActive);
     void MarkMoved();
+    void TellWatchers();
 
     Engine* engine_;
     std::string name_;
@@ -133,6 +135,7 @@ private:
     float localRot_ = 0;
     Vec3 localScale_{1, 1, 1};
     unsigned moveStamp_ = 0;
+    unsigned watchers_ = 0; // components that asked to hear of moves and layer changes
     std::vector<std::unique_ptr<Component>> components_;
 };
 
