@@ -251,6 +251,7 @@ void SceneObject::TellWatchers() {
 
 void SceneObject::AttachComponent(Component* c) {
     c->object_ = this;
+    ForgetLookups();
     engine_->RegisterComponent(c);
 }
 

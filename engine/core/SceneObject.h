@@ -4,6 +4,7 @@
 // mirrors) and the components that hang on it.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@ namespace td {
 
 class Scene;
 class Engine;
+
+// One address per component type: the key of an object's remembered look-ups.
+template <class T> inline constexpr char kComponentKey = 0;
 
 // A 2-D affine placement: x' = a*x + c*y + tx, y' = b*x + d*y + ty.
 struct Affine2D {
@@ -119,6 +123,11 @@ private:
     void UpdateActiveInHierarchy(bool parentActive);
     void MarkMoved();
     void TellWatchers();
+    // The components changed: what GetComponent found may no longer hold.
+    void ForgetLookups() {
+        for (Lookup& l : lookups_)
+            l.key = nullptr;
+    }
 
     Engine* engine_;
     std::string name_;
@@ -137,6 +146,14 @@ private:
     unsigned moveStamp_ = 0;
     unsigned watchers_ = 0; // components that asked to hear of moves and layer changes
     std::vector<std::unique_ptr<Component>> components_;
+    // The last few GetComponent answers (found or not), kept until a component comes or goes:
+    // layout, drawing and physics ask the same objects for the same types every frame.
+    struct Lookup {
+        const void* key = nullptr;
+        void* found = nullptr;
+    };
+    mutable Lookup lookups_[3];
+    mutable unsigned char nextLookup_ = 0;
 };
 
 template <class T, class... A> T* SceneObject::AddComponent(A&&... args) {
@@ -149,10 +166,21 @@ template <class T, class... A> T* SceneObject::AddComponent(A&&... args) {
 }
 
 template <class T> T* SceneObject::GetComponent() const {
+    const void* key = &kComponentKey<T>;
+    for (const Lookup& l : lookups_)
+        if (l.key == key) return static_cast<T*>(l.found);
+    T* found = nullptr;
     for (auto& c : components_)
         if (!c->destroyed_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
+            if (auto* t = dynamic_cast<T*>(c.get())) {
+                found = t;
+                break;
+            }
+    Lookup& l = lookups_[nextLookup_];
+    nextLookup_ = static_cast<unsigned char>((nextLookup_ + 1) % std::size(lookups_));
+    l.key = key;
+    l.found = found;
+    return found;
 }
 
 template <class T> T* SceneObject::GetComponentInChildren(bool includeInactive) const {
