@@ -59,6 +59,7 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
     bool now = parentActive && activeSelf_;
     if (now != activeInHierarchy_) {
         activeInHierarchy_ = now;
+        if (now && parkedTweens_) engine_->Tweens().Wake(*this);
         engine_->RefreshObject(this);
     }
     for (std::size_t i = 0; i < children_.size(); ++i)

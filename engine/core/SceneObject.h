@@ -118,6 +118,7 @@ private:
     friend class Engine;
     friend class Scene;
     friend class Component;
+    friend class TweenManager;
     SceneObject(Engine& e, std::string_view name) : engine_(&e), name_(name) {}
     void AttachComponent(Component* c);
     void UpdateActiveInHierarchy(bool parentActive);
@@ -144,7 +145,8 @@ private:
     float localRot_ = 0;
     Vec3 localScale_{1, 1, 1};
     unsigned moveStamp_ = 0;
-    unsigned watchers_ = 0; // components that asked to hear of moves and layer changes
+    unsigned watchers_ = 0;     // components that asked to hear of moves and layer changes
+    unsigned parkedTweens_ = 0; // endless tweens waiting for this object to be active again
     std::vector<std::unique_ptr<Component>> components_;
     // The last few GetComponent answers (found or not), kept until a component comes or goes:
     // layout, drawing and physics ask the same objects for the same types every frame.

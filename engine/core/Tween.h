@@ -92,6 +92,9 @@ struct TweenRecord {
     bool alive = false, started = false, fromSet = false, relative = false, reversed = false;
     bool ignoreTimeScale = false, useFixedUpdate = false;
     bool hasUpdateHandlers = false; // any of the update handlers, read without touching them
+    bool parked = false;            // an endless loop waiting for its inactive object
+    bool listed = false;            // in the manager's list of those stepped
+    std::uint32_t index = 0;        // its own slot
     // Kept apart from the fields read every step, so a step walks small records.
     TweenHandlers* handlers = nullptr;
 };
@@ -114,8 +117,12 @@ public:
     void Step(float scaledDt, float unscaledDt, bool fixedPhase);
 
     static std::uint32_t HashName(std::string_view name);
+    // The object became active in the hierarchy: its parked tweens step again.
+    void Wake(SceneObject& target);
 
 private:
+    void Park(std::uint32_t idx);
+    void Unpark(TweenRecord& r);
     void Advance(TweenRecord& r, float dt);
     void Apply(TweenRecord& r, float e);
     void CaptureFrom(TweenRecord& r);
@@ -131,6 +138,8 @@ private:
     std::uint32_t count_ = 0;
     std::vector<std::uint32_t> free_;
     std::vector<std::uint32_t> active_;
+    std::vector<std::uint32_t> parked_; // endless loops whose objects are inactive (some may be stale)
+    bool parkedStale_ = false;
     bool dirty_ = false;
 };
 

@@ -158,7 +158,14 @@ TEST_F(TweenTest, AnEndlessLoopWaitsWhileItsObjectIsOffAndAFiniteTweenRunsOn) {
     Frames(5);
     EXPECT_NEAR(loop, 0.2f, 1e-4) << "the loop stood still";
     EXPECT_EQ(done, 1) << "a tween that ends still ends";
+    EXPECT_TRUE(Tween::IsTweening(obj));
+    EXPECT_EQ(engine.Tweens().ActiveCount(), 1u);
     obj->SetActive(true);
     Frames(1);
     EXPECT_NEAR(loop, 0.3f, 1e-4) << "and goes on from where it stood";
+    obj->SetActive(false);
+    Frames(1);
+    engine.DestroyImmediate(obj);
+    Frames(1);
+    EXPECT_EQ(engine.Tweens().ActiveCount(), 0u) << "a waiting tween stops with its object";
 }
