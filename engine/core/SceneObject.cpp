@@ -119,6 +119,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
         Vec3 ps = parent ? parent->LossyScale() : Vec3{1, 1, 1};
         auto safeDiv = [](float a, float b) { return std::fabs(b) > 1e-6f ? a / b : a; };
         localScale_ = {safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)};
+        localValid_ = false;
         SetRotation(wr);
         SetPosition(wp);
     }
@@ -162,9 +163,9 @@ SceneObject* SceneObject::Find(std::string_view path) const {
 }
 
 Affine2D SceneObject::LocalToWorld() const {
-    Affine2D m = Affine2D::TRS(localPos_.xy(), localRot_, {localScale_.x, localScale_.y});
+    Affine2D m = LocalMatrix();
     for (const SceneObject* p = parent_; p; p = p->parent_)
-        m = Affine2D::TRS(p->localPos_.xy(), p->localRot_, {p->localScale_.x, p->localScale_.y}) * m;
+        m = p->LocalMatrix() * m;
     return m;
 }
 
@@ -239,10 +240,15 @@ Vec2 SceneObject::TransformDirection(Vec2 local) const {
 // A move changes the placement of the whole subtree: its stamps change with it, so that reading
 // a stamp (the physics world does so for every live collider each step) is one load.
 void SceneObject::MarkMoved() {
+    localValid_ = false;
+    MarkSubtreeMoved();
+}
+
+void SceneObject::MarkSubtreeMoved() {
     ++moveStamp_;
     if (watchers_) TellWatchers();
     for (SceneObject* c : children_)
-        c->MarkMoved();
+        c->MarkSubtreeMoved();
 }
 
 void SceneObject::TellWatchers() {

@@ -85,6 +85,15 @@ public:
         MarkMoved();
     }
 
+    // The local placement as a matrix (kept until the object is moved: no sine and cosine per call).
+    const Affine2D& LocalMatrix() const {
+        if (!localValid_) {
+            local_ = Affine2D::TRS(localPos_.xy(), localRot_, {localScale_.x, localScale_.y});
+            localValid_ = true;
+        }
+        return local_;
+    }
+
     // World placement.
     Affine2D LocalToWorld() const;
     Affine2D WorldToLocal() const { return LocalToWorld().Inverse(); }
@@ -123,6 +132,7 @@ private:
     void AttachComponent(Component* c);
     void UpdateActiveInHierarchy(bool parentActive);
     void MarkMoved();
+    void MarkSubtreeMoved();
     void TellWatchers();
     // The components changed: what GetComponent found may no longer hold.
     void ForgetLookups() {
@@ -145,6 +155,8 @@ private:
     float localRot_ = 0;
     Vec3 localScale_{1, 1, 1};
     unsigned moveStamp_ = 0;
+    mutable Affine2D local_{};
+    mutable bool localValid_ = false;
     unsigned watchers_ = 0;     // components that asked to hear of moves and layer changes
     unsigned parkedTweens_ = 0; // endless tweens waiting for this object to be active again
     std::vector<std::unique_ptr<Component>> components_;
