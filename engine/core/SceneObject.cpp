@@ -237,18 +237,15 @@ Vec2 SceneObject::TransformDirection(Vec2 local) const {
     return {cs * local.x - sn * local.y, sn * local.x + cs * local.y};
 }
 
-// A move changes the placement of the whole subtree: its stamps change with it, so that reading
-// a stamp (the physics world does so for every live collider each step) is one load.
-void SceneObject::MarkMoved() {
-    localValid_ = false;
-    MarkSubtreeMoved();
+void SceneObject::TellSubtree() {
+    if (watchers_) TellWatchers();
+    for (SceneObject* c : children_)
+        c->MarkSubtreeMoved();
 }
 
 void SceneObject::MarkSubtreeMoved() {
     ++moveStamp_;
-    if (watchers_) TellWatchers();
-    for (SceneObject* c : children_)
-        c->MarkSubtreeMoved();
+    TellSubtree();
 }
 
 void SceneObject::TellWatchers() {

@@ -131,8 +131,15 @@ private:
     SceneObject(Engine& e, std::string_view name) : engine_(&e), name_(name) {}
     void AttachComponent(Component* c);
     void UpdateActiveInHierarchy(bool parentActive);
-    void MarkMoved();
+    // A move changes the placement of the whole subtree: its stamps change with it, so that reading
+    // a stamp (the physics world does so for every queued collider) is one load.
+    void MarkMoved() {
+        localValid_ = false;
+        ++moveStamp_;
+        if (watchers_ || !children_.empty()) TellSubtree();
+    }
     void MarkSubtreeMoved();
+    void TellSubtree();
     void TellWatchers();
     // The components changed: what GetComponent found may no longer hold.
     void ForgetLookups() {
