@@ -217,7 +217,15 @@ td::SpritePtr PaintOrGet(const std::string& key, const CarSetup& car, bool perfe
     layout.w = kW;
     layout.h = kH;
     layout.pixelsPerUnit = 100;
-    return f.GetOrPaint(key, layout, [&](td::Painter& p) { PaintCar(p, car.Look, perfect); });
+    // Painted when first drawn or read: a screen that lists every car costs nothing until it shows.
+    return f.AddPainted(
+        key,
+        [look = car.Look, perfect, w = layout.w, h = layout.h, bleed = layout.bleed] {
+            td::Painter p(w, h, bleed);
+            PaintCar(p, look, perfect);
+            return p.ToImage();
+        },
+        layout);
 }
 
 } // namespace

@@ -85,5 +85,13 @@ td::SpritePtr RoadPreviewArt::Preview(const RoadAttrs& road) {
     layout.h = kHeight;
     layout.pixelsPerUnit = 100;
     layout.bleed = road.Look.Glow.WithAlpha(0);
-    return f.GetOrPaint(road.Image, layout, [&](td::Painter& p) { PaintPreview(p, road.Look); });
+    // Painted when first drawn or read, like the car pictures.
+    return f.AddPainted(
+        road.Image,
+        [look = road.Look, w = layout.w, h = layout.h, bleed = layout.bleed] {
+            td::Painter p(w, h, bleed);
+            PaintPreview(p, look);
+            return p.ToImage();
+        },
+        layout);
 }
