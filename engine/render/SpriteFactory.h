@@ -41,7 +41,7 @@ class SpriteFactory {
 public:
     static SpriteFactory& Instance();
 
-    // The sprite of a key: cached, painted now for a standard key, or null
+    // The sprite of a key: cached, painted on first use for a standard key, or null
     // (logged once) for an unknown one.
     SpritePtr Get(std::string_view key);
     bool Has(std::string_view key) const { return cache_.find(key) != cache_.end(); }
