@@ -8,7 +8,6 @@
 #include "engine/ui/UiText.h"
 #include "framework/ScreenDirectory.h"
 #include "game/GameManager.h"
-#include "levels/LevelFactory.h"
 #include "platform/Analytics.h"
 #include "platform/Haptics.h"
 #include "progress/CarUserDataManager.h"
@@ -236,8 +235,6 @@ void MenuButtons::EndlessModeButtonPressed() {
     Analytics::DesignEvent(ENDLESS_CLICK, static_cast<float>(BestScore()));
     if (!RoadFactory::LevelModeOn) return;
     RoadFactory::LevelModeOn = false;
-    // The scene is built from the level factory's choice: endless from now on, and stored.
-    if (auto* levels = CorvidGames::LevelFactory::Instance()) levels->SetIsLevelMode(false);
     if (GameManager* gm = GameManager::Instance()) gm->RestartGame();
 }
 
