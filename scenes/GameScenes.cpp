@@ -40,6 +40,7 @@
 #include "scenes/EndGameHud.h"
 #include "scenes/FeedbackHud.h"
 #include "scenes/LeaderboardWiring.h"
+#include "scenes/LevelScreens.h"
 #include "scenes/MainMenu.h"
 #include "scenes/MarketHud.h"
 #include "scenes/MenuWiring.h"
@@ -216,6 +217,7 @@ void BuildLoader(td::Engine& e) {
 
     pool->ItemsToPool.push_back(
         CorvidGames::ObjPoolEntry::Of<MissionButton>(&MissionButton::Build, 60, true));
+    AddLevelPoolEntries(*pool);
 
     auto* user = e.CreateObject("UserData")->AddComponent<CarUserDataManager>();
     user->carDetails = content.cars;
@@ -393,6 +395,10 @@ void BuildContent(td::Engine& e) {
     gm->OnPassedBest.Add([badge] { badge->SetActive(true); });
     // Shown by a level only; endless runs keep it invisible.
     gm->carTachometer = BuildCarTachometer(e);
+    // The level-end panel and its gift box share the popup layer; the level map lies under the road.
+    if (!layer) layer = CorvidGames::Popup::PopupManager::Instance();
+    const LevelScreens levelScreens = BuildLevelScreens(e, layer);
+    (void)levelScreens;
 }
 
 } // namespace
@@ -447,6 +453,7 @@ void RegisterGameScreens() {
     RegisterServiceScreens();
     RegisterEconomyScreens();
     RegisterMenuScreens();
+    RegisterLevelScreens();
     CorvidGames::ScreenDirectory::Register("market", [] { return OpenMarket(0) != nullptr; });
     CorvidGames::ScreenDirectory::Register("market:roads", [] { return OpenMarket(1) != nullptr; });
     // The pause overlay opens once a run is going (with --autopilot, soon after the start).

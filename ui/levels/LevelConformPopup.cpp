@@ -23,11 +23,11 @@ using CorvidGames::Popup::PopupManager;
 
 namespace {
 
-constexpr float kHeader = 236, kPrize = 500, kRow = 170, kWidth = 920;
+constexpr float kHeaderH = 236, kPrize = 500, kRow = 170, kWidth = 920;
 constexpr Vec2 kCarBox{210, 368};
 
 float CardHeight(bool withPrize) {
-    return kHeader + (withPrize ? kPrize : 30) + 3 * kRow + 230;
+    return kHeaderH + (withPrize ? kPrize : 30) + 3 * kRow + 230;
 }
 
 UiText* Label(SceneObject* parent, const char* name, float size, FontFace face, Color c, HAlign h,
@@ -90,7 +90,7 @@ LevelConformPopup* LevelConformPopup::Create(SceneObject* parent) {
     UiRect* root = UiBuild::NewRect(parent, "LevelConformPopup", {kWidth, CardHeight(true)});
     SceneObject* o = &root->Object();
     auto* popup = o->AddComponent<LevelConformPopup>();
-    Frame frame = BuildFrame(o, "", "", kHeader);
+    Frame frame = BuildFrame(o, "", "", kHeaderH);
     popup->levelTitle = frame.title;
     popup->levelTitle->SetMinFontSize(44);
     popup->level = frame.subtitle;
@@ -101,7 +101,7 @@ LevelConformPopup* LevelConformPopup::Create(SceneObject* parent) {
 
     // The prize: a sunburst backdrop and the car that three stars win.
     UiRect* prize = UiBuild::NewRect(o, "Prize", {kWidth, kPrize});
-    prize->Place({0.5f, 1}, {0.5f, 0.5f}, {0, -kHeader - kPrize / 2}, {kWidth, kPrize});
+    prize->Place({0.5f, 1}, {0.5f, 0.5f}, {0, -kHeaderH - kPrize / 2}, {kWidth, kPrize});
     UiRect* back = UiBuild::NewRect(&prize->Object(), "CarBack", {kWidth, kPrize});
     popup->carBack = &back->Object();
     Icon(popup->carBack, "Glow", "glow", Color{1, 0.83f, 0.23f, 0.55f}, {620, 620});
@@ -123,7 +123,7 @@ LevelConformPopup* LevelConformPopup::Create(SceneObject* parent) {
         PrizeCar(&prize->Object(), "LightCar", popup->lightCar, Color{0.55f, 0.9f, 1, 0.85f});
 
     UiRect* goals = UiBuild::NewRect(o, "Goals", {kWidth, 3 * kRow});
-    goals->Place({0.5f, 1}, {0.5f, 1}, {0, -kHeader - kPrize}, {kWidth, 3 * kRow});
+    goals->Place({0.5f, 1}, {0.5f, 1}, {0, -kHeaderH - kPrize}, {kWidth, 3 * kRow});
     popup->goals = &goals->Object();
     GoalRow(popup->goals, 3, 10, popup->requireThreeText, popup->rewardThreeText);
     GoalRow(popup->goals, 2, 10 + kRow, popup->requireTwoText, popup->rewardTwoText);
@@ -209,7 +209,7 @@ void LevelConformPopup::Initialize(LevelPopup* popup, const BaseLevel* record, i
     // Without a prize the goals move up under the header and the card is shorter.
     const bool prize = ShownPrize() != nullptr;
     Object().GetComponent<UiRect>()->SetSizeDelta({kWidth, CardHeight(prize)});
-    goals->GetComponent<UiRect>()->SetAnchoredPosition({0, -kHeader - (prize ? kPrize : 30)});
+    goals->GetComponent<UiRect>()->SetAnchoredPosition({0, -kHeaderH - (prize ? kPrize : 30)});
 }
 
 SceneObject* LevelConformPopup::ShownPrize() const {

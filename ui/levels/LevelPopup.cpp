@@ -5,6 +5,7 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/UiArt.h"
 #include "engine/ui/UiBuild.h"
+#include "engine/ui/UiGroup.h"
 #include "framework/ObjectPooler.h"
 #include "levels/LevelFactory.h"
 #include "levels/LevelManager.h"
