@@ -4,6 +4,7 @@
 #include "engine/render/SpriteFactory.h"
 #include "engine/ui/UiGroup.h"
 #include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
 #include "game/GameManager.h"
 #include "market/CarSetup.h"
