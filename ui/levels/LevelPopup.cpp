@@ -150,13 +150,16 @@ void LevelPopup::Init() {
             Piece(levelsList, "Path", dot, at, 18, Color{1, 1, 1, 0.28f});
         }
     for (int i = 0; i < n; ++i) {
+        // Beside each button, on the side the path does not take, and one smaller piece further out.
         const std::vector<SpritePtr> set = LevelArt::TerrainSet(StretchOf(i));
-        const float side = RowX(i) > 1 ? -1.0f : (RowX(i) < -1 ? 1.0f : (i % 4 == 0 ? 1.0f : -1.0f));
-        const float x = std::abs(RowX(i)) > 1 ? side * 260 : side * 330;
-        Piece(levelsList, "Terrain", set[static_cast<std::size_t>(i) % set.size()], {x, RowY(i) + 90}, 150,
+        const float x = RowX(i);
+        const float side = x > 1 ? -1.0f : (x < -1 ? 1.0f : (i % 4 == 0 ? 1.0f : -1.0f));
+        const float big = std::abs(x) > 1 ? side * 290 : side * 350;
+        Piece(levelsList, "Terrain", set[static_cast<std::size_t>(i) % set.size()], {big, RowY(i) + 90}, 140,
               Color{1, 1, 1, 0.92f});
+        const float small = std::abs(x) > 1 ? -side * 395 : -side * 385;
         Piece(levelsList, "Terrain", set[static_cast<std::size_t>(i + 1) % set.size()],
-              {-x * 0.35f + side * 120, RowY(i) + 200}, 90, Color{1, 1, 1, 0.7f});
+              {small, RowY(i) + (std::abs(x) > 1 ? 40.0f : 150.0f)}, 80, Color{1, 1, 1, 0.75f});
     }
 
     for (int i = 0; i < n; ++i) {
