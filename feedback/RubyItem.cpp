@@ -5,10 +5,10 @@
 #include "common/SurfaceLayers.h"
 #include "common/Tags.h"
 #include "engine/animation/Animator.h"
-#include "feedback/CollectDiamondAnimation.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/SpriteRenderer.h"
+#include "feedback/CollectDiamondAnimation.h"
 #include "platform/Haptics.h"
 
 using CorvidGames::Haptic::HapticFeedback;

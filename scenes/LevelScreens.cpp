@@ -50,7 +50,8 @@ td::UiText* Text(SceneObject* parent, const char* name, std::string_view text, f
 }
 
 td::UiButton* BigButton(SceneObject* parent, const char* name, const char* label, Vec2 size, Color fill,
-                        Color lip, float fontSize, const char* icon = nullptr, td::UiText** labelOut = nullptr) {
+                        Color lip, float fontSize, const char* icon = nullptr,
+                        td::UiText** labelOut = nullptr) {
     td::UiButton* b = UiBuild::NewButton(parent, name, {}, size, fill);
     Clicks(b);
     if (auto* img = b->Object().GetComponent<td::UiImage>()) {
@@ -101,7 +102,9 @@ LevelEndCollect* BuildCollect(SceneObject* parent) {
     Text(o, "Title", "LEVEL REWARD", 92, FontFace::Heavy, kGold, {900, 130})
         ->GetRect()
         ->SetAnchoredPosition({0, 600});
-    Icon(o, "Glow", "glow", Color{1, 0.85f, 0.35f, 0.7f}, {900, 900})->GetRect()->SetAnchoredPosition({0, 200});
+    Icon(o, "Glow", "glow", Color{1, 0.85f, 0.35f, 0.7f}, {900, 900})
+        ->GetRect()
+        ->SetAnchoredPosition({0, 200});
     td::UiImage* box = UiBuild::NewImage(o, "Box", Color::White(), {460, 460});
     box->SetSprite(LevelArt::GiftBox(false));
     box->SetPreserveAspect(true);
@@ -133,7 +136,9 @@ LevelEndCollect* BuildCollect(SceneObject* parent) {
     td::UiText* amount = Text(o, "Reward", "+0", 120, FontFace::Heavy, Color::White(), {420, 150});
     amount->GetRect()->SetAnchoredPosition({-70, -150});
     amount->SetAlignment(td::HAlign::Right, td::VAlign::Middle);
-    Icon(&amount->Object(), "Coin", "coin", Color::White(), {110, 110})->GetRect()->SetAnchoredPosition({280, 0});
+    Icon(&amount->Object(), "Coin", "coin", Color::White(), {110, 110})
+        ->GetRect()
+        ->SetAnchoredPosition({280, 0});
     collect->nextLevelText = amount;
 
     td::UiButton* dbl = UiBuild::NewButton(o, "DoubleCoinButton", "", {600, 150}, kOrange);
@@ -144,8 +149,12 @@ LevelEndCollect* BuildCollect(SceneObject* parent) {
     }
     dbl->GetRect()->SetAnchoredPosition({0, -380});
     SceneObject* d = &dbl->Object();
-    Icon(d, "Video", "icon_play", Color::White(), {60, 60})->GetRect()->Place({0, 0.5f}, {0, 0.5f}, {48, 0}, {60, 60});
-    Text(d, "Caption", "x2", 64, FontFace::Heavy, Color::White(), {120, 150})->GetRect()->SetAnchoredPosition({-110, 0});
+    Icon(d, "Video", "icon_play", Color::White(), {60, 60})
+        ->GetRect()
+        ->Place({0, 0.5f}, {0, 0.5f}, {48, 0}, {60, 60});
+    Text(d, "Caption", "x2", 64, FontFace::Heavy, Color::White(), {120, 150})
+        ->GetRect()
+        ->SetAnchoredPosition({-110, 0});
     td::UiText* dblAmount = Text(d, "Amount", "0", 80, FontFace::Title, Color::White(), {220, 150});
     dblAmount->SetAlignment(td::HAlign::Left, td::VAlign::Middle);
     dblAmount->GetRect()->SetAnchoredPosition({70, 2});
@@ -157,7 +166,8 @@ LevelEndCollect* BuildCollect(SceneObject* parent) {
     collect->doubleCoinButton = bonus;
     collect->doubleAmountText = dblAmount;
 
-    td::UiButton* take = BigButton(o, "CollectButton", "COLLECT", {560, 160}, kGreen, Color::Hex(0x16A34A), 76);
+    td::UiButton* take =
+        BigButton(o, "CollectButton", "COLLECT", {560, 160}, kGreen, Color::Hex(0x16A34A), 76);
     take->GetRect()->SetAnchoredPosition({0, -590});
     take->onClick.Add([collect] { collect->CollectButtonPressed(); });
     collect->collectButton = &take->Object();
@@ -170,13 +180,16 @@ LevelEndCollect* BuildCollect(SceneObject* parent) {
     td::UiRect* group = UiBuild::NewRect(&panel->Object(), "CarGroup", {300, 420});
     group->SetAnchoredPosition({0, 120});
     collect->carGroup = &group->Object();
-    collect->carImage = CarSlot(collect->carGroup, "NormalCar", collect->normalCar, Color{1, 0.85f, 0.35f, 0.7f},
-                                &collect->carShadowImage);
-    collect->rainbowCarImage = CarSlot(collect->carGroup, "RainbowCar", collect->rainbowCar, Color{1, 1, 1, 0.6f});
-    collect->motoCarImage = CarSlot(collect->carGroup, "MotoCar", collect->motoCar, Color{1, 0.62f, 0.1f, 0.6f});
-    collect->lightCarImage = CarSlot(collect->carGroup, "LightCar", collect->lightCar, Color{0.55f, 0.9f, 1, 0.9f});
-    td::UiText* caption =
-        Text(&panel->Object(), "CarUnlockedText", "NEW CAR UNLOCKED!", 80, FontFace::Heavy, kGold, {960, 130});
+    collect->carImage = CarSlot(collect->carGroup, "NormalCar", collect->normalCar,
+                                Color{1, 0.85f, 0.35f, 0.7f}, &collect->carShadowImage);
+    collect->rainbowCarImage =
+        CarSlot(collect->carGroup, "RainbowCar", collect->rainbowCar, Color{1, 1, 1, 0.6f});
+    collect->motoCarImage =
+        CarSlot(collect->carGroup, "MotoCar", collect->motoCar, Color{1, 0.62f, 0.1f, 0.6f});
+    collect->lightCarImage =
+        CarSlot(collect->carGroup, "LightCar", collect->lightCar, Color{0.55f, 0.9f, 1, 0.9f});
+    td::UiText* caption = Text(&panel->Object(), "CarUnlockedText", "NEW CAR UNLOCKED!", 80, FontFace::Heavy,
+                               kGold, {960, 130});
     caption->GetRect()->SetAnchoredPosition({0, -330});
     collect->carUnlockedText = &caption->Object();
     panel->Object().SetActive(false);
@@ -203,10 +216,13 @@ EndLevelScript* BuildEndPanel(SceneObject* parent, td::UiImage* backdrop) {
     band->SetRoundCorners(td::UiImage::TopLeft | td::UiImage::TopRight);
     band->SetGradient(Color::Hex(0x4B3DC4));
     band->SetRaycastTarget(false);
-    end->levelCaption = Text(&band->Object(), "Level", "LEVEL 1", 72, FontFace::Heavy, Color::White(), {760, 150});
+    end->levelCaption =
+        Text(&band->Object(), "Level", "LEVEL 1", 72, FontFace::Heavy, Color::White(), {760, 150});
     end->levelCaption->GetRect()->Stretch();
 
-    Icon(c, "Glow", "glow", Color{1, 0.85f, 0.4f, 0.35f}, {620, 620})->GetRect()->SetAnchoredPosition({0, 140});
+    Icon(c, "Glow", "glow", Color{1, 0.85f, 0.4f, 0.35f}, {620, 620})
+        ->GetRect()
+        ->SetAnchoredPosition({0, 140});
     end->cupImage = Icon(c, "Cup", "white", Color::White(), {400, 400});
     end->cupImage->GetRect()->SetAnchoredPosition({0, 150});
     for (int i = 0; i < 4; ++i)
@@ -256,10 +272,12 @@ LevelEndResult PreviewResult(const BaseLevel& l, int stars) {
     }
     static constexpr const char* kMedals[] = {"Bronze", "Silver", "Gold"};
     CorvidGames::LevelFinish finish;
-    finish.usedTime = stars == 3 ? l.entry.FinishTimeFirst : stars == 2 ? l.entry.FinishTimeSecond
-                                                                        : l.entry.FinishTimeThird;
-    finish.coins = static_cast<int>(stars == 3 ? l.entry.CoinCountFirst : stars == 2 ? l.entry.CoinCountSecond
-                                                                                     : l.entry.CoinCountThird);
+    finish.usedTime = stars == 3   ? l.entry.FinishTimeFirst
+                      : stars == 2 ? l.entry.FinishTimeSecond
+                                   : l.entry.FinishTimeThird;
+    finish.coins = static_cast<int>(stars == 3   ? l.entry.CoinCountFirst
+                                    : stars == 2 ? l.entry.CoinCountSecond
+                                                 : l.entry.CoinCountThird);
     finish.position = 4 - stars;
     CorvidGames::LevelStars(l.entry, finish, r.finishString);
     r.nextLevelString = "Next";

@@ -32,10 +32,14 @@ td::SceneObject* ObjectOf(td::UiText* t) {
 
 int EndLevelScript::CupIndex(int rate) {
     switch (rate) {
-    case 1: return 3;
-    case 2: return 2;
-    case 3: return 1;
-    default: return 0;
+    case 1:
+        return 3;
+    case 2:
+        return 2;
+    case 3:
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -58,7 +62,8 @@ void EndLevelScript::WireButtons() {
     if (wired_) return;
     wired_ = true;
     if (nextLevelButton)
-        if (auto* b = nextLevelButton->GetComponent<td::UiButton>()) b->onClick.Add([this] { RetryButtonPressed(); });
+        if (auto* b = nextLevelButton->GetComponent<td::UiButton>())
+            b->onClick.Add([this] { RetryButtonPressed(); });
     if (retryButton)
         if (auto* b = retryButton->GetComponent<td::UiButton>()) b->onClick.Add([this] { RetryPressed(); });
 }
@@ -96,7 +101,8 @@ td::Routine EndLevelScript::EndRoutine() {
     if (scoreDiscription) scoreDiscription->SetText(result.finishString);
     if (levelCaption) levelCaption->SetText("LEVEL " + level.Name);
     const int cup = CupIndex(result.rate);
-    if (cupImage && cup < static_cast<int>(cupList.size())) cupImage->SetSprite(cupList[static_cast<std::size_t>(cup)]);
+    if (cupImage && cup < static_cast<int>(cupList.size()))
+        cupImage->SetSprite(cupList[static_cast<std::size_t>(cup)]);
     if (starsImage) starsImage->SetSprite(LevelArt::Stars(StarsOf(result.rate)));
 
     panel->SetActive(true);
@@ -108,7 +114,8 @@ td::Routine EndLevelScript::EndRoutine() {
     td::Tween::Value(panel, 0.0f, 1.0f, 0.5f).SetEase(td::Ease::Linear).SetOnUpdate([this](float v) {
         OnFadeUpdate(v);
     });
-    for (td::SceneObject* o : {nextLevelButton, retryButton, ObjectOf(scoreDiscription), ObjectOf(nextLevelText)}) {
+    for (td::SceneObject* o :
+         {nextLevelButton, retryButton, ObjectOf(scoreDiscription), ObjectOf(nextLevelText)}) {
         if (!o) continue;
         td::Tween::StopAll(o);
         o->SetLocalScale({0, 0, 0});

@@ -46,7 +46,8 @@ public:
     CorvidGames::LevelEndResult result;
     CorvidGames::BaseLevel level;
 
-    void ShowEndRoutine(const CorvidGames::LevelEndResult& result, const CorvidGames::BaseLevel& baseLevel) override;
+    void ShowEndRoutine(const CorvidGames::LevelEndResult& result,
+                        const CorvidGames::BaseLevel& baseLevel) override;
     void RetryButtonPressed();
     void RetryPressed();
 

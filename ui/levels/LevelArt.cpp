@@ -292,7 +292,8 @@ std::vector<td::SpritePtr> TerrainSet(Terrain set) {
     case Terrain::Deserts:
         return Make({{"map_dune", Dune}, {"map_cactus", Cactus}, {"map_rock", Rock}});
     case Terrain::SandTiles:
-        return Make({{"map_sand_tile", SandTile}, {"map_sand_diamond", SandDiamond}, {"map_pebbles", Pebbles}});
+        return Make(
+            {{"map_sand_tile", SandTile}, {"map_sand_diamond", SandDiamond}, {"map_pebbles", Pebbles}});
     case Terrain::Wetlands:
         return Make({{"map_pond", Pond}, {"map_reeds", Reeds}, {"map_lily", LilyPad}});
     case Terrain::Jungles:

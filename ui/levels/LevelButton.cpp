@@ -119,8 +119,8 @@ void LevelButton::ShowLevel(bool isShow) {
     starSprite->Object().SetActive(isShow);
     lockImage->Object().SetActive(!isShow);
     if (isShow && !starSprites.empty())
-        starSprite->SetSprite(starSprites[static_cast<std::size_t>(std::min<int>(
-            StoredStars(), static_cast<int>(starSprites.size()) - 1))]);
+        starSprite->SetSprite(starSprites[static_cast<std::size_t>(
+            std::min<int>(StoredStars(), static_cast<int>(starSprites.size()) - 1))]);
 }
 
 void LevelButton::LevelButtonPressed() {

@@ -30,8 +30,7 @@ float CardHeight(bool withPrize) {
     return kHeaderH + (withPrize ? kPrize : 30) + 3 * kRow + 230;
 }
 
-UiText* Label(SceneObject* parent, const char* name, float size, FontFace face, Color c, HAlign h,
-              Vec2 box) {
+UiText* Label(SceneObject* parent, const char* name, float size, FontFace face, Color c, HAlign h, Vec2 box) {
     UiText* t = UiBuild::NewText(parent, name, "", size, face, c, box);
     t->SetAlignment(h, VAlign::Middle);
     t->SetMinFontSize(size * 0.6f);
@@ -80,7 +79,8 @@ SpritePtr CarPicture(int id) {
 void ShowPicture(UiImage* image, const SpritePtr& picture) {
     if (!image || !picture) return;
     image->SetSprite(picture);
-    if (SceneObject* shadow = image->Object().Parent() ? image->Object().Parent()->Find("CarShadow") : nullptr)
+    if (SceneObject* shadow =
+            image->Object().Parent() ? image->Object().Parent()->Find("CarShadow") : nullptr)
         if (auto* s = shadow->GetComponent<UiImage>()) s->SetSprite(picture);
 }
 
@@ -117,7 +117,8 @@ LevelConformPopup* LevelConformPopup::Create(SceneObject* parent) {
     SceneObject* normal = nullptr;
     popup->carImage = PrizeCar(&prize->Object(), "CarImage", normal, Color::Clear());
     popup->carImage->Object().Parent()->SetActive(false);
-    popup->rainbowCarImage = PrizeCar(&prize->Object(), "RainbowCar", popup->rainbowCar, Color{1, 1, 1, 0.5f});
+    popup->rainbowCarImage =
+        PrizeCar(&prize->Object(), "RainbowCar", popup->rainbowCar, Color{1, 1, 1, 0.5f});
     popup->motoCarImage = PrizeCar(&prize->Object(), "MotoCar", popup->motoCar, Color{1, 0.62f, 0.1f, 0.4f});
     popup->lightCarImage =
         PrizeCar(&prize->Object(), "LightCar", popup->lightCar, Color{0.55f, 0.9f, 1, 0.85f});

@@ -65,7 +65,8 @@ td::Routine LevelEndCollect::EndRoutine() {
     });
     if (nextLevelText) {
         // Coins show their amount beside a coin; the prize car is named in the box's place.
-        const bool car = result.isRewardCar && !(result.Reward > 0 && baseLevel.rewardType == LevelRewardTypes::Coin);
+        const bool car =
+            result.isRewardCar && !(result.Reward > 0 && baseLevel.rewardType == LevelRewardTypes::Coin);
         nextLevelText->SetText(car ? std::string("A NEW CAR!") : "+" + std::to_string(result.Reward));
         if (td::SceneObject* coin = nextLevelText->Object().Find("Coin")) coin->SetActive(!car);
         nextLevelText->SetAlignment(car ? td::HAlign::Center : td::HAlign::Right, td::VAlign::Middle);
@@ -78,7 +79,9 @@ td::Routine LevelEndCollect::EndRoutine() {
         td::Tween::StopAll(box);
         boxImage->SetSprite(LevelArt::GiftBox(false));
         const td::Vec3 s = box->LocalScale();
-        td::Tween::Scale(box, s * 0.85f, 0.4f).SetEase(td::Ease::InOutSine).SetLoop(td::LoopType::PingPong, -1);
+        td::Tween::Scale(box, s * 0.85f, 0.4f)
+            .SetEase(td::Ease::InOutSine)
+            .SetLoop(td::LoopType::PingPong, -1);
     }
     for (td::SceneObject* o : {collectButton, ObjectOf(doubleCoinButton), ObjectOf(nextLevelText)})
         if (o) o->SetLocalScale({0, 0, 0});
@@ -118,7 +121,8 @@ void LevelEndCollect::CollectButtonPressed() {
     if (opened_) return;
     if (doubleCoinButton) doubleCoinButton->Object().SetActive(false);
     if (collectButton) collectButton->SetActive(false);
-    const bool car = !(result.Reward > 0 && baseLevel.rewardType == LevelRewardTypes::Coin) && result.isRewardCar;
+    const bool car =
+        !(result.Reward > 0 && baseLevel.rewardType == LevelRewardTypes::Coin) && result.isRewardCar;
     OpenBox(car);
     if (result.Reward > 0 && baseLevel.rewardType == LevelRewardTypes::Coin) {
         GameManager* gm = GameManager::Instance();
@@ -159,8 +163,12 @@ td::Routine LevelEndCollect::CarPresentation() {
                 .SetOnUpdate([img](float v) { img->SetColor(td::HSVToRGB(v, 0.7f, 1)); });
         break;
     }
-    case LevelRewardTypes::MotoCar: show(motoCar, motoCarImage); break;
-    case LevelRewardTypes::LightCar: show(lightCar, lightCarImage); break;
+    case LevelRewardTypes::MotoCar:
+        show(motoCar, motoCarImage);
+        break;
+    case LevelRewardTypes::LightCar:
+        show(lightCar, lightCarImage);
+        break;
     default:
         show(normalCar, carImage);
         if (carShadowImage && picture) carShadowImage->SetSprite(picture);

@@ -68,6 +68,7 @@ public:
     void OnAnimationFinished();
     void Awake() override;
     void OnDestroy() override;
+
 private:
     td::ListenerId exitId_ = 0;
 };

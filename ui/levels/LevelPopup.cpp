@@ -39,9 +39,9 @@ float RowY(int i) {
 
 // The terrain the path runs through: a new stretch of country every six levels.
 LevelArt::Terrain StretchOf(int i) {
-    static constexpr LevelArt::Terrain kOrder[] = {LevelArt::Terrain::Meadows,  LevelArt::Terrain::Deserts,
+    static constexpr LevelArt::Terrain kOrder[] = {LevelArt::Terrain::Meadows,   LevelArt::Terrain::Deserts,
                                                    LevelArt::Terrain::SandTiles, LevelArt::Terrain::Wetlands,
-                                                   LevelArt::Terrain::Jungles,  LevelArt::Terrain::Villages};
+                                                   LevelArt::Terrain::Jungles,   LevelArt::Terrain::Villages};
     return kOrder[(i / 6) % 6];
 }
 

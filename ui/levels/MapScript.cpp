@@ -33,8 +33,9 @@ MapScript* MapScript::Build(td::Engine& e, int items) {
     const int cols = 4, rows = (items + cols - 1) / cols;
     for (int i = 0; i < items; ++i) {
         const int cx = i % cols, cy = i / cols;
-        const td::Vec2 base{(static_cast<float>(cx) + 0.15f + 0.7f * rnd.Value01()) * kTileW / cols - kTileW / 2,
-                            (static_cast<float>(cy) + 0.15f + 0.7f * rnd.Value01()) * kTileH / rows - kTileH / 2};
+        const td::Vec2 base{
+            (static_cast<float>(cx) + 0.15f + 0.7f * rnd.Value01()) * kTileW / cols - kTileW / 2,
+            (static_cast<float>(cy) + 0.15f + 0.7f * rnd.Value01()) * kTileH / rows - kTileH / 2};
         map->bases_.push_back(base);
         td::SceneObject* o = e.CreateObject("MapItem", root);
         const float size = 1.3f + 0.9f * rnd.Value01();
@@ -51,12 +52,18 @@ MapScript* MapScript::Build(td::Engine& e, int items) {
 
 const std::vector<td::SpritePtr>* MapScript::SetFor(int level) const {
     switch (level) {
-    case 1: return &deserts;
-    case 2: return &sandTiles;
-    case 3: return &wetlands;
-    case 4: return &jungles;
-    case 5: return &cunzhuang;
-    default: return nullptr;
+    case 1:
+        return &deserts;
+    case 2:
+        return &sandTiles;
+    case 3:
+        return &wetlands;
+    case 4:
+        return &jungles;
+    case 5:
+        return &cunzhuang;
+    default:
+        return nullptr;
     }
 }
 
