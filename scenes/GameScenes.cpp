@@ -41,6 +41,7 @@
 #include "scenes/FeedbackHud.h"
 #include "scenes/LeaderboardWiring.h"
 #include "scenes/LevelScreens.h"
+#include "ui/levels/EndLevelScript.h"
 #include "scenes/MainMenu.h"
 #include "scenes/MarketHud.h"
 #include "scenes/MenuWiring.h"
@@ -404,8 +405,7 @@ void BuildContent(td::Engine& e) {
     gm->carTachometer = BuildCarTachometer(e);
     // The level-end panel and its gift box share the popup layer; the level map lies under the road.
     if (!layer) layer = CorvidGames::Popup::PopupManager::Instance();
-    const LevelScreens levelScreens = BuildLevelScreens(e, layer);
-    (void)levelScreens;
+    gm->levelEndPanel = BuildLevelScreens(e, layer).endLevel;
 }
 
 } // namespace

@@ -145,7 +145,6 @@ TEST_F(LevelListTest, TheStartDialogShowsThePrizeByRewardType) {
 // closes the dialog and the list behind it.
 TEST_F(LevelListTest, StartingALevelStoresItAndLevelMode) {
     Launch(8);
-    const bool wasOn = RoadFactory::LevelModeOn;
     LevelPopup* list = OpenList();
     ASSERT_NE(list, nullptr);
     prefs->SetInt(levels->levelList[5].LevelLockedKey, 1);
@@ -164,7 +163,6 @@ TEST_F(LevelListTest, StartingALevelStoresItAndLevelMode) {
     engine.Tick(1.0f / 60);
     EXPECT_FALSE(Alive("LevelConformPopup"));
     EXPECT_FALSE(Alive("LevelPopup"));
-    RoadFactory::LevelModeOn = wasOn;
 }
 
 } // namespace

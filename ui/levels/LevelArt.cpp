@@ -98,7 +98,7 @@ void PaintGift(Painter& p, bool open) {
     const Color red0 = Color::Hex(0xFF5D73), red1 = Color::Hex(0xC81E45), gold = Color::Hex(0xFFD43B);
     const Shape box = Shape::RoundRect({128, 178}, {176, 124}, 14);
     p.Shadow(box, 14, {0, 10}, Color{0, 0, 0, 0.4f});
-    if (open) p.Glow(Shape::RoundRect({128, 118}, {150, 16}, 8), 70, Color{1, 0.9f, 0.45f, 0.85f});
+    if (open) p.Glow(Shape::RoundRect({128, 124}, {120, 12}, 6), 36, Color{1, 0.9f, 0.45f, 0.8f});
     p.Fill(box, Paint::Linear({0, 116}, red0, {0, 240}, red1));
     p.Fill(Shape::RoundRect({128, 178}, {34, 124}, 4), gold);
     p.Fill(Shape::RoundRect({128, 178}, {12, 124}, 3), Color{1, 1, 1, 0.3f});

@@ -228,7 +228,6 @@ void LevelConformPopup::OnStartButtonClick() {
         f->SetCurrentLevel(levelNumber);
         f->SetIsLevelMode(true);
     }
-    RoadFactory::LevelModeOn = true;
     if (GameManager* gm = GameManager::Instance()) gm->RestartGame();
     RoadFactory::colorLevel = baseLevel->ColorLevel;
     LevelPopup* list = Popup;

@@ -10,6 +10,9 @@
 #include <cmath>
 
 namespace {
+// Muted, so the ground stays under the road and does not catch the bloom.
+constexpr td::Color kTint{0.5f, 0.5f, 0.6f, 0.6f};
+
 float Wrap(float x, float size) {
     return x - size * std::floor(x / size + 0.5f); // into -size/2 .. size/2
 }
@@ -38,11 +41,11 @@ MapScript* MapScript::Build(td::Engine& e, int items) {
             (static_cast<float>(cy) + 0.15f + 0.7f * rnd.Value01()) * kTileH / rows - kTileH / 2};
         map->bases_.push_back(base);
         td::SceneObject* o = e.CreateObject("MapItem", root);
-        const float size = 1.3f + 0.9f * rnd.Value01();
+        const float size = 0.9f + 0.6f * rnd.Value01();
         o->SetLocalScale({size, size, 1});
         o->SetRotation(360.0f * rnd.Value01());
         auto* r = o->AddComponent<td::SpriteRenderer>(own[static_cast<std::size_t>(i) % own.size()],
-                                                      td::Color{1, 1, 1, 0.8f});
+                                                      kTint);
         r->SetSortingLayer("Background");
         r->SetSortingOrder(5);
         map->mapItems.push_back(r);
