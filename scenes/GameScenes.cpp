@@ -40,6 +40,7 @@
 #include "scenes/EndGameHud.h"
 #include "scenes/FeedbackHud.h"
 #include "scenes/LeaderboardWiring.h"
+#include "scenes/LevelHud.h"
 #include "scenes/LevelScreens.h"
 #include "ui/levels/EndLevelScript.h"
 #include "scenes/MainMenu.h"
@@ -403,6 +404,11 @@ void BuildContent(td::Engine& e) {
     gm->OnPassedBest.Add([badge] { badge->SetActive(true); });
     // Shown by a level only; endless runs keep it invisible.
     gm->carTachometer = BuildCarTachometer(e);
+    const LevelHud levelHud = BuildLevelHud(e);
+    gm->timerText = levelHud.timerText;
+    gm->timerGroup = levelHud.timerGroup;
+    gm->collectedText = levelHud.collectedText;
+    gm->collectedGroup = levelHud.collectedGroup;
     // The level-end panel and its gift box share the popup layer; the level map lies under the road.
     if (!layer) layer = CorvidGames::Popup::PopupManager::Instance();
     gm->levelEndPanel = BuildLevelScreens(e, layer).endLevel;
