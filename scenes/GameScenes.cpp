@@ -25,6 +25,8 @@
 #include "game/GameManager.h"
 #include "game/InputManager.h"
 #include "game/LevelChangerUIHandler.h"
+#include "levels/LevelFactory.h"
+#include "levels/LevelManager.h"
 #include "market/CarSetup.h"
 #include "market/CatalogueLoader.h"
 #include "market/LoadingManager.h"
@@ -70,6 +72,21 @@ using td::Color;
 using td::SceneObject;
 using td::Vec3;
 
+namespace {
+// A prize car must be a car of the catalogue that levels unlock.
+void CheckLevelPrizes(const std::vector<CorvidGames::BaseLevel>& levels, const CarVaryGroup& cars,
+                      std::vector<std::string>& errors) {
+    for (const CorvidGames::BaseLevel& l : levels)
+        for (const int id : {l.carId, l.rewardCarId}) {
+            if (id < 0) continue;
+            const SkinSetup* car = id < cars.Count() ? cars[id].get() : nullptr;
+            if (!car || car->UnlockType != CarUnlockType::Level)
+                errors.push_back("data/levels.json: level \"" + l.Name + "\": car " + std::to_string(id) +
+                                 " is no car of the catalogue won in a level");
+        }
+}
+} // namespace
+
 bool GameContent::Load() {
     errors.clear();
     settings.Load({}, &errors);
@@ -78,6 +95,7 @@ bool GameContent::Load() {
     daily.Load(errors);
     upgrades.Load(td::AssetPath("data/upgrades.json"), errors);
     roadLevels.Load({}, &errors);
+    if (CorvidGames::LevelManager::LoadFile({}, levels, errors)) CheckLevelPrizes(levels, cars, errors);
     return errors.empty();
 }
 
@@ -219,6 +237,9 @@ void BuildLoader(td::Engine& e) {
         pilot->chaseMissions = g_options.autopilotChasesMissions;
         pilot->decline = g_options.autopilotDecline;
     }
+
+    e.CreateObject("LevelManager")->AddComponent<CorvidGames::LevelManager>()->levelList = content.levels;
+    e.CreateObject("LevelFactory")->AddComponent<CorvidGames::LevelFactory>();
 
     auto* loader = e.CreateObject("Loader")->AddComponent<CarLoadingManager>();
     loader->InitialScene = "Menu";

@@ -3,6 +3,7 @@
 // run of the app) and the two content scenes, "Menu" at launch and "GameScene"
 // on every restart, which both show the track behind the start screen.
 #include "common/GameSettings.h"
+#include "levels/LevelTypes.h"
 #include "market/CarVaryGroup.h"
 #include "progress/BaseChallengeGroup.h"
 #include "progress/DailyRewardsManager.h"
@@ -31,6 +32,7 @@ struct GameContent {
     DailyRewardsSettings daily;
     CorvidGames::Upgrade::UpgradeContent upgrades;
     StandartVaryGroup roadLevels;
+    std::vector<CorvidGames::BaseLevel> levels;
     std::vector<std::string> errors;
     // False with every problem in errors (file, record, field).
     bool Load();

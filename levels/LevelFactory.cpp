@@ -1,0 +1,71 @@
+#include "levels/LevelFactory.h"
+#include "engine/prefs/PrefsStore.h"
+#include "levels/LevelManager.h"
+
+namespace CorvidGames {
+
+namespace {
+constexpr const char* kCurrentLevel = "CurrentLevel";
+constexpr const char* kIsLevelMode = "IsLevelMode";
+
+const std::vector<BaseLevel>* Levels() {
+    LevelManager* m = LevelManager::Instance();
+    return m ? &m->levelList : nullptr;
+}
+} // namespace
+
+int LevelFactory::CurrentLevel() const {
+    return td::Prefs::Current().GetInt(kCurrentLevel, 0);
+}
+
+void LevelFactory::SetCurrentLevel(int value) {
+    currentLevel = value;
+    td::Prefs::Current().SetInt(kCurrentLevel, value);
+}
+
+bool LevelFactory::IsLevelMode() const {
+    return td::Prefs::Current().GetInt(kIsLevelMode, 0) == 1;
+}
+
+void LevelFactory::SetIsLevelMode(bool value) {
+    isLevelMode = value;
+    td::Prefs::Current().SetInt(kIsLevelMode, value ? 1 : 0);
+}
+
+int LevelFactory::LevelCount() const {
+    const auto* levels = Levels();
+    return levels ? static_cast<int>(levels->size()) : 0;
+}
+
+void LevelFactory::UpdateCurrentLevel() {
+    if (currentLevel + 1 < LevelCount() - 1) SetCurrentLevel(currentLevel + 1);
+}
+
+const BaseLevel* LevelFactory::GetCurrentBaseLevel() const {
+    const auto* levels = Levels();
+    if (!levels || currentLevel < 0 || currentLevel >= static_cast<int>(levels->size())) return nullptr;
+    return &(*levels)[static_cast<std::size_t>(currentLevel)];
+}
+
+const BaseLevel* LevelFactory::GetNextBaseLevel() const {
+    const auto* levels = Levels();
+    const int next = currentLevel + 1;
+    if (!levels || next < 0 || next >= static_cast<int>(levels->size())) return nullptr;
+    return &(*levels)[static_cast<std::size_t>(next)];
+}
+
+LevelRoadEntry LevelFactory::GetCurrentLevelEntrye() const {
+    const BaseLevel* level = GetCurrentBaseLevel();
+    return level ? level->entry : LevelRoadEntry{};
+}
+
+bool LevelFactory::IsCurrentLevelTimeLevel() const {
+    const BaseLevel* level = GetCurrentBaseLevel();
+    return level && level->Type == LevelModeTypes::Timing;
+}
+
+bool LevelFactory::IsLastLevel() const {
+    return LevelCount() == currentLevel + 2;
+}
+
+} // namespace CorvidGames
