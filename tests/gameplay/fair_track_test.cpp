@@ -69,8 +69,8 @@ struct Seeded {
     int pieces;
 };
 
-// Seeds by the hundred, each a run of pieces long enough to reach the last colour level, where
-// back turns come most often.
+// Fifty seeds, each a run long enough to pass every colour level and lay hundreds of pieces on the
+// last, where back turns come.
 std::vector<Seeded> Runs() {
     std::vector<Seeded> out;
     for (std::uint64_t seed = 1; seed <= 50; ++seed)
@@ -100,28 +100,34 @@ TEST(FairTrack, NoLivePieceOverlapsAnotherAndEveryTurnIsDrivable) {
             if (r->GetRoadStyle() != RoadTypes::Straight) drive.Check(*r);
         laid += static_cast<long>(live.size());
 
-        for (int n = static_cast<int>(live.size()); n < run.pieces; ++n) {
-            // The car drives onto the next piece; the factory recycles the oldest and lays one.
+        for (int n = static_cast<int>(live.size()); n < run.pieces;) {
+            // The car drives onto the next piece; once it is far enough along, the factory recycles
+            // the oldest piece and lays one.
             const std::vector<RoadObject*>& roads = f.ActiveRoads();
             const auto at = std::find(roads.begin(), roads.end(), f.LastEnteredRoad());
             ASSERT_NE(at, roads.end());
-            ASSERT_NE(at + 1, roads.end());
-            const std::size_t before = roads.size();
+            ASSERT_NE(at + 1, roads.end()) << "seed " << run.seed << ": the car ran out of road";
+            const RoadObject* oldest = roads.front();
             f.CarEntered(*(at + 1), nullptr);
-            ASSERT_EQ(roads.size(), before) << "seed " << run.seed;
+            if (roads.front() == oldest) continue;
+            // One piece went back to the pool; one was laid, or two where a transition run starts.
             live.pop_front();
-            RoadObject* newest = roads.back();
-            live.push_back(RoadFootprints::Of(*newest));
-            ++laid;
-            const RoadFootprint& fresh = live.back();
-            for (std::size_t i = 0; i + 1 < live.size(); ++i) {
-                Vec2 where;
-                ASSERT_FALSE(RoadFootprints::Overlap(live[i], fresh, &where))
-                    << "seed " << run.seed << ", piece " << f.SpawnedRoadCount() - 1 << " ("
-                    << RoadFootprints::TypeName(fresh.type) << ") lies on a live "
-                    << RoadFootprints::TypeName(live[i].type) << " at " << where.x << ", " << where.y;
+            ASSERT_GE(roads.size(), live.size() + 1) << "seed " << run.seed;
+            for (std::size_t k = live.size(); k < roads.size(); ++k) {
+                live.push_back(RoadFootprints::Of(*roads[k]));
+                ++laid;
+                ++n;
+                const RoadFootprint& fresh = live.back();
+                for (std::size_t i = 0; i + 1 < live.size(); ++i) {
+                    Vec2 where;
+                    ASSERT_FALSE(RoadFootprints::Overlap(live[i], fresh, &where))
+                        << "seed " << run.seed << ", piece "
+                        << f.SpawnedRoadCount() - static_cast<int>(roads.size() - k) << " ("
+                        << RoadFootprints::TypeName(fresh.type) << ") lies on a live "
+                        << RoadFootprints::TypeName(live[i].type) << " at " << where.x << ", " << where.y;
+                }
+                if (roads[k]->GetRoadStyle() != RoadTypes::Straight) drive.Check(*roads[k]);
             }
-            if (newest->GetRoadStyle() != RoadTypes::Straight) drive.Check(*newest);
             if (HasFatalFailure()) return;
         }
     }

@@ -17,10 +17,13 @@ float DistanceToSegment(Vec2 p, Vec2 a, Vec2 b) {
     return Vec2::Distance(p, a + ab * t);
 }
 
-float DistanceToCentre(const RoadFootprint& f, Vec2 p) {
+// How far the point is from lying half the road's width from some stretch of the centre line
+// (the legs of a back turn cross, so the nearest stretch is not always the wall's own).
+float OffEdge(const RoadFootprint& f, Vec2 p) {
     float best = 1e9f;
     for (std::size_t k = 1; k < f.centre.size(); ++k)
-        best = std::min(best, DistanceToSegment(p, f.centre[k - 1], f.centre[k]));
+        best = std::min(
+            best, std::fabs(DistanceToSegment(p, f.centre[k - 1], f.centre[k]) - RoadTemplates::kHalfWidth));
     return best;
 }
 
@@ -32,13 +35,13 @@ std::vector<RoadFootprint> Footprints(const RoadFactory& f) {
 }
 
 // Every kind, both ways, laid the way a level is.
-constexpr const char* kEveryKind = "2 2 2 0 2 1 2 3 2 4 2 6 2 2 5 2 2 2 2";
+constexpr const char* kEveryKind = "2 2 2 0 2 2 1 2 2 3 2 2 4 2 2 2 6 2 2 2 2 2 2 2 5 2 2 2 2";
 
 TEST(RoadFootprint, EdgesRunAlongTheWallsTheFactoryLaid) {
     TrackWorld w;
     w.BuildFixed(kEveryKind);
     w.Tick();
-    ASSERT_EQ(w.Factory().ActiveRoads().size(), 19u);
+    ASSERT_EQ(w.Factory().ActiveRoads().size(), 29u);
     int walls = 0;
     for (RoadObject* road : w.Factory().ActiveRoads()) {
         const RoadFootprint f = RoadFootprints::Of(*road);
@@ -51,7 +54,7 @@ TEST(RoadFootprint, EdgesRunAlongTheWallsTheFactoryLaid) {
                 ++walls;
                 // A wall box sits on the road's edge: half the road's width from the centre line,
                 // less the sag of its chord where it follows an arc.
-                EXPECT_NEAR(DistanceToCentre(f, wall->Position().xy()), RoadTemplates::kHalfWidth, 0.04f)
+                EXPECT_LT(OffEdge(f, wall->Position().xy()), 0.04f)
                     << RoadFootprints::TypeName(road->GetRoadStyle()) << " wall at " << wall->Position().x
                     << ", " << wall->Position().y;
             }
@@ -111,14 +114,16 @@ TEST(RoadFootprint, StraightsLaidOverEachOtherOverlap) {
         Vec2 at;
         const bool overlap = RoadFootprints::Overlap(RoadFootprints::Of(*a), RoadFootprints::Of(*b), &at);
         EXPECT_EQ(overlap, c.overlap) << c.offset.x << ", " << c.offset.y;
-        if (overlap) EXPECT_NEAR(at.x, a->Object().Position().x + c.offset.x * 0.5f, 1.6f);
+        if (overlap) {
+            EXPECT_NEAR(at.x, a->Object().Position().x + c.offset.x * 0.5f, 1.6f);
+        }
     }
 }
 
 TEST(RoadFootprint, ATrackThatCurlsBackOntoItselfIsFound) {
     TrackWorld w;
-    // Two right U-turns in a row share their pin: the second lies on the first, and the straight
-    // after them runs back over the first one's entry.
+    // Two right U-turns in a row close a circle round one pin: the second comes back up over the
+    // straight before the first, and the straight after them runs over the first.
     w.BuildFixed("2 2 3 3 2 2");
     w.Tick();
     std::vector<RoadOverlap> overlaps;
@@ -127,7 +132,8 @@ TEST(RoadFootprint, ATrackThatCurlsBackOntoItselfIsFound) {
         return std::any_of(overlaps.begin(), overlaps.end(),
                            [&](const RoadOverlap& o) { return o.first == i && o.second == j; });
     };
-    EXPECT_TRUE(has(2, 3));
+    EXPECT_TRUE(has(1, 3));
+    EXPECT_FALSE(has(2, 3)); // the two halves of the circle only meet at their seams
     EXPECT_TRUE(has(2, 4));
     EXPECT_FALSE(has(1, 4)); // end to end only
     EXPECT_FALSE(has(0, 1));
