@@ -115,8 +115,12 @@ bool Lay(const BaseLevel& level, LaidLevel& out, std::string& why) {
                     p.finishAt = straight->endLineObj->Position().xy();
                     out.finishPiece = static_cast<int>(i);
                 }
-                if (level.Type == LevelModeTypes::Timing && i < obstacles.size() && obstacles[i] > 0)
-                    p.obstacle = obstacles[i];
+                if (i < obstacles.size() && obstacles[i] > 0) {
+                    if (level.Type == LevelModeTypes::Timing)
+                        p.obstacle = obstacles[i];
+                    else
+                        ++out.ignoredObstacles;
+                }
                 for (std::size_t k = 0; k < 3 && k < straight->obstaclePositions.size(); ++k)
                     p.obstacleAt[k] = straight->obstaclePositions[k]->Position().xy();
             }

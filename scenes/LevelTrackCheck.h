@@ -29,6 +29,8 @@ struct LaidLevel {
     int finishPiece = -1;
     td::Vec2 startAt;  // the car's place at the start
     td::Vec2 min, max; // all the ground
+    // Straights given an obstacle on a level that is not a timing level, where none is laid.
+    int ignoredObstacles = 0;
 };
 
 namespace LevelTrackCheck {
