@@ -1,6 +1,7 @@
 #include "levels/LevelFactory.h"
 #include "engine/prefs/PrefsStore.h"
 #include "levels/LevelManager.h"
+#include "track/RoadFactory.h"
 
 namespace CorvidGames {
 
@@ -37,6 +38,19 @@ int LevelFactory::LevelCount() const {
     return levels ? static_cast<int>(levels->size()) : 0;
 }
 
+const std::vector<BaseLevel>& LevelFactory::LevelList() const {
+    static const std::vector<BaseLevel> none;
+    const auto* levels = Levels();
+    return levels ? *levels : none;
+}
+
+int LevelFactory::IndexOf(const BaseLevel& level) const {
+    const std::vector<BaseLevel>& list = LevelList();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (&list[i] == &level) return static_cast<int>(i);
+    return -1;
+}
+
 void LevelFactory::UpdateCurrentLevel() {
     if (currentLevel + 1 < LevelCount() - 1) SetCurrentLevel(currentLevel + 1);
 }
@@ -66,6 +80,19 @@ bool LevelFactory::IsCurrentLevelTimeLevel() const {
 
 bool LevelFactory::IsLastLevel() const {
     return LevelCount() == currentLevel + 2;
+}
+
+bool LevelFactory::ApplyToTrack(RoadFactory& factory) const {
+    const BaseLevel* level = isLevelMode ? GetCurrentBaseLevel() : nullptr;
+    RoadFactory::LevelModeOn = level != nullptr;
+    if (!level) return false;
+    RoadFactory::CurrentLevelType = level->Type;
+    RoadFactory::colorLevel = level->ColorLevel;
+    factory.levelRoads.LevelRoadString = level->entry.LevelRoadString;
+    factory.levelRoads.ShowCoinString = level->entry.ShowCoinString;
+    factory.levelRoads.CoinPositionString = level->entry.CoinPositionString;
+    factory.levelRoads.ObstacleString = level->entry.ObstacleString;
+    return true;
 }
 
 } // namespace CorvidGames

@@ -3,8 +3,41 @@
 #include "platform/Analytics.h"
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace CorvidGames {
+
+void FormatN2(float value, char* buf, std::size_t size) {
+    if (size == 0) return;
+    char digits[48];
+    const int n = std::snprintf(digits, sizeof digits, "%.2f", static_cast<double>(value));
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof digits) {
+        buf[0] = '\0';
+        return;
+    }
+    // Group the whole part by thousands.
+    const char* p = digits;
+    std::size_t o = 0;
+    auto put = [&](char c) {
+        if (o + 1 < size) buf[o++] = c;
+    };
+    if (*p == '-') put(*p++);
+    const char* point = std::strchr(p, '.');
+    const std::size_t whole = point ? static_cast<std::size_t>(point - p) : std::strlen(p);
+    for (std::size_t i = 0; i < whole; ++i) {
+        if (i > 0 && (whole - i) % 3 == 0) put(',');
+        put(p[i]);
+    }
+    for (const char* q = p + whole; *q; ++q)
+        put(*q);
+    buf[o] = '\0';
+}
+
+std::string FormatN2(float value) {
+    char buf[48];
+    FormatN2(value, buf, sizeof buf);
+    return buf;
+}
 
 namespace {
 
@@ -14,11 +47,8 @@ td::Prefs& Store() {
     return td::Prefs::Current();
 }
 
-// Two decimals, as the end screens and events show seconds.
 std::string TwoDecimals(float v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
-    return buf;
+    return FormatN2(v);
 }
 
 int StarsByTime(float t, const LevelRoadEntry& e) {

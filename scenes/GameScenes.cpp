@@ -239,7 +239,12 @@ void BuildLoader(td::Engine& e) {
     }
 
     e.CreateObject("LevelManager")->AddComponent<CorvidGames::LevelManager>()->levelList = content.levels;
-    e.CreateObject("LevelFactory")->AddComponent<CorvidGames::LevelFactory>();
+    auto* levels = e.CreateObject("LevelFactory")->AddComponent<CorvidGames::LevelFactory>();
+    if (g_options.startLevel >= 0 && g_options.startLevel < static_cast<int>(content.levels.size())) {
+        // The fields only: the stored choice stays as the player left it.
+        levels->currentLevel = g_options.startLevel;
+        levels->isLevelMode = true;
+    }
 
     auto* loader = e.CreateObject("Loader")->AddComponent<CarLoadingManager>();
     loader->InitialScene = "Menu";
@@ -280,6 +285,8 @@ void BuildContent(td::Engine& e) {
     setup.addPoolEntries = false;
     setup.roadLevels = &content.roadLevels;
     TrackScene track = BuildTrack(e, setup);
+    if (auto* levels = CorvidGames::LevelFactory::Instance()) levels->ApplyToTrack(*track.factory);
+    track.factory->SetBackgroundColor();
     track.factory->speedParticle = BuildSpeedLines(e, camObj);
     auto* background = camObj->AddComponent<BackgroundHandler>();
     ParallaxScenery::Build(e);

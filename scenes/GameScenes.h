@@ -48,6 +48,9 @@ struct GameOptions {
     bool autopilotDecline = false;
     // Shows the leaderboard the desktop games service keeps; null in tests.
     HalyardSDK::DesktopGamesService* games = nullptr;
+    // A level to play from the start (index into the level list), level mode on for this
+    // process only; -1: the game's own choice.
+    int startLevel = -1;
     // The save folder; the feedback form keeps its messages there. Empty: nowhere.
     std::string dataDir;
 };

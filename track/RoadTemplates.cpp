@@ -1,9 +1,11 @@
 #include "track/RoadTemplates.h"
 #include "common/GameLayers.h"
 #include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/HingeJoint2D.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/RigidBody2D.h"
+#include "engine/render/ParticleEmitter.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextRenderer.h"
 #include "feedback/PointCollider.h"
@@ -11,6 +13,7 @@
 #include "track/CurvedRoad.h"
 #include "track/DirectRoad.h"
 #include "track/HalfTurnRoad.h"
+#include "track/ObstacleCube.h"
 #include "track/Pin.h"
 #include "track/WholeCircleRoad.h"
 #include <algorithm>
@@ -30,6 +33,7 @@ constexpr int kFeverOrder = 1;
 constexpr int kMarkOrder = 3;
 constexpr int kNumberOrder = 4;
 constexpr int kPinOrder = 50;
+constexpr int kObstacleOrder = 20;
 // Opponent pins are indexed by car id; id 0 is the player's, who uses RoadObject::pin.
 constexpr int kCarSlots = 5;
 
@@ -208,6 +212,75 @@ SceneObject* Root(SceneObject* parent, const char* name) {
 
 } // namespace
 
+// ---------------------------------------------------------------- finish fireworks and obstacles
+
+// One side of the finish fireworks: shells that burst over the road edge in two colours, and a
+// second pair further up the road in two others, all fading to nothing.
+td::ParticleEmitter* FireworkShells(SceneObject* parent, const char* name, Vec2 at, td::Color a, td::Color b,
+                                    float delay, const TrackArt* art) {
+    SceneObject* o = Node(parent, name, at);
+    auto* f = o->AddComponent<td::ParticleEmitter>(160);
+    f->playOnEnable = false;
+    f->looping = false;
+    f->duration = 1.6f;
+    f->SetRateOverTime(0);
+    f->bursts = {td::ParticleBurst{delay, 44, 1, 0.1f}, td::ParticleBurst{delay + 0.55f, 36, 1, 0.1f}};
+    f->shape = td::EmitterShape::Circle;
+    f->radius = 0.05f;
+    f->startSpeed = {2.2f, 4.6f};
+    f->startLifetime = {0.7f, 1.25f};
+    f->startSize = {0.16f, 0.3f};
+    f->drag = 2.4f;
+    f->gravity = {0, -1.2f};
+    f->stretch = 0.035f;
+    f->startColorA = a;
+    f->startColorB = b;
+    f->colorOverLifeStart = td::Color::White();
+    f->colorOverLifeEnd = td::Color::White().WithAlpha(0);
+    f->sizeOverLifeEnd = 0.4f;
+    f->blend = td::BlendMode::Additive;
+    if (art) f->sprite = art->spark;
+    f->SetSortingLayer("Effects");
+    f->SetSortingOrder(10);
+    return f;
+}
+
+void FinishFireworks(DirectRoad& road, const TrackArt* art) {
+    SceneObject* line = road.endLineObj;
+    road.EndLineLeft = FireworkShells(line, "EndLineLeft", {-1.3f, 0.6f}, td::Color::Hex(0xFFD43B),
+                                      td::Color::Hex(0xFF5D8F), 0.0f, art);
+    road.EndLineRight = FireworkShells(line, "EndLineRight", {1.3f, 0.6f}, td::Color::Hex(0x4CC9F0),
+                                       td::Color::Hex(0xB8F35B), 0.15f, art);
+    // The second pair, higher over the road: children follow their side's Play.
+    FireworkShells(&road.EndLineLeft->Object(), "HighShells", {0.5f, 2.4f}, td::Color::Hex(0xF8F9FA),
+                   td::Color::Hex(0xFF9F1C), 0.3f, art);
+    FireworkShells(&road.EndLineRight->Object(), "HighShells", {-0.5f, 2.9f}, td::Color::Hex(0xC77DFF),
+                   td::Color::Hex(0xFFD43B), 0.45f, art);
+}
+
+SceneObject* BuildObstacle(SceneObject* parent, int kind, const TrackArt* art) {
+    td::Engine::AwakeBatch batch(E());
+    SceneObject* o = E().CreateObject("Obstacle", parent);
+    o->SetTag(ObstacleCube::kTag);
+    o->AddComponent<ObstacleCube>();
+    auto* body = o->AddComponent<td::RigidBody2D>(td::BodyType::Dynamic);
+    body->SetGravityScale(0);
+    body->SetLinearDamping(1.6f);
+    body->SetAngularDamping(1.2f);
+    if (kind == 0 || kind == 2)
+        o->AddComponent<td::CircleCollider2D>(0.3f);
+    else
+        o->AddComponent<td::BoxCollider2D>(kind == 3 ? Vec2{1.28f, 0.36f} : Vec2{0.6f, 0.6f});
+    if (art) {
+        auto* r = o->AddComponent<td::SpriteRenderer>(
+            art->obstacles[static_cast<std::size_t>(std::clamp(kind, 0, 3))]);
+        r->SetSortingLayer(kRoadLayer);
+        r->SetSortingOrder(kObstacleOrder);
+    }
+    o->SetActive(false);
+    return o;
+}
+
 // ---------------------------------------------------------------- straight
 
 SceneObject* BuildDirectRoad(SceneObject* parent, const TrackArt* art) {
@@ -229,6 +302,10 @@ SceneObject* BuildDirectRoad(SceneObject* parent, const TrackArt* art) {
 
     road->arrows = Node(root, "Arrows", {});
     road->endLineObj = Node(root, "EndLine", {0, kStraightLength / 2});
+    FinishFireworks(*road, art);
+    for (int kind = 0; kind < 4; ++kind)
+        road->obstacles.push_back(
+            [kind, art](SceneObject* parent) { return BuildObstacle(parent, kind, art); });
     SceneObject* prompt = Node(root, "PromptArrow", {0, kStraightLength / 2});
     if (art) {
         const RoadSkinArt& skin = art->Skin(0);
