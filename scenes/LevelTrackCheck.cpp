@@ -115,8 +115,10 @@ bool Lay(const BaseLevel& level, LaidLevel& out, std::string& why) {
                     p.finishAt = straight->endLineObj->Position().xy();
                     out.finishPiece = static_cast<int>(i);
                 }
+                // Whether the factory put the obstacle down is the piece's own answer (it depends on
+                // the goal type); the value says which slot, or one of the first two.
                 if (i < obstacles.size() && obstacles[i] > 0) {
-                    if (level.Type == LevelModeTypes::Timing)
+                    if (straight->pooledObject)
                         p.obstacle = obstacles[i];
                     else
                         ++out.ignoredObstacles;

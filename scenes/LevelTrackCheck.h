@@ -29,7 +29,7 @@ struct LaidLevel {
     int finishPiece = -1;
     td::Vec2 startAt;  // the car's place at the start
     td::Vec2 min, max; // all the ground
-    // Straights given an obstacle on a level that is not a timing level, where none is laid.
+    // Straights given an obstacle value that the factory lays none for (not on this goal type).
     int ignoredObstacles = 0;
 };
 

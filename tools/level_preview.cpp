@@ -6,7 +6,7 @@
 //
 // The picture is a map of the track as the game lays it: every piece numbered
 // in laying order (the numbers the level strings and the check use), the pins,
-// the coin slot each piece shows, the obstacles of timing levels, the start
+// the coin slot each piece shows, the obstacles the factory lays, the start
 // piece with the car and the finish line, under a title with the level's number,
 // name and goal.
 //
@@ -443,7 +443,7 @@ int Preview(const BaseLevel& level, int index, const std::string& outPath) {
         if (piece.ground.type != RoadTypes::Straight) ++pins;
     if (laid.ignoredObstacles > 0)
         labels.push_back({std::to_string(laid.ignoredObstacles) +
-                              " obstacle values not laid: obstacles appear on Timing levels only",
+                              " obstacle values not laid: this goal type has no obstacles",
                           {c.w - 40.0f, 130},
                           17,
                           td::FontFace::BodyBold,
@@ -451,8 +451,7 @@ int Preview(const BaseLevel& level, int index, const std::string& outPath) {
                           td::HAlign::Right});
     labels.push_back(
         {std::to_string(pins) + " turns  \xC2\xB7  " + std::to_string(coins) + " coins" +
-             (level.Type == LevelModeTypes::Timing ? "  \xC2\xB7  " + std::to_string(obstacles) + " obstacles"
-                                                   : std::string()),
+             (obstacles > 0 ? "  \xC2\xB7  " + std::to_string(obstacles) + " obstacles" : std::string()),
          {c.w - 40.0f, 96},
          19,
          td::FontFace::BodyBold,
