@@ -148,8 +148,8 @@ void GameManager::Start() {
     UpdateSelectedCar();
     Analytics::DesignEvent(GAME_SCENE_SHOW, BestScore());
     hasLevelResult = false;
-    if (timerText) timerText->Object().SetActive(false);
-    if (collectedText) collectedText->Object().SetActive(false);
+    ShowTimer(false);
+    ShowCollected(false);
     // Racing opponents appear only in racing levels.
     const LevelFactory* levels = LevelFactory::Instance();
     const BaseLevel* level = levels && InLevelMode() ? levels->GetCurrentBaseLevel() : nullptr;
@@ -294,7 +294,7 @@ void GameManager::UpdateFeverValues() {
 void GameManager::CompleteEndGame(bool isNewHighscore) {
     for (Car* ai : aiCars)
         if (ai) ai->StopAICar();
-    if (timerText) timerText->Object().SetActive(false);
+    ShowTimer(false);
     if (isNewHighscore && score >= CloudConfigManager::GetUnLockLevelCloudConfig() && !IsLevelUnLock()) {
         SetIsLevelUnLock(true);
         SetIsShowLevelUnlock(true);
@@ -402,10 +402,10 @@ void GameManager::StartLevelTimer(const LevelRoadEntry& entry) {
     leftTime = entry.FinishTime;
     td::Tween::StopByName(&Object(), "LevelTimer");
     if (entry.levelModeTypes != LevelModeTypes::Timing) {
-        if (timerText) timerText->Object().SetActive(false);
+        ShowTimer(false);
         return;
     }
-    if (timerText) timerText->Object().SetActive(true);
+    ShowTimer(true);
     OnTimeUpdate(entry.FinishTime);
     // Eased: the shown time falls fast at first and slowly near the end, reaching 0 on time.
     td::Tween::Value(&Object(), entry.FinishTime, 0.0f, entry.FinishTime)
@@ -418,7 +418,7 @@ void GameManager::OnTimeUpdate(float time) {
     leftTime = time;
     if (!timerText) return;
     if (time == 0) {
-        timerText->Object().SetActive(false);
+        ShowTimer(false);
         return;
     }
     // Two decimals with ":" for the point; the buffer keeps its room, so no frame allocates.
@@ -429,12 +429,22 @@ void GameManager::OnTimeUpdate(float time) {
     timerText->SetText(buf);
 }
 
+void GameManager::ShowTimer(bool show) {
+    if (td::SceneObject* o = timerGroup ? timerGroup : timerText ? &timerText->Object() : nullptr)
+        o->SetActive(show);
+}
+
+void GameManager::ShowCollected(bool show) {
+    if (td::SceneObject* o = collectedGroup  ? collectedGroup
+                             : collectedText ? &collectedText->Object()
+                                             : nullptr)
+        o->SetActive(show);
+}
+
 void GameManager::StartCountCoin(const LevelRoadEntry& entry) {
     const bool show = entry.levelModeTypes == LevelModeTypes::Collecting;
-    if (collectedText) {
-        collectedText->Object().SetActive(show);
-        if (show) UpdateCollected(0);
-    }
+    ShowCollected(show);
+    if (show) UpdateCollected(0);
 }
 
 void GameManager::LevelComplete(int rate) {
@@ -480,8 +490,8 @@ void GameManager::CompleteEndLevel(const LevelEndResult& result, const BaseLevel
     HideCarTachometer();
     for (Car* ai : aiCars)
         if (ai) ai->StopAICar();
-    if (timerText) timerText->Object().SetActive(false);
-    if (collectedText) collectedText->Object().SetActive(false);
+    ShowTimer(false);
+    ShowCollected(false);
     HapticFeedback::Instance().Trigger(iOSFeedbackType::Failure);
     isFinished = true;
     if (cameraZoom) cameraZoom->AnimateToZoom(10);
@@ -661,7 +671,10 @@ bool GameManager::SpendCurrency(int amount) {
 }
 
 void GameManager::UpdateCollected(int count) {
-    if (collectedText) collectedText->SetText(std::to_string(count));
+    if (!collectedText) return;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%d", count);
+    collectedText->SetText(buf);
 }
 
 bool GameManager::IsLevelUnLock() const {

@@ -65,9 +65,13 @@ public:
     Camera2DFollow* camera2DFollow = nullptr;
     LevelChangerUIHandler* cameraZoom = nullptr;
     Shake* shake = nullptr;
-    td::TextRenderer* timerText = nullptr;
+    // The level's countdown and coin count; each shows and hides with its group (its own
+    // object when none is given).
+    td::UiText* timerText = nullptr;
+    td::SceneObject* timerGroup = nullptr;
     CarTachometer* carTachometer = nullptr;
-    td::TextRenderer* collectedText = nullptr;
+    td::UiText* collectedText = nullptr;
+    td::SceneObject* collectedGroup = nullptr;
     IEndGamePanel* endGamePanel = nullptr;
     // The level-end screen; without one (a headless run) the manager pays the result itself
     // and marks the game over a moment later, leaving the next step to the caller.
@@ -188,8 +192,9 @@ private:
     double levelStartGameTime = 0;
     bool hasLevelResult = false;
     CorvidGames::LevelEndResult levelResult;
-    std::string timerBuffer;
     void StartLevelBookkeeping();
+    void ShowTimer(bool show);
+    void ShowCollected(bool show);
     td::Routine LevelEndFallback(CorvidGames::LevelEndResult result, int levelIndex);
     float bestAtRunStart = 0;
     bool isResuming = false;

@@ -40,6 +40,7 @@
 #include "scenes/EndGameHud.h"
 #include "scenes/FeedbackHud.h"
 #include "scenes/LeaderboardWiring.h"
+#include "scenes/LevelHud.h"
 #include "scenes/MainMenu.h"
 #include "scenes/MarketHud.h"
 #include "scenes/MenuWiring.h"
@@ -400,6 +401,11 @@ void BuildContent(td::Engine& e) {
     gm->OnPassedBest.Add([badge] { badge->SetActive(true); });
     // Shown by a level only; endless runs keep it invisible.
     gm->carTachometer = BuildCarTachometer(e);
+    const LevelHud levelHud = BuildLevelHud(e);
+    gm->timerText = levelHud.timerText;
+    gm->timerGroup = levelHud.timerGroup;
+    gm->collectedText = levelHud.collectedText;
+    gm->collectedGroup = levelHud.collectedGroup;
 }
 
 } // namespace

@@ -6,8 +6,10 @@
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/RigidBody2D.h"
 #include "engine/render/ParticleEmitter.h"
+#include "engine/render/SpriteFactory.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextRenderer.h"
+#include "feedback/CoinTemplates.h"
 #include "feedback/PointCollider.h"
 #include "feedback/PointIndexText.h"
 #include "track/CurvedRoad.h"
@@ -214,48 +216,66 @@ SceneObject* Root(SceneObject* parent, const char* name) {
 
 // ---------------------------------------------------------------- finish fireworks and obstacles
 
-// One side of the finish fireworks: shells that burst over the road edge in two colours, and a
-// second pair further up the road in two others, all fading to nothing.
+// One side of the finish fireworks: shells that burst over the road edge in two colours, each
+// with a flash at its heart, and a second pair further up the road in two others.
 td::ParticleEmitter* FireworkShells(SceneObject* parent, const char* name, Vec2 at, td::Color a, td::Color b,
                                     float delay, const TrackArt* art) {
     SceneObject* o = Node(parent, name, at);
-    auto* f = o->AddComponent<td::ParticleEmitter>(160);
+    auto* f = o->AddComponent<td::ParticleEmitter>(200);
     f->playOnEnable = false;
     f->looping = false;
-    f->duration = 1.6f;
+    f->duration = 2.0f;
     f->SetRateOverTime(0);
-    f->bursts = {td::ParticleBurst{delay, 44, 1, 0.1f}, td::ParticleBurst{delay + 0.55f, 36, 1, 0.1f}};
+    f->bursts = {td::ParticleBurst{delay, 64, 1, 0.1f}, td::ParticleBurst{delay + 0.6f, 56, 1, 0.1f}};
     f->shape = td::EmitterShape::Circle;
-    f->radius = 0.05f;
-    f->startSpeed = {2.2f, 4.6f};
-    f->startLifetime = {0.7f, 1.25f};
-    f->startSize = {0.16f, 0.3f};
-    f->drag = 2.4f;
-    f->gravity = {0, -1.2f};
-    f->stretch = 0.035f;
+    f->radius = 0.08f;
+    f->startSpeed = {3.0f, 7.0f};
+    f->startLifetime = {0.8f, 1.4f};
+    f->startSize = {0.35f, 0.6f};
+    f->drag = 2.0f;
+    f->gravity = {0, -1.5f};
+    f->stretch = 0.05f;
     f->startColorA = a;
     f->startColorB = b;
     f->colorOverLifeStart = td::Color::White();
     f->colorOverLifeEnd = td::Color::White().WithAlpha(0);
-    f->sizeOverLifeEnd = 0.4f;
+    f->sizeOverLifeEnd = 0.3f;
     f->blend = td::BlendMode::Additive;
     if (art) f->sprite = art->spark;
     f->SetSortingLayer("Effects");
     f->SetSortingOrder(10);
+
+    SceneObject* flashObj = Node(o, "Flash", {});
+    auto* flash = flashObj->AddComponent<td::ParticleEmitter>(4);
+    flash->playOnEnable = false;
+    flash->looping = false;
+    flash->duration = 1.0f;
+    flash->SetRateOverTime(0);
+    flash->bursts = {td::ParticleBurst{delay, 1, 1, 0.1f}, td::ParticleBurst{delay + 0.6f, 1, 1, 0.1f}};
+    flash->startSpeed = 0;
+    flash->startLifetime = 0.25f;
+    flash->startSize = 2.6f;
+    flash->sizeOverLifeEnd = 1.5f;
+    flash->SetStartColor(td::Color::Lerp(a, td::Color::White(), 0.5f).WithAlpha(0.8f));
+    flash->colorOverLifeEnd = td::Color::White().WithAlpha(0);
+    flash->blend = td::BlendMode::Additive;
+    flash->sprite = td::SpriteFactory::Instance().Get("circle_soft");
+    flash->SetSortingLayer("Effects");
+    flash->SetSortingOrder(9);
     return f;
 }
 
 void FinishFireworks(DirectRoad& road, const TrackArt* art) {
     SceneObject* line = road.endLineObj;
-    road.EndLineLeft = FireworkShells(line, "EndLineLeft", {-1.3f, 0.6f}, td::Color::Hex(0xFFD43B),
+    road.EndLineLeft = FireworkShells(line, "EndLineLeft", {-1.6f, 1.0f}, td::Color::Hex(0xFFD43B),
                                       td::Color::Hex(0xFF5D8F), 0.0f, art);
-    road.EndLineRight = FireworkShells(line, "EndLineRight", {1.3f, 0.6f}, td::Color::Hex(0x4CC9F0),
-                                       td::Color::Hex(0xB8F35B), 0.15f, art);
+    road.EndLineRight = FireworkShells(line, "EndLineRight", {1.6f, 1.6f}, td::Color::Hex(0x4CC9F0),
+                                       td::Color::Hex(0xB8F35B), 0.2f, art);
     // The second pair, higher over the road: children follow their side's Play.
-    FireworkShells(&road.EndLineLeft->Object(), "HighShells", {0.5f, 2.4f}, td::Color::Hex(0xF8F9FA),
-                   td::Color::Hex(0xFF9F1C), 0.3f, art);
-    FireworkShells(&road.EndLineRight->Object(), "HighShells", {-0.5f, 2.9f}, td::Color::Hex(0xC77DFF),
-                   td::Color::Hex(0xFFD43B), 0.45f, art);
+    FireworkShells(&road.EndLineLeft->Object(), "HighShells", {0.9f, 3.2f}, td::Color::Hex(0xF8F9FA),
+                   td::Color::Hex(0xFF9F1C), 0.35f, art);
+    FireworkShells(&road.EndLineRight->Object(), "HighShells", {-0.9f, 3.6f}, td::Color::Hex(0xC77DFF),
+                   td::Color::Hex(0xFFD43B), 0.5f, art);
 }
 
 SceneObject* BuildObstacle(SceneObject* parent, int kind, const TrackArt* art) {
@@ -296,8 +316,12 @@ SceneObject* BuildDirectRoad(SceneObject* parent, const TrackArt* art) {
         road->obstaclePositions.push_back(Node(root, "ObstacleSlot", {x, kStraightLength / 2}));
     }
     road->coin = Node(root, "Coins", {});
-    for (int slot = 0; slot < 3; ++slot)
-        road->coinItems.push_back(Node(road->coin, "CoinSlot", {-0.8f + 0.8f * slot, kStraightLength / 2}));
+    // The level's coin slots across the road, one of which a level shows.
+    for (int slot = 0; slot < 3; ++slot) {
+        SceneObject* item = CoinTemplates::BuildRubyItem(road->coin);
+        item->SetLocalPosition(td::Vec3{-0.8f + 0.8f * slot, kStraightLength / 2, 0});
+        road->coinItems.push_back(item);
+    }
     road->coin->SetActive(false);
 
     road->arrows = Node(root, "Arrows", {});
