@@ -42,7 +42,6 @@
 #include "scenes/LeaderboardWiring.h"
 #include "scenes/LevelHud.h"
 #include "scenes/LevelScreens.h"
-#include "ui/levels/EndLevelScript.h"
 #include "scenes/MainMenu.h"
 #include "scenes/MarketHud.h"
 #include "scenes/MenuWiring.h"
@@ -68,6 +67,7 @@
 #include "ui/SoundManager.h"
 #include "ui/StartMenu.h"
 #include "ui/economy/EconomyHost.h"
+#include "ui/levels/EndLevelScript.h"
 #include "ui/menu/MenuButtons.h"
 #include <string>
 

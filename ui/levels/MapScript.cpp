@@ -44,8 +44,7 @@ MapScript* MapScript::Build(td::Engine& e, int items) {
         const float size = 0.9f + 0.6f * rnd.Value01();
         o->SetLocalScale({size, size, 1});
         o->SetRotation(360.0f * rnd.Value01());
-        auto* r = o->AddComponent<td::SpriteRenderer>(own[static_cast<std::size_t>(i) % own.size()],
-                                                      kTint);
+        auto* r = o->AddComponent<td::SpriteRenderer>(own[static_cast<std::size_t>(i) % own.size()], kTint);
         r->SetSortingLayer("Background");
         r->SetSortingOrder(5);
         map->mapItems.push_back(r);
