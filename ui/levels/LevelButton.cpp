@@ -132,3 +132,8 @@ void LevelButton::LevelButtonPressed() {
     Analytics::DesignEvent(LEVEL_CLICK, static_cast<float>(levelNumber + 1));
     dialog->Initialize(Popup, baseLevel, levelNumber);
 }
+
+void LevelButton::WashOut() {
+    // The current level's pulse stops when the list gives the button back.
+    if (currentRing) Tween::StopAll(currentRing);
+}

@@ -44,5 +44,5 @@ public:
     int StoredStars() const;
 
     void Init() override {}
-    void WashOut() override {}
+    void WashOut() override;
 };
