@@ -364,7 +364,7 @@ void BuildContent(td::Engine& e) {
     plate->SetSortingOrder(-1);
     auto* tagline = AddText(e, menu, "Tagline", "hold to swing  -  let go to drift", 0.42f, Vec3{0, 2.55f, 0},
                             Color::Hex(0xFFD43B), td::FontFace::BodyBold);
-    auto* prompt = AddText(e, menu, "TapToStart", "TAP TO START", 0.75f, Vec3{0, -5.2f, 0}, Color::White());
+    auto* prompt = AddText(e, menu, "TapToStart", "TAP TO START", 0.75f, Vec3{0, -4.3f, 0}, Color::White());
     prompt->Object().AddComponent<TapToStart>();
     start->display = {title, plate, tagline, prompt};
     const MainMenu mainMenu = BuildMainMenu(e, *start, gm->CurrencyPanel);

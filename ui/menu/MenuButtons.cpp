@@ -123,7 +123,7 @@ void MenuButtonItem::ShowLevelText() {
 }
 
 void MenuButtonItem::ShowLevelTitle() {
-    if (levelTitle) levelTitle->SetText(RoadFactory::LevelModeOn ? "LEVEL" : "BEST");
+    if (levelTitle) levelTitle->SetText(RoadFactory::LevelModeOn ? "Level" : "Best");
 }
 
 void MenuButtonItem::OnComplete() {
