@@ -159,8 +159,8 @@ LevelEndCollect* BuildCollect(SceneObject* parent) {
     dblAmount->SetAlignment(td::HAlign::Left, td::VAlign::Middle);
     dblAmount->GetRect()->SetAnchoredPosition({70, 2});
     Icon(d, "Coin", "coin", Color::White(), {92, 92})->GetRect()->SetAnchoredPosition({220, 0});
+    // The amount is the level's doubled reward, written by the gift box, never the fixed bonus.
     auto* bonus = d->AddComponent<RubyBonusButton>();
-    bonus->bonusAmountText = dblAmount;
     dbl->onClick.Add([bonus] { bonus->OnLevelTap(); });
     d->SetActive(false);
     collect->doubleCoinButton = bonus;

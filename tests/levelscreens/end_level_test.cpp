@@ -156,6 +156,7 @@ TEST_P(GiftBoxTest, OffersTwiceTheCoinsWhenAVideoIsReady) {
     EXPECT_EQ(Box()->nextLevelText->Text(), "+15");
     EXPECT_EQ(On(&Box()->doubleCoinButton->Object()), video);
     EXPECT_EQ(Box()->doubleCoinButton->reward, 30);
+    EXPECT_EQ(Box()->doubleAmountText->Text(), "30");
     EXPECT_TRUE(On(Box()->collectButton));
     const int before = user->Currency();
     ASSERT_TRUE(Press(Box()->collectButton->GetComponent<td::UiButton>()));
