@@ -4,9 +4,11 @@
 #include "common/SoundService.h"
 #include "common/SurfaceLayers.h"
 #include "common/Tags.h"
+#include "engine/animation/Animator.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/SpriteRenderer.h"
+#include "feedback/CollectDiamondAnimation.h"
 #include "platform/Haptics.h"
 
 using CorvidGames::Haptic::HapticFeedback;
@@ -14,6 +16,7 @@ using CorvidGames::Haptic::iOSFeedbackType;
 
 void RubyItem::OnEnable() {
     layerFollowed_ = false;
+    collected_ = false;
 }
 
 void RubyItem::Update() {
@@ -24,8 +27,10 @@ void RubyItem::Update() {
 // like the piece. The factory lays the piece's layer before it lays the coins, so one look suffices.
 void RubyItem::FollowRoadLayer() {
     layerFollowed_ = true;
-    td::SceneObject* parent = Object().Parent();
-    const SurfaceLayers* road = parent ? parent->GetComponent<SurfaceLayers>() : nullptr;
+    // The piece itself, or the piece above a coin group (a level's coin slots).
+    const SurfaceLayers* road = nullptr;
+    for (td::SceneObject* p = Object().Parent(); p && !road; p = p->Parent())
+        road = p->GetComponent<SurfaceLayers>();
     if (!road) return;
     Object().SetLayer(road->PhysicsLayer());
     const std::string layer = road->GetSortingLayerName();
@@ -34,9 +39,18 @@ void RubyItem::FollowRoadLayer() {
 }
 
 void RubyItem::OnTriggerEnter2D(td::Collider2D& other) {
-    if (!other.CompareTag(GameTags::kCar) || !Object().ActiveSelf()) return;
+    if (!other.CompareTag(GameTags::kCar) || !Object().ActiveSelf() || collected_) return;
     HapticFeedback::Instance().Trigger(iOSFeedbackType::ImpactLight);
-    Object().SetActive(false);
+    collected_ = true;
+    // The coin pops and then goes back to the pool (CollectDiamondAnimation); without its
+    // animation it hides at once.
+    td::Animator* a = animator();
+    if (a && a->HasState(CollectDiamondAnimation::kState)) {
+        a->SetEnabled(true);
+        a->Play(CollectDiamondAnimation::kState);
+    } else {
+        Object().SetActive(false);
+    }
     RubyCollected();
 }
 

@@ -25,6 +25,8 @@
 #include "game/GameManager.h"
 #include "game/InputManager.h"
 #include "game/LevelChangerUIHandler.h"
+#include "levels/LevelFactory.h"
+#include "levels/LevelManager.h"
 #include "market/CarSetup.h"
 #include "market/CatalogueLoader.h"
 #include "market/LoadingManager.h"
@@ -38,6 +40,8 @@
 #include "scenes/EndGameHud.h"
 #include "scenes/FeedbackHud.h"
 #include "scenes/LeaderboardWiring.h"
+#include "scenes/LevelHud.h"
+#include "scenes/LevelScreens.h"
 #include "scenes/MainMenu.h"
 #include "scenes/MarketHud.h"
 #include "scenes/MenuWiring.h"
@@ -63,12 +67,28 @@
 #include "ui/SoundManager.h"
 #include "ui/StartMenu.h"
 #include "ui/economy/EconomyHost.h"
+#include "ui/levels/EndLevelScript.h"
 #include "ui/menu/MenuButtons.h"
 #include <string>
 
 using td::Color;
 using td::SceneObject;
 using td::Vec3;
+
+namespace {
+// A prize car must be a car of the catalogue that levels unlock.
+void CheckLevelPrizes(const std::vector<CorvidGames::BaseLevel>& levels, const CarVaryGroup& cars,
+                      std::vector<std::string>& errors) {
+    for (const CorvidGames::BaseLevel& l : levels)
+        for (const int id : {l.carId, l.rewardCarId}) {
+            if (id < 0) continue;
+            const SkinSetup* car = id < cars.Count() ? cars[id].get() : nullptr;
+            if (!car || car->UnlockType != CarUnlockType::Level)
+                errors.push_back("data/levels.json: level \"" + l.Name + "\": car " + std::to_string(id) +
+                                 " is no car of the catalogue won in a level");
+        }
+}
+} // namespace
 
 bool GameContent::Load() {
     errors.clear();
@@ -78,6 +98,7 @@ bool GameContent::Load() {
     daily.Load(errors);
     upgrades.Load(td::AssetPath("data/upgrades.json"), errors);
     roadLevels.Load({}, &errors);
+    if (CorvidGames::LevelManager::LoadFile({}, levels, errors)) CheckLevelPrizes(levels, cars, errors);
     return errors.empty();
 }
 
@@ -198,6 +219,7 @@ void BuildLoader(td::Engine& e) {
 
     pool->ItemsToPool.push_back(
         CorvidGames::ObjPoolEntry::Of<MissionButton>(&MissionButton::Build, 60, true));
+    AddLevelPoolEntries(*pool);
 
     auto* user = e.CreateObject("UserData")->AddComponent<CarUserDataManager>();
     user->carDetails = content.cars;
@@ -218,6 +240,14 @@ void BuildLoader(td::Engine& e) {
         pilot->noiseMs = g_options.autopilotNoiseMs;
         pilot->chaseMissions = g_options.autopilotChasesMissions;
         pilot->decline = g_options.autopilotDecline;
+    }
+
+    e.CreateObject("LevelManager")->AddComponent<CorvidGames::LevelManager>()->levelList = content.levels;
+    auto* levels = e.CreateObject("LevelFactory")->AddComponent<CorvidGames::LevelFactory>();
+    if (g_options.startLevel >= 0 && g_options.startLevel < static_cast<int>(content.levels.size())) {
+        // The fields only: the stored choice stays as the player left it.
+        levels->currentLevel = g_options.startLevel;
+        levels->isLevelMode = true;
     }
 
     auto* loader = e.CreateObject("Loader")->AddComponent<CarLoadingManager>();
@@ -259,6 +289,8 @@ void BuildContent(td::Engine& e) {
     setup.addPoolEntries = false;
     setup.roadLevels = &content.roadLevels;
     TrackScene track = BuildTrack(e, setup);
+    if (auto* levels = CorvidGames::LevelFactory::Instance()) levels->ApplyToTrack(*track.factory);
+    track.factory->SetBackgroundColor();
     track.factory->speedParticle = BuildSpeedLines(e, camObj);
     auto* background = camObj->AddComponent<BackgroundHandler>();
     ParallaxScenery::Build(e);
@@ -332,7 +364,7 @@ void BuildContent(td::Engine& e) {
     plate->SetSortingOrder(-1);
     auto* tagline = AddText(e, menu, "Tagline", "hold to swing  -  let go to drift", 0.42f, Vec3{0, 2.55f, 0},
                             Color::Hex(0xFFD43B), td::FontFace::BodyBold);
-    auto* prompt = AddText(e, menu, "TapToStart", "TAP TO START", 0.75f, Vec3{0, -5.2f, 0}, Color::White());
+    auto* prompt = AddText(e, menu, "TapToStart", "TAP TO START", 0.75f, Vec3{0, -4.3f, 0}, Color::White());
     prompt->Object().AddComponent<TapToStart>();
     start->display = {title, plate, tagline, prompt};
     const MainMenu mainMenu = BuildMainMenu(e, *start, gm->CurrencyPanel);
@@ -372,6 +404,14 @@ void BuildContent(td::Engine& e) {
     gm->OnPassedBest.Add([badge] { badge->SetActive(true); });
     // Shown by a level only; endless runs keep it invisible.
     gm->carTachometer = BuildCarTachometer(e);
+    const LevelHud levelHud = BuildLevelHud(e);
+    gm->timerText = levelHud.timerText;
+    gm->timerGroup = levelHud.timerGroup;
+    gm->collectedText = levelHud.collectedText;
+    gm->collectedGroup = levelHud.collectedGroup;
+    // The level-end panel and its gift box share the popup layer; the level map lies under the road.
+    if (!layer) layer = CorvidGames::Popup::PopupManager::Instance();
+    gm->levelEndPanel = BuildLevelScreens(e, layer).endLevel;
 }
 
 } // namespace
@@ -426,6 +466,7 @@ void RegisterGameScreens() {
     RegisterServiceScreens();
     RegisterEconomyScreens();
     RegisterMenuScreens();
+    RegisterLevelScreens();
     CorvidGames::ScreenDirectory::Register("market", [] { return OpenMarket(0) != nullptr; });
     CorvidGames::ScreenDirectory::Register("market:roads", [] { return OpenMarket(1) != nullptr; });
     // The pause overlay opens once a run is going (with --autopilot, soon after the start).
