@@ -218,14 +218,8 @@ td::SpritePtr PaintOrGet(const std::string& key, const CarSetup& car, bool perfe
     layout.h = kH;
     layout.pixelsPerUnit = 100;
     // Painted when first drawn or read: a screen that lists every car costs nothing until it shows.
-    return f.AddPainted(
-        key,
-        [look = car.Look, perfect, w = layout.w, h = layout.h, bleed = layout.bleed] {
-            td::Painter p(w, h, bleed);
-            PaintCar(p, look, perfect);
-            return p.ToImage();
-        },
-        layout);
+    return f.PaintLater(key, layout,
+                        [look = car.Look, perfect](td::Painter& p) { PaintCar(p, look, perfect); });
 }
 
 } // namespace

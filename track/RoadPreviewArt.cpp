@@ -86,12 +86,5 @@ td::SpritePtr RoadPreviewArt::Preview(const RoadAttrs& road) {
     layout.pixelsPerUnit = 100;
     layout.bleed = road.Look.Glow.WithAlpha(0);
     // Painted when first drawn or read, like the car pictures.
-    return f.AddPainted(
-        road.Image,
-        [look = road.Look, w = layout.w, h = layout.h, bleed = layout.bleed] {
-            td::Painter p(w, h, bleed);
-            PaintPreview(p, look);
-            return p.ToImage();
-        },
-        layout);
+    return f.PaintLater(road.Image, layout, [look = road.Look](td::Painter& p) { PaintPreview(p, look); });
 }

@@ -262,15 +262,7 @@ SpritePtr SpriteFactory::Get(std::string_view key) {
     if (it != cache_.end()) return it->second;
     // A standard sprite is painted when it is first drawn or read; a frame that draws nothing
     // (headless play) never pays for it.
-    if (Found s = FindStandard(key); s.paint)
-        return AddPainted(
-            key,
-            [layout = *s.layout, paint = s.paint] {
-                Painter p(layout.w, layout.h, layout.bleed);
-                paint(p);
-                return p.ToImage();
-            },
-            *s.layout);
+    if (Found s = FindStandard(key); s.paint) return PaintLater(key, *s.layout, s.paint);
     if (reported_.insert(std::string(key)).second)
         Log::Error("render: no sprite \"" + std::string(key) + "\" in the sprite factory");
     return nullptr;

@@ -54,6 +54,20 @@ public:
         paint(p);
         return Add(key, p.ToImage(), layout);
     }
+    // The sprite under key, painted with a kept copy of paint(Painter&) when it is first drawn or
+    // read: a screen that lists many pictures costs nothing until it shows them.
+    template <class F> SpritePtr PaintLater(std::string_view key, const SpriteLayout& layout, F paint) {
+        auto it = cache_.find(key);
+        if (it != cache_.end()) return it->second;
+        return AddPainted(
+            key,
+            [w = layout.w, h = layout.h, bleed = layout.bleed, paint = std::move(paint)] {
+                Painter p(w, h, bleed);
+                paint(p);
+                return p.ToImage();
+            },
+            layout);
+    }
     // Caches a finished picture under key (replacing an earlier one).
     SpritePtr Add(std::string_view key, Image image, const SpriteLayout& layout);
     // A sprite whose picture (layout.w by layout.h pixels) is painted on first use.
