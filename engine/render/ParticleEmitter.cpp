@@ -1,5 +1,6 @@
 #include "engine/render/ParticleEmitter.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/GeometryScratch.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/SpriteFactory.h"
 #include <algorithm>
@@ -16,8 +17,7 @@ constexpr std::uint32_t kFirstEmitterStream = 0x1000;
 
 ParticleEmitter::ParticleEmitter(int capacity) {
     pool_.resize(static_cast<std::size_t>(std::max(1, capacity)));
-    verts_.reserve(pool_.size() * 4);
-    indices_.reserve(pool_.size() * 6);
+    GeometryScratch::Shared().Reserve(pool_.size() * 4, pool_.size() * 6);
     rng_ = RandomStream(kFirstEmitterStream + g_emitters++);
 }
 
@@ -207,8 +207,10 @@ void ParticleEmitter::Draw(RenderContext& ctx) {
     const float tw = static_cast<float>(s.texture->Width()), th = static_cast<float>(s.texture->Height());
     const Vec2 uv0{s.rect.x / tw, (s.rect.y + s.rect.h) / th}, uv1{(s.rect.x + s.rect.w) / tw, s.rect.y / th};
     const Affine2D local = worldSpace ? Affine2D{} : Object().LocalToWorld();
-    verts_.clear();
-    indices_.clear();
+    std::vector<Vertex>& verts = GeometryScratch::Shared().verts;
+    std::vector<int>& indices = GeometryScratch::Shared().indices;
+    verts.clear();
+    indices.clear();
     for (int i = 0; i < count_; ++i) {
         const Particle& p = pool_[static_cast<std::size_t>(i)];
         const float t = p.age / p.life;
@@ -228,15 +230,15 @@ void ParticleEmitter::Draw(RenderContext& ctx) {
         }
         Vec2 c0 = local.Apply(p.pos - ax - ay), c1 = local.Apply(p.pos + ax - ay),
              c2 = local.Apply(p.pos + ax + ay), c3 = local.Apply(p.pos - ax + ay);
-        int b = static_cast<int>(verts_.size());
-        verts_.push_back({c0, c, uv0});
-        verts_.push_back({c1, c, {uv1.x, uv0.y}});
-        verts_.push_back({c2, c, uv1});
-        verts_.push_back({c3, c, {uv0.x, uv1.y}});
-        indices_.insert(indices_.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+        int b = static_cast<int>(verts.size());
+        verts.push_back({c0, c, uv0});
+        verts.push_back({c1, c, {uv1.x, uv0.y}});
+        verts.push_back({c2, c, uv1});
+        verts.push_back({c3, c, {uv0.x, uv1.y}});
+        indices.insert(indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
     }
-    ctx.device.DrawGeometry(s.texture.get(), verts_.data(), static_cast<int>(verts_.size()), indices_.data(),
-                            static_cast<int>(indices_.size()), blend);
+    ctx.device.DrawGeometry(s.texture.get(), verts.data(), static_cast<int>(verts.size()), indices.data(),
+                            static_cast<int>(indices.size()), blend);
 }
 
 } // namespace td

@@ -1,5 +1,6 @@
 #include "engine/render/TrailRenderer.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/GeometryScratch.h"
 #include "engine/render/RenderDevice.h"
 #include <algorithm>
 
@@ -7,8 +8,7 @@ namespace td {
 
 TrailRenderer::TrailRenderer(int capacity) {
     ring_.resize(static_cast<std::size_t>(std::max(2, capacity)));
-    verts_.reserve(ring_.size() * 2 + 2);
-    indices_.reserve(ring_.size() * 6);
+    GeometryScratch::Shared().Reserve(ring_.size() * 2 + 2, ring_.size() * 6);
 }
 
 void TrailRenderer::OnEnable() {
@@ -93,8 +93,10 @@ void TrailRenderer::Draw(RenderContext& ctx) {
         emitting_ && hasHead_ && count_ > 0 && Vec2::Distance(At(count_ - 1).pos, headPos_) > 1e-4f;
     const int n = count_ + (head ? 1 : 0);
     if (n < 2 || time_ <= 0) return;
-    verts_.clear();
-    indices_.clear();
+    std::vector<Vertex>& verts = GeometryScratch::Shared().verts;
+    std::vector<int>& indices = GeometryScratch::Shared().indices;
+    verts.clear();
+    indices.clear();
     auto pos = [&](int i) { return i < count_ ? At(i).pos : headPos_; };
     auto age = [&](int i) { return i < count_ ? static_cast<float>(clock_ - At(i).born) : 0.0f; };
     for (int i = 0; i < n; ++i) {
@@ -108,15 +110,15 @@ void TrailRenderer::Draw(RenderContext& ctx) {
         Color c = Color::Lerp(startColor_, endColor_, t);
         float u = static_cast<float>(i) / static_cast<float>(n - 1);
         Vec2 p = pos(i);
-        verts_.push_back({p + nrm * width, c, {u, 0}});
-        verts_.push_back({p - nrm * width, c, {u, 1}});
+        verts.push_back({p + nrm * width, c, {u, 0}});
+        verts.push_back({p - nrm * width, c, {u, 1}});
         if (i > 0) {
             int a = 2 * (i - 1);
-            indices_.insert(indices_.end(), {a, a + 1, a + 2, a + 1, a + 3, a + 2});
+            indices.insert(indices.end(), {a, a + 1, a + 2, a + 1, a + 3, a + 2});
         }
     }
-    ctx.device.DrawGeometry(texture_.get(), verts_.data(), static_cast<int>(verts_.size()), indices_.data(),
-                            static_cast<int>(indices_.size()), blend_);
+    ctx.device.DrawGeometry(texture_.get(), verts.data(), static_cast<int>(verts.size()), indices.data(),
+                            static_cast<int>(indices.size()), blend_);
 }
 
 } // namespace td

@@ -91,8 +91,6 @@ private:
     mutable Rect bounds_{};
     mutable bool boundsStale_ = false;
     bool boundsWithHead_ = false;
-    std::vector<Vertex> verts_;
-    std::vector<int> indices_;
 };
 
 } // namespace td
