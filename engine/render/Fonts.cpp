@@ -35,6 +35,7 @@ struct State {
     bool resolved[kFaceCount] = {};
     std::string path[kFaceCount];
     TTF_Font* font[kFaceCount] = {};
+    int px[kFaceCount] = {}; // the size each open font was last set to
     bool reportedNone = false;
 
     static std::vector<std::string> DefaultDirs() {
@@ -80,6 +81,7 @@ void CloseAll(State& s) {
     for (int i = 0; i < kFaceCount; ++i) {
         if (s.font[i]) TTF_CloseFont(s.font[i]);
         s.font[i] = nullptr;
+        s.px[i] = 0;
         s.resolved[i] = false;
         s.path[i].clear();
     }
@@ -141,6 +143,7 @@ TTF_Font* Fonts::Get(FontFace face) {
     for (int j = 0; j < kFaceCount; ++j)
         if (j != i && s.font[j] && s.path[j] == s.path[i]) return s.font[i] = s.font[j];
     s.font[i] = TTF_OpenFont(s.path[i].c_str(), 48);
+    s.px[i] = 48;
     if (!s.font[i]) {
         Log::Error("render: cannot open font \"" + s.path[i] + "\": " + TTF_GetError());
         s.path[i].clear();
@@ -148,6 +151,23 @@ TTF_Font* Fonts::Get(FontFace face) {
         TTF_SetFontHinting(s.font[i], TTF_HINTING_LIGHT);
     }
     return s.font[i];
+}
+
+void Fonts::SetSize(TTF_Font* font, int px) {
+    if (!font) return;
+    State& s = S();
+    // Setting a size empties the font's glyph cache even when the size stays, so a text drawn
+    // at the size already set keeps its glyphs.
+    bool known = false;
+    for (int i = 0; i < kFaceCount; ++i)
+        if (s.font[i] == font) {
+            if (s.px[i] == px) return;
+            known = true;
+        }
+    TTF_SetFontSize(font, px);
+    if (known)
+        for (int i = 0; i < kFaceCount; ++i)
+            if (s.font[i] == font) s.px[i] = px;
 }
 
 const std::string& Fonts::PathOf(FontFace face) {

@@ -23,8 +23,10 @@ enum class FontFace : std::uint8_t {
 class Fonts {
 public:
     // The open font of a face, falling back to DejaVu; null when no font is found.
-    // Its size is whatever the last caller set with TTF_SetFontSize.
+    // Its size is whatever the last caller set with SetSize.
     static TTF_Font* Get(FontFace face);
+    // Sets the pixel size of a font from Get; cheap when the size is already set.
+    static void SetSize(TTF_Font* font, int px);
     // The file behind a face (after fallback); empty when none.
     static const std::string& PathOf(FontFace face);
 

@@ -37,7 +37,7 @@ float TextTexture::FirstBaseline() {
 
 int TextTexture::Measure(TTF_Font* font, int px, std::uint32_t begin, std::uint32_t length) {
     scratch_.assign(text_, begin, length);
-    TTF_SetFontSize(font, px);
+    Fonts::SetSize(font, px);
     int w = 0, h = 0;
     if (TTF_SizeUTF8(font, scratch_.c_str(), &w, &h) != 0) return 0;
     return w;
@@ -153,12 +153,12 @@ void TextTexture::Rasterize() {
     }
     for (const auto& s : segments_) {
         Line& l = lines_[static_cast<std::size_t>(s.line)];
-        TTF_SetFontSize(font, s.px);
+        Fonts::SetSize(font, s.px);
         l.ascent = std::max(l.ascent, TTF_FontAscent(font));
         l.descent = std::max(l.descent, -TTF_FontDescent(font));
         l.skip = std::max(l.skip, TTF_FontLineSkip(font));
     }
-    TTF_SetFontSize(font, basePx);
+    Fonts::SetSize(font, basePx);
     for (auto& l : lines_)
         if (l.skip == 0) {
             l.ascent = TTF_FontAscent(font);
@@ -197,7 +197,7 @@ void TextTexture::Rasterize() {
         if (style_.align == HAlign::Center) x0 += (maxW - l.width) / 2;
         if (style_.align == HAlign::Right) x0 += maxW - l.width;
         scratch_.assign(text_, s.begin, s.length);
-        TTF_SetFontSize(font, s.px);
+        Fonts::SetSize(font, s.px);
         SDL_Surface* surf = TTF_RenderUTF8_Blended(font, scratch_.c_str(), SDL_Color{255, 255, 255, 255});
         if (!surf) continue;
         if (surf->format->format != SDL_PIXELFORMAT_ARGB8888) {

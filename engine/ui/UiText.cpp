@@ -153,7 +153,7 @@ float UiText::AdvanceTo(int byteOffset) {
     TTF_Font* font = Fonts::Get(face_);
     if (!font) return 0;
     scratch_.assign(shown_, 0, std::min<std::size_t>(static_cast<std::size_t>(byteOffset), shown_.size()));
-    TTF_SetFontSize(font, std::max(4, static_cast<int>(std::lround(shownSize_ * scale))));
+    Fonts::SetSize(font, std::max(4, static_cast<int>(std::lround(shownSize_ * scale))));
     int w = 0, h = 0;
     if (TTF_SizeUTF8(font, scratch_.c_str(), &w, &h) != 0) return 0;
     return w / scale;
