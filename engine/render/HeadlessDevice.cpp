@@ -1,6 +1,7 @@
 #include "engine/render/HeadlessDevice.h"
 #include "engine/core/Log.h"
 #include <SDL.h>
+#include <cstdlib>
 #include <string>
 
 namespace td {
@@ -11,7 +12,13 @@ std::unique_ptr<HeadlessDevice> HeadlessDevice::Create(int width, int height) {
         return nullptr;
     }
     std::unique_ptr<HeadlessDevice> d(new HeadlessDevice());
-    d->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    // SDL clears the pixels of a surface it allocates, which makes every page resident at once;
+    // zeroed memory from calloc costs nothing until a frame is drawn (headless runs mostly draw none).
+    const int pitch = width * 4;
+    d->pixels_ = std::calloc(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height), 1);
+    if (d->pixels_)
+        d->surface_ = SDL_CreateRGBSurfaceWithFormatFrom(d->pixels_, width, height, 32, pitch,
+                                                         SDL_PIXELFORMAT_ARGB8888);
     if (!d->surface_) {
         Log::Error(std::string("render: cannot create the headless surface: ") + SDL_GetError());
         return nullptr;
@@ -27,6 +34,7 @@ std::unique_ptr<HeadlessDevice> HeadlessDevice::Create(int width, int height) {
 HeadlessDevice::~HeadlessDevice() {
     Shutdown();
     if (surface_) SDL_FreeSurface(surface_);
+    std::free(pixels_);
 }
 
 void HeadlessDevice::Resize(int width, int height) {

@@ -23,6 +23,7 @@ public:
 private:
     HeadlessDevice() = default;
     SDL_Surface* surface_ = nullptr;
+    void* pixels_ = nullptr; // the surface's pixels, ours so that they stay untouched until drawn
 };
 
 } // namespace td
