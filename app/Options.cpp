@@ -72,6 +72,7 @@ const char* Usage() {
            "  --games-offline       the games service (sign-in, leaderboard) cannot be reached\n"
            "  --autopilot-decline   the autopilot declines every offer\n"
            "  --draw                headless: draw every frame\n"
+           "  --level N             play level N (0 is the first) in level mode, for this run only\n"
            "  --help                this text\n";
 }
 
@@ -147,6 +148,14 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             }
             o.seed = static_cast<std::uint64_t>(n);
             o.seedSet = true;
+        } else if (a == "--level") {
+            if (!value(v)) return false;
+            if (!ParseInt(v, 0, 1000000, n)) {
+                error =
+                    "--level needs a level number from 0 (the first level), got \"" + std::string(v) + "\"";
+                return false;
+            }
+            o.level = static_cast<int>(n);
         } else if (a == "--screenshot-every") {
             if (!value(v)) return false;
             if (!ParseInt(v, 1, 1000000, n)) {

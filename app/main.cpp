@@ -146,6 +146,12 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (opt.level >= static_cast<int>(content.levels.size())) {
+        std::fprintf(stderr, "tetherdrift: --level %d: there are %zu levels, 0 to %zu\n%s", opt.level,
+                     content.levels.size(), content.levels.empty() ? 0 : content.levels.size() - 1, Usage());
+        return 2;
+    }
+
     RegisterGameScreens();
     if (opt.open == "list") {
         for (const std::string& name : CorvidGames::ScreenDirectory::Names())
@@ -212,6 +218,7 @@ int main(int argc, char** argv) {
     gameOptions.autopilot = opt.autopilot;
     gameOptions.autopilotNoiseMs = opt.autopilotNoiseMs;
     gameOptions.autopilotDecline = opt.autopilotDecline;
+    gameOptions.startLevel = opt.level;
     gameOptions.content = &content;
     gameOptions.post = &render.Post();
     gameOptions.games = publisher.Games();

@@ -486,7 +486,12 @@ void Car::KillCar() {
     if (burningSmokeParticle) burningSmokeParticle->Play();
     TintCar(td::Color::Black());
     if (!Run().IsPresent()) return;
-    if (RoadFactory::LevelModeOn) return; // the level failure result comes with the level subsystem
+    if (RoadFactory::LevelModeOn) {
+        // The game builds the level's failure result from the piece the car crashed on.
+        RoadFactory* f = RoadFactory::Instance();
+        RunEvents::LevelCrashed().Invoke(f ? f->GetIndexOfCurrentRoad(currentRoad) : 0);
+        return;
+    }
     VexUserDataManager* user = VexUserDataManager::Instance();
     const bool isNew = user && user->AddNewScore(Run().Score());
     RunEvents::RunCrashed().Invoke(isNew);

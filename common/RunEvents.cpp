@@ -16,6 +16,14 @@ td::Event<float>& RunEvents::CarSpeed() {
     static td::Event<float> ev;
     return ev;
 }
+td::Event<int>& RunEvents::LevelCrashed() {
+    static td::Event<int> ev;
+    return ev;
+}
+td::Event<int>& RunEvents::LevelFinishCrossed() {
+    static td::Event<int> ev;
+    return ev;
+}
 td::Event<td::SceneObject*, int, int>& RunEvents::CoinsPicked() {
     static td::Event<td::SceneObject*, int, int> ev;
     return ev;

@@ -17,6 +17,10 @@ struct RunEvents {
     static td::Event<bool>& RunCrashed();
     // The player's car speed of this physics step.
     static td::Event<float>& CarSpeed();
+    // The player's car crashed in level mode, on the piece of this index in the road factory's list.
+    static td::Event<int>& LevelCrashed();
+    // The player's car crossed the level's finish line in this place (1 = first).
+    static td::Event<int>& LevelFinishCrossed();
     // A coin on the track was picked up: where, how many coins, and the run's pickups so far.
     static td::Event<td::SceneObject*, int, int>& CoinsPicked();
 };

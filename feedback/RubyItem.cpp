@@ -24,8 +24,10 @@ void RubyItem::Update() {
 // like the piece. The factory lays the piece's layer before it lays the coins, so one look suffices.
 void RubyItem::FollowRoadLayer() {
     layerFollowed_ = true;
-    td::SceneObject* parent = Object().Parent();
-    const SurfaceLayers* road = parent ? parent->GetComponent<SurfaceLayers>() : nullptr;
+    // The piece itself, or the piece above a coin group (a level's coin slots).
+    const SurfaceLayers* road = nullptr;
+    for (td::SceneObject* p = Object().Parent(); p && !road; p = p->Parent())
+        road = p->GetComponent<SurfaceLayers>();
     if (!road) return;
     Object().SetLayer(road->PhysicsLayer());
     const std::string layer = road->GetSortingLayerName();

@@ -10,6 +10,7 @@
 #include "engine/ui/UiSelectable.h"
 #include "game/GameManager.h"
 #include "game/Tutorial.h"
+#include "levels/LevelFactory.h"
 #include "progress/MissionsManager.h"
 #include "track/Pin.h"
 #include "track/RoadObject.h"
@@ -53,6 +54,26 @@ bool Autopilot::TapButton(const char* name) {
     const td::Rect r = button->GetRect()->ScreenBounds();
     Press(td::Vec2{r.x + r.w * 0.5f, r.y + r.h * 0.5f});
     return true;
+}
+
+void Autopilot::LevelEnded(GameManager& gm, double now) {
+    if (levelEndedAt_ < 0) levelEndedAt_ = now;
+    // The finish (or the wreck) is watched for a moment; a reward on show is collected first.
+    if (now < nextTapAt_ || now - levelEndedAt_ < kLevelEndWait) return;
+    if (TapButton(kCollect)) {
+        tapping_ = true;
+        ++taps;
+        nextTapAt_ = now + 0.8;
+        return;
+    }
+    if (now - levelEndedAt_ < kLevelEndWait + kRewardWait && td::Engine::Current().FindObject(kCollect))
+        return;
+    // Practise the level it was set: back to it (a passed level moved the factory on) and go again.
+    if (auto* levels = CorvidGames::LevelFactory::Instance(); levels && playedLevel_ >= 0)
+        levels->currentLevel = playedLevel_;
+    levelEndedAt_ = -1;
+    nextTapAt_ = now + 0.8;
+    gm.RestartGame();
 }
 
 bool Autopilot::WantsRunEnd() const {
@@ -110,6 +131,14 @@ void Autopilot::Update() {
             Release();
             ++releases;
         }
+    }
+    if (running && GameManager::InLevelMode())
+        if (const auto* levels = CorvidGames::LevelFactory::Instance()) playedLevel_ = levels->currentLevel;
+    if (gm && gm->IsStarted() && gm->IsFinished() && gm->LevelResult()) {
+        if (holding_) Release();
+        pendingAt_ = -1;
+        LevelEnded(*gm, now);
+        return;
     }
     if (gm && gm->IsStarted() && gm->IsFinished()) {
         // The end screen: its buttons, once they are up; nothing during the 3-2-1.

@@ -8,8 +8,14 @@
 // On the end screen it takes the continue when one is offered (or, declining,
 // waits for "No thanks" and presses it) and then presses retry; it keeps its
 // hands off the 3-2-1 of a resumed run.
+//
+// In level mode it plays the level it finds, and when the level ends (won or
+// crashed) it watches the finish for a moment, collects a reward the level-end
+// screen offers, and plays the same level again.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+
+class GameManager;
 
 class Autopilot : public td::Component {
 public:
@@ -25,6 +31,10 @@ public:
     static constexpr double kChaseAfterSeconds = 120;
     // The daily reward's claim button, tapped when its popup shows.
     static constexpr const char* kDailyClaim = "DailyClaimButton";
+    // The level-end reward's collect button, tapped when it shows.
+    static constexpr const char* kCollect = "CollectButton";
+    static constexpr double kLevelEndWait = 2.0;
+    static constexpr double kRewardWait = 4.0;
 
     // Counters for the run summary.
     int holds = 0;
@@ -46,6 +56,7 @@ private:
     float TimeToPerfectPoint() const;
     float Jitter() const;
     bool WantsRunEnd() const;
+    void LevelEnded(GameManager& gm, double now);
 
     bool holding_ = false;
     bool running_ = false;
@@ -58,4 +69,6 @@ private:
     td::Vec2 touchAt_{};
     // The curve just let go of: its pin stays active until the car enters the next piece.
     const void* releasedRoad_ = nullptr;
+    int playedLevel_ = -1;
+    double levelEndedAt_ = -1;
 };

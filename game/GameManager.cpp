@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/RunReport.h"
 #include "engine/core/Time.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/render/PostEffects.h"
@@ -13,11 +14,15 @@
 #include "engine/ui/UiText.h"
 #include "feedback/EncourageCounter.h"
 #include "feedback/PerfectText.h"
+#include "feedback/RubyItem.h"
 #include "feedback/Shake.h"
 #include "framework/ObjectPooler.h"
 #include "game/Camera2DFollow.h"
 #include "game/EndGamePanel.h"
+#include "game/EndLevelPanel.h"
 #include "game/LevelChangerUIHandler.h"
+#include "levels/LevelFactory.h"
+#include "levels/LevelRules.h"
 #include "market/CarSetup.h"
 #include "market/LoadingManager.h"
 #include "platform/Analytics.h"
@@ -30,13 +35,24 @@
 #include "services/GameCenterManager.h"
 #include "track/RoadFactory.h"
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
+using CorvidGames::BaseLevel;
+using CorvidGames::LevelEndResult;
+using CorvidGames::LevelFactory;
+using CorvidGames::LevelRoadEntry;
 using CorvidGames::Haptic::HapticFeedback;
 using CorvidGames::Haptic::iOSFeedbackType;
 using HalyardSDK::Analytics;
 
 double GameManager::levelStartTime = 0;
+
+namespace {
+// The level the run report speaks of, and its best stars in this run.
+int g_reportedLevel = -1;
+int g_reportedStars = 0;
+} // namespace
 
 namespace {
 td::Prefs& Store() {
@@ -98,6 +114,12 @@ bool InstallRun() {
     RunEvents::CarSpeed().Add([](float speed) {
         if (GameManager* gm = GameManager::Instance()) gm->UpdateCarTachometer(speed);
     });
+    RunEvents::LevelCrashed().Add([](int roadIndex) {
+        if (GameManager* gm = GameManager::Instance()) gm->LevelFailed(roadIndex);
+    });
+    RunEvents::LevelFinishCrossed().Add([](int rate) {
+        if (GameManager* gm = GameManager::Instance()) gm->LevelComplete(rate);
+    });
     RunEvents::CoinsPicked().Add([](td::SceneObject* from, int amount, int collected) {
         GameManager* gm = GameManager::Instance();
         if (!gm) return;
@@ -125,8 +147,17 @@ void GameManager::Start() {
     UpdateFeverValues();
     UpdateSelectedCar();
     Analytics::DesignEvent(GAME_SCENE_SHOW, BestScore());
-    // Racing opponents appear only in racing levels, which come with level mode.
-    ShowAICar(false);
+    hasLevelResult = false;
+    ShowTimer(false);
+    ShowCollected(false);
+    // Racing opponents appear only in racing levels.
+    const LevelFactory* levels = LevelFactory::Instance();
+    const BaseLevel* level = levels && InLevelMode() ? levels->GetCurrentBaseLevel() : nullptr;
+    ShowAICar(level && level->entry.levelModeTypes == LevelModeTypes::Racing);
+}
+
+bool GameManager::InLevelMode() {
+    return RoadFactory::LevelModeOn;
 }
 
 void GameManager::SetScore(int v) {
@@ -150,11 +181,34 @@ void GameManager::StartGame() {
                                 static_cast<int>(BestScore()));
     if (factory) factory->UpdateActivePin();
     isStarted = true;
+    StartLevelBookkeeping();
     Sound::Play(AudioTypes::EngineStart);
+}
+
+void GameManager::StartLevelBookkeeping() {
+    levelStartGameTime = td::Time::time();
+    if (!InLevelMode()) return;
+    LevelFactory* levels = LevelFactory::Instance();
+    if (!levels || !levels->GetCurrentBaseLevel()) return;
+    const LevelRoadEntry entry = levels->GetCurrentLevelEntrye();
+    RubyItem::CollectedRubys = 0;
+    StartLevelTimer(entry);
+    StartCountCoin(entry);
+    ShowCarTachometer();
+    // The report follows the level being played: a new level's figures start over.
+    if (g_reportedLevel != levels->currentLevel) {
+        g_reportedLevel = levels->currentLevel;
+        td::RunReport& report = td::RunReport::Shared();
+        report.SetInt("level", levels->currentLevel);
+        report.SetInt("stars", 0);
+        report.SetInt("reward", 0);
+        g_reportedStars = 0;
+    }
 }
 
 void GameManager::RestartGame() {
     levelStartTime = td::Time::unscaledTime();
+    if (InLevelMode()) StartLevelBookkeeping();
     if (RoadFactory* factory = RoadFactory::Instance()) factory->CleanAllRoads();
     if (LoadingManager* loader = LoadingManager::Instance()) loader->LoadScene("GameScene");
 }
@@ -240,7 +294,7 @@ void GameManager::UpdateFeverValues() {
 void GameManager::CompleteEndGame(bool isNewHighscore) {
     for (Car* ai : aiCars)
         if (ai) ai->StopAICar();
-    if (timerText) timerText->Object().SetActive(false);
+    ShowTimer(false);
     if (isNewHighscore && score >= CloudConfigManager::GetUnLockLevelCloudConfig() && !IsLevelUnLock()) {
         SetIsLevelUnLock(true);
         SetIsShowLevelUnlock(true);
@@ -296,8 +350,8 @@ bool GameManager::CanShowReward() {
 }
 
 void GameManager::EndGame() {
-    // Level mode comes later; every run today is an endless one.
-    if (MissionsManager* missions = MissionsManager::Instance()) missions->CheckMissionCompleted();
+    if (!InLevelMode())
+        if (MissionsManager* missions = MissionsManager::Instance()) missions->CheckMissionCompleted();
     SetGameCount(GameCount() + 1);
     isGameOver = true;
 }
@@ -333,7 +387,146 @@ void GameManager::EnablePerfectText() {
 }
 
 bool GameManager::IsLevelInterrupt() const {
-    return false;
+    if (!InLevelMode()) return false;
+    const LevelFactory* levels = LevelFactory::Instance();
+    return levels && levels->IsCurrentLevelTimeLevel() && leftTime <= 0;
+}
+
+// ---------------------------------------------------------------- level mode
+
+float GameManager::LevelSeconds() const {
+    return static_cast<float>(td::Time::time() - levelStartGameTime);
+}
+
+void GameManager::StartLevelTimer(const LevelRoadEntry& entry) {
+    leftTime = entry.FinishTime;
+    td::Tween::StopByName(&Object(), "LevelTimer");
+    if (entry.levelModeTypes != LevelModeTypes::Timing) {
+        ShowTimer(false);
+        return;
+    }
+    ShowTimer(true);
+    OnTimeUpdate(entry.FinishTime);
+    // Eased: the shown time falls fast at first and slowly near the end, reaching 0 on time.
+    td::Tween::Value(&Object(), entry.FinishTime, 0.0f, entry.FinishTime)
+        .SetName("LevelTimer")
+        .SetEase(td::Ease::OutSine)
+        .SetOnUpdate([this](float v) { OnTimeUpdate(v); });
+}
+
+void GameManager::OnTimeUpdate(float time) {
+    leftTime = time;
+    if (!timerText) return;
+    if (time == 0) {
+        ShowTimer(false);
+        return;
+    }
+    // Two decimals with ":" for the point; the buffer keeps its room, so no frame allocates.
+    char buf[32];
+    CorvidGames::FormatN2(time, buf, sizeof buf);
+    for (char* c = buf; *c; ++c)
+        if (*c == '.') *c = ':';
+    timerText->SetText(buf);
+}
+
+void GameManager::ShowTimer(bool show) {
+    if (td::SceneObject* o = timerGroup ? timerGroup : timerText ? &timerText->Object() : nullptr)
+        o->SetActive(show);
+}
+
+void GameManager::ShowCollected(bool show) {
+    if (td::SceneObject* o = collectedGroup  ? collectedGroup
+                             : collectedText ? &collectedText->Object()
+                                             : nullptr)
+        o->SetActive(show);
+}
+
+void GameManager::StartCountCoin(const LevelRoadEntry& entry) {
+    const bool show = entry.levelModeTypes == LevelModeTypes::Collecting;
+    ShowCollected(show);
+    if (show) UpdateCollected(0);
+}
+
+void GameManager::LevelComplete(int rate) {
+    if (!InLevelMode() || isFinished) return;
+    HideCarTachometer();
+    if (car) car->StopCar();
+    LevelFactory* levels = LevelFactory::Instance();
+    const BaseLevel* level = levels ? levels->GetCurrentBaseLevel() : nullptr;
+    if (!level) return;
+    td::Tween::StopByName(&Object(), "LevelTimer");
+    CorvidGames::LevelFinish finish;
+    finish.position = rate;
+    finish.usedTime = level->entry.levelModeTypes == LevelModeTypes::Timing
+                          ? level->entry.FinishTime - leftTime
+                          : LevelSeconds();
+    finish.coins = RubyItem::CollectedRubys;
+    finish.playSeconds = static_cast<float>(td::Time::unscaledTime() - levelStartTime);
+    const int played = levels->currentLevel;
+    // The rules store the counters and, when passed, move the factory on to the next level.
+    const LevelEndResult result =
+        CorvidGames::CompleteLevel(*level, levels->GetNextBaseLevel(), levels->IsLastLevel(), finish);
+    const BaseLevel& shown = levels->LevelList()[static_cast<std::size_t>(played)];
+    if (result.isFinishLevel) levels->UpdateCurrentLevel();
+    CompleteEndLevel(result, shown);
+}
+
+void GameManager::LevelFailed(int roadIndex) {
+    if (!InLevelMode() || isFinished) return;
+    LevelFactory* levels = LevelFactory::Instance();
+    const BaseLevel* level = levels ? levels->GetCurrentBaseLevel() : nullptr;
+    if (!level) return;
+    td::Tween::StopByName(&Object(), "LevelTimer");
+    CorvidGames::LevelFinish finish;
+    finish.usedTime = level->entry.levelModeTypes == LevelModeTypes::Timing
+                          ? level->entry.FinishTime - leftTime
+                          : LevelSeconds();
+    finish.coins = RubyItem::CollectedRubys;
+    finish.playSeconds = static_cast<float>(td::Time::unscaledTime() - levelStartTime);
+    CompleteEndLevel(CorvidGames::FailLevel(*level, finish, roadIndex), *level);
+}
+
+void GameManager::CompleteEndLevel(const LevelEndResult& result, const BaseLevel& baseLevel) {
+    HideCarTachometer();
+    for (Car* ai : aiCars)
+        if (ai) ai->StopAICar();
+    ShowTimer(false);
+    ShowCollected(false);
+    HapticFeedback::Instance().Trigger(iOSFeedbackType::Failure);
+    isFinished = true;
+    if (cameraZoom) cameraZoom->AnimateToZoom(10);
+    if (shake) shake->shakeDuration = 0.2f;
+    PerfectFail();
+    if (perfectText) perfectText->Object().SetActive(false);
+
+    levelResult = result;
+    hasLevelResult = true;
+    // The report keeps the best result of the run on its level.
+    const int stars = result.rate == 1 ? 3 : result.rate == 2 ? 2 : result.rate == 3 ? 1 : 0;
+    if (stars > g_reportedStars) {
+        g_reportedStars = stars;
+        td::RunReport::Shared().SetInt("stars", stars);
+        td::RunReport::Shared().SetInt("reward", result.Reward);
+    }
+    if (levelEndPanel) {
+        levelEndPanel->ShowEndRoutine(result, baseLevel);
+    } else {
+        const LevelFactory* levels = LevelFactory::Instance();
+        StartRoutine(LevelEndFallback(result, levels ? levels->IndexOf(baseLevel) : -1));
+    }
+}
+
+td::Routine GameManager::LevelEndFallback(LevelEndResult result, int levelIndex) {
+    // No screen to pay through: what the result grants is paid at once, so nothing is lost.
+    const LevelFactory* levels = LevelFactory::Instance();
+    const BaseLevel* level =
+        levels && levelIndex >= 0 ? &levels->LevelList()[static_cast<std::size_t>(levelIndex)] : nullptr;
+    if (level && result.Reward > 0 && level->rewardType == CorvidGames::LevelRewardTypes::Coin)
+        IncreaseCurrency(result.Reward);
+    else if (result.isRewardCar)
+        if (auto* u = UserData()) u->UnlockCar(result.rewardCarId);
+    co_await td::Wait(1.0f);
+    EndGame();
 }
 
 void GameManager::UpdateCarTachometer(float speed) {
@@ -478,7 +671,10 @@ bool GameManager::SpendCurrency(int amount) {
 }
 
 void GameManager::UpdateCollected(int count) {
-    if (collectedText) collectedText->SetText(std::to_string(count));
+    if (!collectedText) return;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%d", count);
+    collectedText->SetText(buf);
 }
 
 bool GameManager::IsLevelUnLock() const {

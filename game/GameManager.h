@@ -10,6 +10,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Tween.h"
 #include "framework/MonoSingleton.h"
+#include "levels/LevelTypes.h"
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ class LevelChangerUIHandler;
 class PerfectText;
 class Shake;
 class IEndGamePanel;
+class IEndLevelPanel;
 class Tutorial;
 namespace td {
 class TextRenderer;
@@ -63,10 +65,17 @@ public:
     Camera2DFollow* camera2DFollow = nullptr;
     LevelChangerUIHandler* cameraZoom = nullptr;
     Shake* shake = nullptr;
-    td::TextRenderer* timerText = nullptr;
+    // The level's countdown and coin count; each shows and hides with its group (its own
+    // object when none is given).
+    td::UiText* timerText = nullptr;
+    td::SceneObject* timerGroup = nullptr;
     CarTachometer* carTachometer = nullptr;
-    td::TextRenderer* collectedText = nullptr;
+    td::UiText* collectedText = nullptr;
+    td::SceneObject* collectedGroup = nullptr;
     IEndGamePanel* endGamePanel = nullptr;
+    // The level-end screen; without one (a headless run) the manager pays the result itself
+    // and marks the game over a moment later, leaving the next step to the caller.
+    IEndLevelPanel* levelEndPanel = nullptr;
     // "3", "2", "1" over the road while a continued run waits to go on.
     td::UiText* resumeCountdownText = nullptr;
     // The coin counter of this scene; every balance change goes through it.
@@ -121,6 +130,23 @@ public:
     // Shows the word again after a continue (the end of the run hid it).
     void EnablePerfectText();
     bool IsLevelInterrupt() const;
+
+    // ---- level mode ----
+    // Whether this scene plays a level (the level factory's choice when the scene was built).
+    static bool InLevelMode();
+    void StartLevelTimer(const CorvidGames::LevelRoadEntry& entry);
+    void OnTimeUpdate(float time);
+    void StartCountCoin(const CorvidGames::LevelRoadEntry& entry);
+    float LeftTime() const { return leftTime; }
+    // The player crossed the finish line in place `rate` (1 = first).
+    void LevelComplete(int rate);
+    // The player's car crashed in level mode on the piece of this index.
+    void LevelFailed(int roadIndex);
+    void CompleteEndLevel(const CorvidGames::LevelEndResult& result, const CorvidGames::BaseLevel& baseLevel);
+    // The result of the level that ended in this scene; null while it runs.
+    const CorvidGames::LevelEndResult* LevelResult() const { return hasLevelResult ? &levelResult : nullptr; }
+    // Seconds of game time since the level started.
+    float LevelSeconds() const;
     void UpdateCarTachometer(float speed);
     void ShowCarTachometer();
     void HideCarTachometer();
@@ -163,6 +189,13 @@ private:
     float globalDifficulty = 0;
     float feverDial = 0;
     float leftTime = 0;
+    double levelStartGameTime = 0;
+    bool hasLevelResult = false;
+    CorvidGames::LevelEndResult levelResult;
+    void StartLevelBookkeeping();
+    void ShowTimer(bool show);
+    void ShowCollected(bool show);
+    td::Routine LevelEndFallback(CorvidGames::LevelEndResult result, int levelIndex);
     float bestAtRunStart = 0;
     bool isResuming = false;
     bool passedBestAnnounced = false;

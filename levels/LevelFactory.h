@@ -4,6 +4,9 @@
 // ("CurrentLevel", "IsLevelMode").
 #include "framework/MonoSingleton.h"
 #include "levels/LevelTypes.h"
+#include <vector>
+
+class RoadFactory;
 
 namespace CorvidGames {
 
@@ -27,6 +30,15 @@ public:
     bool IsCurrentLevelTimeLevel() const;
     bool IsLastLevel() const;
     int LevelCount() const;
+    // The levels in play order (empty without a level manager).
+    const std::vector<BaseLevel>& LevelList() const;
+    // Index of a level of the list; -1 for any other record.
+    int IndexOf(const BaseLevel& level) const;
+
+    // Sets up the road factory of the scene being built: in level mode (with a current level
+    // that exists) the level's kind, colour level and strings, laid whole at its start;
+    // otherwise the endless track. Answers whether level mode is on for this scene.
+    bool ApplyToTrack(RoadFactory& factory) const;
 };
 
 } // namespace CorvidGames

@@ -25,6 +25,8 @@
 #include "game/GameManager.h"
 #include "game/InputManager.h"
 #include "game/LevelChangerUIHandler.h"
+#include "levels/LevelFactory.h"
+#include "levels/LevelManager.h"
 #include "market/CarSetup.h"
 #include "market/CatalogueLoader.h"
 #include "market/LoadingManager.h"
@@ -38,6 +40,7 @@
 #include "scenes/EndGameHud.h"
 #include "scenes/FeedbackHud.h"
 #include "scenes/LeaderboardWiring.h"
+#include "scenes/LevelHud.h"
 #include "scenes/MainMenu.h"
 #include "scenes/MarketHud.h"
 #include "scenes/MenuWiring.h"
@@ -70,6 +73,21 @@ using td::Color;
 using td::SceneObject;
 using td::Vec3;
 
+namespace {
+// A prize car must be a car of the catalogue that levels unlock.
+void CheckLevelPrizes(const std::vector<CorvidGames::BaseLevel>& levels, const CarVaryGroup& cars,
+                      std::vector<std::string>& errors) {
+    for (const CorvidGames::BaseLevel& l : levels)
+        for (const int id : {l.carId, l.rewardCarId}) {
+            if (id < 0) continue;
+            const SkinSetup* car = id < cars.Count() ? cars[id].get() : nullptr;
+            if (!car || car->UnlockType != CarUnlockType::Level)
+                errors.push_back("data/levels.json: level \"" + l.Name + "\": car " + std::to_string(id) +
+                                 " is no car of the catalogue won in a level");
+        }
+}
+} // namespace
+
 bool GameContent::Load() {
     errors.clear();
     settings.Load({}, &errors);
@@ -78,6 +96,7 @@ bool GameContent::Load() {
     daily.Load(errors);
     upgrades.Load(td::AssetPath("data/upgrades.json"), errors);
     roadLevels.Load({}, &errors);
+    if (CorvidGames::LevelManager::LoadFile({}, levels, errors)) CheckLevelPrizes(levels, cars, errors);
     return errors.empty();
 }
 
@@ -220,6 +239,14 @@ void BuildLoader(td::Engine& e) {
         pilot->decline = g_options.autopilotDecline;
     }
 
+    e.CreateObject("LevelManager")->AddComponent<CorvidGames::LevelManager>()->levelList = content.levels;
+    auto* levels = e.CreateObject("LevelFactory")->AddComponent<CorvidGames::LevelFactory>();
+    if (g_options.startLevel >= 0 && g_options.startLevel < static_cast<int>(content.levels.size())) {
+        // The fields only: the stored choice stays as the player left it.
+        levels->currentLevel = g_options.startLevel;
+        levels->isLevelMode = true;
+    }
+
     auto* loader = e.CreateObject("Loader")->AddComponent<CarLoadingManager>();
     loader->InitialScene = "Menu";
 }
@@ -259,6 +286,8 @@ void BuildContent(td::Engine& e) {
     setup.addPoolEntries = false;
     setup.roadLevels = &content.roadLevels;
     TrackScene track = BuildTrack(e, setup);
+    if (auto* levels = CorvidGames::LevelFactory::Instance()) levels->ApplyToTrack(*track.factory);
+    track.factory->SetBackgroundColor();
     track.factory->speedParticle = BuildSpeedLines(e, camObj);
     auto* background = camObj->AddComponent<BackgroundHandler>();
     ParallaxScenery::Build(e);
@@ -372,6 +401,11 @@ void BuildContent(td::Engine& e) {
     gm->OnPassedBest.Add([badge] { badge->SetActive(true); });
     // Shown by a level only; endless runs keep it invisible.
     gm->carTachometer = BuildCarTachometer(e);
+    const LevelHud levelHud = BuildLevelHud(e);
+    gm->timerText = levelHud.timerText;
+    gm->timerGroup = levelHud.timerGroup;
+    gm->collectedText = levelHud.collectedText;
+    gm->collectedGroup = levelHud.collectedGroup;
 }
 
 } // namespace

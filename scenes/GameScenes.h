@@ -3,6 +3,7 @@
 // run of the app) and the two content scenes, "Menu" at launch and "GameScene"
 // on every restart, which both show the track behind the start screen.
 #include "common/GameSettings.h"
+#include "levels/LevelTypes.h"
 #include "market/CarVaryGroup.h"
 #include "progress/BaseChallengeGroup.h"
 #include "progress/DailyRewardsManager.h"
@@ -31,6 +32,7 @@ struct GameContent {
     DailyRewardsSettings daily;
     CorvidGames::Upgrade::UpgradeContent upgrades;
     StandartVaryGroup roadLevels;
+    std::vector<CorvidGames::BaseLevel> levels;
     std::vector<std::string> errors;
     // False with every problem in errors (file, record, field).
     bool Load();
@@ -46,6 +48,9 @@ struct GameOptions {
     bool autopilotDecline = false;
     // Shows the leaderboard the desktop games service keeps; null in tests.
     HalyardSDK::DesktopGamesService* games = nullptr;
+    // A level to play from the start (index into the level list), level mode on for this
+    // process only; -1: the game's own choice.
+    int startLevel = -1;
     // The save folder; the feedback form keeps its messages there. Empty: nowhere.
     std::string dataDir;
 };

@@ -2,6 +2,7 @@
 #include "common/GameLayers.h"
 #include "engine/render/SpriteFactory.h"
 #include "feedback/CoinSprite.h"
+#include "scenes/LevelHud.h"
 #include "track/PinSprite.h"
 
 void RegisterGameTables() {
@@ -9,6 +10,7 @@ void RegisterGameTables() {
     static const bool sprites = [] {
         RegisterCoinSprite();
         RegisterPinSprite();
+        RegisterLevelHudSprites();
         return true;
     }();
     (void)sprites;

@@ -1,6 +1,8 @@
 #include "scenes/TrackScene.h"
 #include "car/BatCar.h"
 #include "car/Car.h"
+#include "car/EndLine.h"
+#include "car/Obstacle.h"
 #include "car/ParticleSystemUnscaledTime.h"
 #include "car/PinkCar.h"
 #include "car/PoliceCar.h"
@@ -9,6 +11,7 @@
 #include "common/GameLayers.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CapsuleCollider2D.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/RigidBody2D.h"
@@ -210,6 +213,7 @@ Car* BuildCar(td::Engine& e, const char* name, bool opponent, int carId, const T
     auto* capsule = o->AddComponent<td::CapsuleCollider2D>(Vec2{0.5f, 1.0f},
                                                            td::CapsuleCollider2D::Direction::Vertical, true);
     Car* car = AddCarOfType(*o, type);
+    o->AddComponent<Obstacle>();
     car->carClider = capsule;
     car->isOtherPlayer = opponent;
     car->carId = carId;
@@ -264,8 +268,19 @@ void AddRoadPoolEntries(CorvidGames::ObjectPooler& pooler, const std::shared_ptr
     using CorvidGames::ObjPoolEntry;
     // Enough for every piece on the ground to be of one kind only rarely; all may grow. The turn pools
     // are sized for what an hour of endless play asks at most, so a long run does not build pieces.
-    pooler.ItemsToPool.push_back(
-        ObjPoolEntry::Of<DirectRoad>(RoadTemplates::DirectRoadPrefab(art), roadsOnGround + 2, true));
+    // Straights carry the level's finish line: its trigger and the line's own component.
+    td::Prefab straight = [base = RoadTemplates::DirectRoadPrefab(art)](SceneObject* parent) {
+        SceneObject* root = base(parent);
+        auto* road = root->GetComponent<DirectRoad>();
+        if (road && road->endLineObj) {
+            road->endLineObj->AddComponent<td::BoxCollider2D>(Vec2{3.0f, 0.3f}, true);
+            auto* line = road->endLineObj->AddComponent<EndLine>();
+            line->EndLineLeft = road->EndLineLeft;
+            line->EndLineRight = road->EndLineRight;
+        }
+        return root;
+    };
+    pooler.ItemsToPool.push_back(ObjPoolEntry::Of<DirectRoad>(std::move(straight), roadsOnGround + 2, true));
     pooler.ItemsToPool.push_back(
         ObjPoolEntry::Of<CurvedRoad>(RoadTemplates::CurvedRoadPrefab(art), 12, true));
     pooler.ItemsToPool.push_back(

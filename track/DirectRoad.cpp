@@ -1,6 +1,8 @@
 #include "track/DirectRoad.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/render/SpriteRenderer.h"
 #include "track/ObstacleCube.h"
 #include "track/RoadFactory.h"
 #include "track/RoadRender.h"
@@ -87,12 +89,16 @@ void DirectRoad::ShowEndLine(bool isShow) {
 }
 
 void DirectRoad::ShowEndLineFireworks() {
-    // The finish line's firework emitters come with the track markers.
+    for (td::ParticleEmitter* e : {EndLineLeft, EndLineRight})
+        if (e) e->Play();
 }
 
 void DirectRoad::ShowObstacle(int position) {
     DestoryObstacle();
-    if (!RoadFactory::LevelModeOn || RoadFactory::CurrentLevelType != LevelModeTypes::Timing) return;
+    // Obstacle levels are about the obstacles: they get them as timing levels do.
+    if (!RoadFactory::LevelModeOn || (RoadFactory::CurrentLevelType != LevelModeTypes::Timing &&
+                                      RoadFactory::CurrentLevelType != LevelModeTypes::Obstacle))
+        return;
     if (position <= 0) return;
     int kind = td::Random::Range(0, 2);
     if (position == 4) {
@@ -105,9 +111,11 @@ void DirectRoad::ShowObstacle(int position) {
         Object().GetEngine().Instantiate(obstacles[static_cast<std::size_t>(kind)], &Object());
     if (!copy) return;
     pooledObject = copy->GetComponent<ObstacleCube>();
-    copy->SetActive(true);
     if (td::SceneObject* slot = obstaclePositions[static_cast<std::size_t>(position - 1)])
         copy->SetPosition(slot->Position());
+    copy->SetActive(true);
+    // Drawn with the piece it stands on: a straight laid high draws over the low road.
+    if (auto* r = copy->GetComponent<td::SpriteRenderer>()) r->SetSortingLayer(GetSortingLayerName());
 }
 
 void DirectRoad::DestoryObstacle() {

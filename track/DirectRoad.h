@@ -6,6 +6,9 @@
 #include "track/RoadObject.h"
 
 class ObstacleCube;
+namespace td {
+class ParticleEmitter;
+}
 
 class DirectRoad : public RoadObject {
 public:
@@ -18,6 +21,9 @@ public:
     // Announcement arrows: 0 left quarter, 1 right quarter, 2 left U, 3 right U, 4 right back, 5 left back.
     std::vector<td::SpritePtr> roadsPromptArrow;
     td::SceneObject* endLineObj = nullptr;
+    // The finish line's fireworks, one emitter on each side of the road.
+    td::ParticleEmitter* EndLineLeft = nullptr;
+    td::ParticleEmitter* EndLineRight = nullptr;
     std::vector<td::Prefab> obstacles;               // obstacle kinds 0 to 3
     std::vector<td::SceneObject*> obstaclePositions; // slots 1 to 3
     ObstacleCube* pooledObject = nullptr;

@@ -1,16 +1,21 @@
 #include "track/RoadTemplates.h"
 #include "common/GameLayers.h"
 #include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/HingeJoint2D.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/RigidBody2D.h"
+#include "engine/render/ParticleEmitter.h"
+#include "engine/render/SpriteFactory.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextRenderer.h"
+#include "feedback/CoinTemplates.h"
 #include "feedback/PointCollider.h"
 #include "feedback/PointIndexText.h"
 #include "track/CurvedRoad.h"
 #include "track/DirectRoad.h"
 #include "track/HalfTurnRoad.h"
+#include "track/ObstacleCube.h"
 #include "track/Pin.h"
 #include "track/WholeCircleRoad.h"
 #include <algorithm>
@@ -30,6 +35,7 @@ constexpr int kFeverOrder = 1;
 constexpr int kMarkOrder = 3;
 constexpr int kNumberOrder = 4;
 constexpr int kPinOrder = 50;
+constexpr int kObstacleOrder = 20;
 // Opponent pins are indexed by car id; id 0 is the player's, who uses RoadObject::pin.
 constexpr int kCarSlots = 5;
 
@@ -208,6 +214,93 @@ SceneObject* Root(SceneObject* parent, const char* name) {
 
 } // namespace
 
+// ---------------------------------------------------------------- finish fireworks and obstacles
+
+// One side of the finish fireworks: shells that burst over the road edge in two colours, each
+// with a flash at its heart, and a second pair further up the road in two others.
+td::ParticleEmitter* FireworkShells(SceneObject* parent, const char* name, Vec2 at, td::Color a, td::Color b,
+                                    float delay, const TrackArt* art) {
+    SceneObject* o = Node(parent, name, at);
+    auto* f = o->AddComponent<td::ParticleEmitter>(200);
+    f->playOnEnable = false;
+    f->looping = false;
+    f->duration = 2.0f;
+    f->SetRateOverTime(0);
+    f->bursts = {td::ParticleBurst{delay, 64, 1, 0.1f}, td::ParticleBurst{delay + 0.6f, 56, 1, 0.1f}};
+    f->shape = td::EmitterShape::Circle;
+    f->radius = 0.08f;
+    f->startSpeed = {3.0f, 7.0f};
+    f->startLifetime = {0.8f, 1.4f};
+    f->startSize = {0.35f, 0.6f};
+    f->drag = 2.0f;
+    f->gravity = {0, -1.5f};
+    f->stretch = 0.05f;
+    f->startColorA = a;
+    f->startColorB = b;
+    f->colorOverLifeStart = td::Color::White();
+    f->colorOverLifeEnd = td::Color::White().WithAlpha(0);
+    f->sizeOverLifeEnd = 0.3f;
+    f->blend = td::BlendMode::Additive;
+    if (art) f->sprite = art->spark;
+    f->SetSortingLayer("Effects");
+    f->SetSortingOrder(10);
+
+    SceneObject* flashObj = Node(o, "Flash", {});
+    auto* flash = flashObj->AddComponent<td::ParticleEmitter>(4);
+    flash->playOnEnable = false;
+    flash->looping = false;
+    flash->duration = 1.0f;
+    flash->SetRateOverTime(0);
+    flash->bursts = {td::ParticleBurst{delay, 1, 1, 0.1f}, td::ParticleBurst{delay + 0.6f, 1, 1, 0.1f}};
+    flash->startSpeed = 0;
+    flash->startLifetime = 0.25f;
+    flash->startSize = 2.6f;
+    flash->sizeOverLifeEnd = 1.5f;
+    flash->SetStartColor(td::Color::Lerp(a, td::Color::White(), 0.5f).WithAlpha(0.8f));
+    flash->colorOverLifeEnd = td::Color::White().WithAlpha(0);
+    flash->blend = td::BlendMode::Additive;
+    flash->sprite = td::SpriteFactory::Instance().Get("circle_soft");
+    flash->SetSortingLayer("Effects");
+    flash->SetSortingOrder(9);
+    return f;
+}
+
+void FinishFireworks(DirectRoad& road, const TrackArt* art) {
+    SceneObject* line = road.endLineObj;
+    road.EndLineLeft = FireworkShells(line, "EndLineLeft", {-1.6f, 1.0f}, td::Color::Hex(0xFFD43B),
+                                      td::Color::Hex(0xFF5D8F), 0.0f, art);
+    road.EndLineRight = FireworkShells(line, "EndLineRight", {1.6f, 1.6f}, td::Color::Hex(0x4CC9F0),
+                                       td::Color::Hex(0xB8F35B), 0.2f, art);
+    // The second pair, higher over the road: children follow their side's Play.
+    FireworkShells(&road.EndLineLeft->Object(), "HighShells", {0.9f, 3.2f}, td::Color::Hex(0xF8F9FA),
+                   td::Color::Hex(0xFF9F1C), 0.35f, art);
+    FireworkShells(&road.EndLineRight->Object(), "HighShells", {-0.9f, 3.6f}, td::Color::Hex(0xC77DFF),
+                   td::Color::Hex(0xFFD43B), 0.5f, art);
+}
+
+SceneObject* BuildObstacle(SceneObject* parent, int kind, const TrackArt* art) {
+    td::Engine::AwakeBatch batch(E());
+    SceneObject* o = E().CreateObject("Obstacle", parent);
+    o->SetTag(ObstacleCube::kTag);
+    o->AddComponent<ObstacleCube>();
+    auto* body = o->AddComponent<td::RigidBody2D>(td::BodyType::Dynamic);
+    body->SetGravityScale(0);
+    body->SetLinearDamping(1.6f);
+    body->SetAngularDamping(1.2f);
+    if (kind == 0 || kind == 2)
+        o->AddComponent<td::CircleCollider2D>(0.3f);
+    else
+        o->AddComponent<td::BoxCollider2D>(kind == 3 ? Vec2{1.28f, 0.36f} : Vec2{0.6f, 0.6f});
+    if (art) {
+        auto* r = o->AddComponent<td::SpriteRenderer>(
+            art->obstacles[static_cast<std::size_t>(std::clamp(kind, 0, 3))]);
+        r->SetSortingLayer(kRoadLayer);
+        r->SetSortingOrder(kObstacleOrder);
+    }
+    o->SetActive(false);
+    return o;
+}
+
 // ---------------------------------------------------------------- straight
 
 SceneObject* BuildDirectRoad(SceneObject* parent, const TrackArt* art) {
@@ -223,12 +316,20 @@ SceneObject* BuildDirectRoad(SceneObject* parent, const TrackArt* art) {
         road->obstaclePositions.push_back(Node(root, "ObstacleSlot", {x, kStraightLength / 2}));
     }
     road->coin = Node(root, "Coins", {});
-    for (int slot = 0; slot < 3; ++slot)
-        road->coinItems.push_back(Node(road->coin, "CoinSlot", {-0.8f + 0.8f * slot, kStraightLength / 2}));
+    // The level's coin slots across the road, one of which a level shows.
+    for (int slot = 0; slot < 3; ++slot) {
+        SceneObject* item = CoinTemplates::BuildRubyItem(road->coin);
+        item->SetLocalPosition(td::Vec3{-0.8f + 0.8f * slot, kStraightLength / 2, 0});
+        road->coinItems.push_back(item);
+    }
     road->coin->SetActive(false);
 
     road->arrows = Node(root, "Arrows", {});
     road->endLineObj = Node(root, "EndLine", {0, kStraightLength / 2});
+    FinishFireworks(*road, art);
+    for (int kind = 0; kind < 4; ++kind)
+        road->obstacles.push_back(
+            [kind, art](SceneObject* parent) { return BuildObstacle(parent, kind, art); });
     SceneObject* prompt = Node(root, "PromptArrow", {0, kStraightLength / 2});
     if (art) {
         const RoadSkinArt& skin = art->Skin(0);

@@ -283,6 +283,96 @@ td::SpritePtr PaintCrossingShadow() {
     return cv.Sprite({0.5f, 0.0f}, "track/crossing_shadow");
 }
 
+// ---- level obstacles, each with a soft drop shadow and a one-pixel dark rim ----
+
+float Disc(td::Vec2 p, td::Vec2 c, float r) {
+    return td::Vec2::Distance(p, c) - r;
+}
+float Box(td::Vec2 p, td::Vec2 half, float round) {
+    const float dx = std::fabs(p.x) - half.x + round, dy = std::fabs(p.y) - half.y + round;
+    const float ox = std::max(dx, 0.0f), oy = std::max(dy, 0.0f);
+    return std::sqrt(ox * ox + oy * oy) + std::min(std::max(dx, dy), 0.0f) - round;
+}
+// Coverage of a signed distance (negative inside) with one pixel of ramp.
+float Cover(float d) {
+    return Clamp01(0.5f - d * kPpu);
+}
+
+td::SpritePtr PaintObstacle(int kind) {
+    const std::string key = "track/obstacle_" + std::to_string(kind);
+    if (td::SpritePtr s = Cached(key)) return s;
+    const td::Vec2 half = kind == 3 ? td::Vec2{0.72f, 0.26f} : td::Vec2{0.38f, 0.38f};
+    Canvas cv(half.x * 2 + 0.2f, half.y * 2 + 0.2f, -half.x - 0.1f, -half.y - 0.1f);
+    const td::Vec2 shadowAt{0.04f, -0.06f};
+    cv.Each([&](int i, int j, td::Vec2 p) {
+        float d = 0;
+        switch (kind) {
+        case 0:
+        case 2:
+            d = Disc(p, {}, 0.3f);
+            break;
+        case 1:
+            d = Box(p, {0.3f, 0.3f}, 0.04f);
+            break;
+        default:
+            d = Box(p, {0.64f, 0.18f}, 0.06f);
+            break;
+        }
+        const td::Vec2 q = p - shadowAt;
+        const float ds = kind == 1   ? Box(q, {0.3f, 0.3f}, 0.06f)
+                         : kind == 3 ? Box(q, {0.64f, 0.18f}, 0.08f)
+                                     : Disc(q, {}, 0.3f);
+        cv.Blend(i, j, td::Color{0, 0, 0, 0.35f * (1 - Smooth(-0.02f, 0.07f, ds))});
+        const float a = Cover(d);
+        if (a <= 0) return;
+        td::Color c;
+        const float r = td::Vec2::Distance(p, {});
+        switch (kind) {
+        case 0: // a cone from above: orange skirt, white band, dark tip
+            c = r < 0.07f   ? td::Color::Hex(0x3A1D0A)
+                : r < 0.14f ? td::Color::Hex(0xFF8A1F)
+                : r < 0.2f  ? td::Color::Hex(0xFFF3E0)
+                            : td::Color::Hex(0xFF6A00);
+            break;
+        case 1: { // a crate: planks with a darker frame and a cross brace
+            const bool frame = std::fabs(p.x) > 0.23f || std::fabs(p.y) > 0.23f;
+            const bool brace = std::fabs(p.x - p.y) < 0.05f || std::fabs(p.x + p.y) < 0.05f;
+            const bool seam = std::fabs(std::fmod(p.y + 0.6f, 0.12f) - 0.06f) < 0.008f;
+            c = frame || brace ? td::Color::Hex(0x8A5A2B)
+                : seam         ? td::Color::Hex(0x9C6B38)
+                               : td::Color::Hex(0xC98E4F);
+            break;
+        }
+        case 2: // a drum: blue with a light rim and lid rings
+            c = r > 0.25f                       ? td::Color::Hex(0x9BD3FF)
+                : std::fabs(r - 0.16f) < 0.018f ? td::Color::Hex(0x1B4F8A)
+                                                : td::Color::Hex(0x2F7BD1);
+            break;
+        default: { // a barrier: red and white slanted stripes
+            const bool white = std::fmod(p.x - p.y + 2.0f, 0.3f) < 0.15f;
+            c = white ? td::Color::Hex(0xF5F5F5) : td::Color::Hex(0xE63946);
+            break;
+        }
+        }
+        c = Mix(c, td::Color::Hex(0x1A1A22), Smooth(-0.035f, -0.005f, d)); // the rim
+        c.a = a;
+        cv.Blend(i, j, c);
+    });
+    return cv.Sprite({0.5f, 0.5f}, key);
+}
+
+td::SpritePtr PaintSpark() {
+    if (td::SpritePtr s = Cached("track/spark")) return s;
+    Canvas cv(0.5f, 0.5f, -0.25f, -0.25f);
+    cv.Each([&](int i, int j, td::Vec2 p) {
+        const float r = td::Vec2::Distance(p, {});
+        const float core = 1 - Smooth(0.03f, 0.07f, r);
+        const float halo = 0.45f * (1 - Smooth(0.0f, 0.25f, r));
+        cv.Blend(i, j, td::Color{1, 1, 1, Clamp01(core + halo * halo)});
+    });
+    return cv.Sprite({0.5f, 0.5f}, "track/spark");
+}
+
 } // namespace
 
 std::shared_ptr<const TrackArt> TrackArt::Paint(const std::vector<RoadLook>& looks) {
@@ -317,6 +407,9 @@ std::shared_ptr<const TrackArt> TrackArt::Paint(const std::vector<RoadLook>& loo
         art->rope = rope;
     }
     art->carShadow = factory.Get("shadow_round");
+    for (int k = 0; k < 4; ++k)
+        art->obstacles[static_cast<std::size_t>(k)] = PaintObstacle(k);
+    art->spark = PaintSpark();
     return art;
 }
 

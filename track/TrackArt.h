@@ -39,6 +39,10 @@ public:
     td::SpritePtr rope;
     // A soft round blot under a car.
     td::SpritePtr carShadow;
+    // Level obstacles seen from above, by kind: 0 a cone, 1 a crate, 2 a drum, 3 a striped barrier.
+    std::array<td::SpritePtr, 4> obstacles;
+    // The sparks of the finish fireworks: a bright dot with a soft halo.
+    td::SpritePtr spark;
 
     // The straight's art for a skin index, clamped to the painted skins.
     const RoadSkinArt& Skin(int index) const;

@@ -42,7 +42,10 @@ TEST(CommandLineTest, BadOptionsPrintUsageAndExitTwo) {
                          "--clock-offset 1e9",
                          "--remote novalue",
                          "--remote =5",
-                         "--report"};
+                         "--report",
+                         "--level -1",
+                         "--level two",
+                         "--headless --frames 5 --level 99999"};
     for (const char* args : bad) {
         ProcResult r = Exec(args);
         EXPECT_EQ(r.code, 2) << args;
@@ -131,6 +134,12 @@ TEST(CommandLineTest, BrokenGameDataNamesFileRecordAndFieldAndExitsTwo) {
          "\"bad\\u0000key\\u202e\": field \"Speed\""},
         {"missions.json", [](std::string& t) { ReplaceFirst(t, "\"Target\": 10,", "\"Target\": -4,"); },
          "missions.json: missions[2] \"Pocket Money\": field \"Target\": -4 is out of range"},
+        // A doubled space in the first level's coin string: the level and the character are named.
+        {"levels.json",
+         [](std::string& t) {
+             ReplaceFirst(t, "\"ShowCoinString\": \"0 0 0 0", "\"ShowCoinString\": \"0 0  0 0");
+         },
+         "levels.json: levels[0] \"1\".entry: ShowCoinString, character 4: doubled or leading space"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
