@@ -12,12 +12,27 @@ namespace {
 // random sequence; emitters are numbered in the order they are made.
 std::uint32_t g_emitters = 0;
 constexpr std::uint32_t kFirstEmitterStream = 0x1000;
+
+// The quads of the emitter being drawn. The device copies them into its batch, so one buffer,
+// as large as the largest emitter needs, serves every emitter in turn (drawing is on the main
+// thread); a car carries several emitters and the road pieces more, mostly idle.
+struct DrawScratch {
+    std::vector<Vertex> verts;
+    std::vector<int> indices;
+    void Reserve(std::size_t particles) {
+        if (verts.capacity() < particles * 4) verts.reserve(particles * 4);
+        if (indices.capacity() < particles * 6) indices.reserve(particles * 6);
+    }
+};
+DrawScratch& Scratch() {
+    static DrawScratch scratch;
+    return scratch;
+}
 } // namespace
 
 ParticleEmitter::ParticleEmitter(int capacity) {
     pool_.resize(static_cast<std::size_t>(std::max(1, capacity)));
-    verts_.reserve(pool_.size() * 4);
-    indices_.reserve(pool_.size() * 6);
+    Scratch().Reserve(pool_.size());
     rng_ = RandomStream(kFirstEmitterStream + g_emitters++);
 }
 
@@ -207,8 +222,10 @@ void ParticleEmitter::Draw(RenderContext& ctx) {
     const float tw = static_cast<float>(s.texture->Width()), th = static_cast<float>(s.texture->Height());
     const Vec2 uv0{s.rect.x / tw, (s.rect.y + s.rect.h) / th}, uv1{(s.rect.x + s.rect.w) / tw, s.rect.y / th};
     const Affine2D local = worldSpace ? Affine2D{} : Object().LocalToWorld();
-    verts_.clear();
-    indices_.clear();
+    std::vector<Vertex>& verts = Scratch().verts;
+    std::vector<int>& indices = Scratch().indices;
+    verts.clear();
+    indices.clear();
     for (int i = 0; i < count_; ++i) {
         const Particle& p = pool_[static_cast<std::size_t>(i)];
         const float t = p.age / p.life;
@@ -228,15 +245,15 @@ void ParticleEmitter::Draw(RenderContext& ctx) {
         }
         Vec2 c0 = local.Apply(p.pos - ax - ay), c1 = local.Apply(p.pos + ax - ay),
              c2 = local.Apply(p.pos + ax + ay), c3 = local.Apply(p.pos - ax + ay);
-        int b = static_cast<int>(verts_.size());
-        verts_.push_back({c0, c, uv0});
-        verts_.push_back({c1, c, {uv1.x, uv0.y}});
-        verts_.push_back({c2, c, uv1});
-        verts_.push_back({c3, c, {uv0.x, uv1.y}});
-        indices_.insert(indices_.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+        int b = static_cast<int>(verts.size());
+        verts.push_back({c0, c, uv0});
+        verts.push_back({c1, c, {uv1.x, uv0.y}});
+        verts.push_back({c2, c, uv1});
+        verts.push_back({c3, c, {uv0.x, uv1.y}});
+        indices.insert(indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
     }
-    ctx.device.DrawGeometry(s.texture.get(), verts_.data(), static_cast<int>(verts_.size()), indices_.data(),
-                            static_cast<int>(indices_.size()), blend);
+    ctx.device.DrawGeometry(s.texture.get(), verts.data(), static_cast<int>(verts.size()), indices.data(),
+                            static_cast<int>(indices.size()), blend);
 }
 
 } // namespace td

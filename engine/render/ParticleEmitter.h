@@ -134,8 +134,6 @@ private:
     float emitCarry_ = 0;
     RandomStream rng_{0};
     Rect bounds_{};
-    std::vector<Vertex> verts_;
-    std::vector<int> indices_;
 };
 
 } // namespace td

@@ -793,8 +793,9 @@ TEST(FileTime, NowFollowsTheSystemClockUnlessPinned) {
     const std::time_t before = std::time(nullptr);
     const std::int64_t now = FileTimeToUnixSeconds(FileTimeNow());
     const std::time_t after = std::time(nullptr);
+    // time() may read the coarse clock, which lags the precise one by a tick across a second.
     EXPECT_GE(now, before);
-    EXPECT_LE(now, after);
+    EXPECT_LE(now, after + 1);
     {
         ScopedFileTimeOverride outer(1000);
         {
