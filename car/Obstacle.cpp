@@ -12,8 +12,10 @@ void Obstacle::OnTriggerEnter2D(td::Collider2D& other) {
     if (!body || body->GravityScale() != 0) return; // already knocked
     body->SetGravityScale(2);
     // The track lies flat, so there is no fall to see: the hit sends it skidding off, spinning.
-    const td::RigidBody2D* self = Object().GetComponent<td::RigidBody2D>();
+    td::RigidBody2D* self = Object().GetComponent<td::RigidBody2D>();
     const td::Vec2 carVelocity = self ? self->Velocity() : td::Vec2{};
+    // The knock costs the car some speed, which its drive wins back over the next moments.
+    if (self) self->SetVelocity(carVelocity * kKnockSpeedKept);
     td::Vec2 away = (o.Position().xy() - Object().Position().xy()).Normalized();
     if (away.Length() < 0.5f) away = Object().Up();
     body->SetVelocity(carVelocity * 1.15f + away * 2.5f);

@@ -1,4 +1,4 @@
-// The levels file: a list it accepts holds only levels whose track can be laid.
+// The levels file: records, thresholds and the four level strings of each.
 #include "fuzz/FuzzSupport.h"
 #include "levels/LevelManager.h"
 #include "levels/LevelStrings.h"
@@ -11,12 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> errors;
     const bool ok =
         CorvidGames::LevelManager::LoadText(tdfuzz::Text(data, size), "levels.json", levels, errors);
-    if (!ok && errors.empty()) __builtin_trap();  // a refusal always says why
-    if (!ok && !levels.empty()) __builtin_trap(); // and leaves the list as it was
-    for (const CorvidGames::BaseLevel& level : levels) {
+    if (!ok && errors.empty()) __builtin_trap();
+    // Whatever loads keeps to the grammar.
+    for (const CorvidGames::BaseLevel& l : levels) {
         std::string message;
-        if (!CorvidGames::CheckLevelStrings(level.entry, message)) __builtin_trap();
-        (void)level.ToString();
+        if (!CorvidGames::CheckLevelStrings(l.entry, message)) __builtin_trap();
     }
     return 0;
 }

@@ -338,9 +338,10 @@ TrackScene BuildTrack(td::Engine& e, const TrackSetup& setup) {
     for (int i = 0; i < setup.opponentSlots && i + 1 < RoadFactory::kCarSlots; ++i) {
         const int id = i + 1;
         Car* ai = BuildCar(e, "OpponentCar", true, id, out.art.get());
-        // Beside and behind the player, on the same road.
+        // A starting grid on the same road: two ahead of the player, two behind, so a race is
+        // won by overtaking.
         const float x = (i % 2 == 0) ? -0.75f : 0.75f;
-        const float y = kCarStartY - 1.4f * (1 + i / 2);
+        const float y = i < 2 ? kCarStartY + 1.5f : kCarStartY - 1.4f;
         ai->Object().SetPosition(td::Vec3{x, y, 0});
         factory->currentCars[static_cast<std::size_t>(id)] = ai;
         out.aiCars.push_back(ai);

@@ -3,7 +3,7 @@
 (function () {
   // ?autopilot=1&seed=3&autopilot-noise=120: only these options come from the address.
   var allowed = { 'autopilot': false, 'autopilot-noise': true, 'autopilot-decline': false, 'seed': true,
-                  'mute': false, 'open': true, 'prefs-dump': false };
+                  'mute': false, 'level': true, 'open': true, 'prefs-dump': false };
   var args = [];
   var query = (typeof location !== 'undefined' && location.search) ? location.search.substring(1) : '';
   query.split('&').forEach(function (pair) {

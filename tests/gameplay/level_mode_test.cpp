@@ -158,9 +158,14 @@ TEST(ObstacleTest, ACarKnocksAnObstacleLooseAndIgnoresOtherContacts) {
 
     knocker->OnTriggerEnter2D(*otherCollider);
     EXPECT_EQ(otherBody->GravityScale(), 0);
+    car->Body()->SetVelocity({0, 5});
     knocker->OnTriggerEnter2D(*collider);
     EXPECT_EQ(body->GravityScale(), 2);
-    EXPECT_GT(body->Velocity().Length(), 0.0f);
+    EXPECT_GT(body->Velocity().Length(), 5.0f);
+    EXPECT_NEAR(car->Body()->Velocity().y, 5 * Obstacle::kKnockSpeedKept, 1e-4f);
+    // One knock per obstacle.
+    knocker->OnTriggerEnter2D(*collider);
+    EXPECT_NEAR(car->Body()->Velocity().y, 5 * Obstacle::kKnockSpeedKept, 1e-4f);
 }
 
 } // namespace
