@@ -1,9 +1,11 @@
 #include "feedback/CoinTemplates.h"
+#include "engine/animation/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/render/SpriteFactory.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/UiBuild.h"
+#include "feedback/CollectDiamondAnimation.h"
 #include "feedback/FeedbackCoin.h"
 #include "feedback/FeedbackCoinShadow.h"
 #include "feedback/Ruby.h"
@@ -78,6 +80,19 @@ SceneObject* BuildRubyItem(SceneObject* parent) {
     SceneObject* o = e.CreateObject("RubyItem", parent);
     auto* item = o->AddComponent<RubyItem>();
     o->AddComponent<td::CircleCollider2D>(kPickupRadius, true);
+    // Picked up, the coin swells and shrinks away; it steps only while it plays.
+    auto* pop = o->AddComponent<td::Animator>();
+    td::AnimationClip clip;
+    clip.Key(td::AnimProperty::Scale, 0, 1)
+        .Key(td::AnimProperty::Scale, 0.08f, 1.45f, td::Ease::OutBack)
+        .Key(td::AnimProperty::Scale, 0.24f, 0, td::Ease::InBack);
+    pop->AddState("Idle");
+    pop->AddState(CollectDiamondAnimation::kState, std::move(clip));
+    pop->AddState("Collected");
+    pop->SetEntryState("Idle");
+    pop->AddTransition(CollectDiamondAnimation::kState, "Collected").AfterExitTime(1);
+    pop->SetEnabled(false);
+    o->AddComponent<CollectDiamondAnimation>();
 
     td::SpriteRenderer* shadow = Picture(o, "Shadow", "shadow_round", Color{0, 0, 0, 0.6f},
                                          Vec3{0.04f, -0.09f, 0}, kPickupScale * 1.35f, kPickupOrder, item);

@@ -4,9 +4,11 @@
 #include "common/SoundService.h"
 #include "common/SurfaceLayers.h"
 #include "common/Tags.h"
+#include "engine/animation/Animator.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/render/SpriteRenderer.h"
+#include "feedback/CollectDiamondAnimation.h"
 #include "platform/Haptics.h"
 
 using CorvidGames::Haptic::HapticFeedback;
@@ -14,6 +16,7 @@ using CorvidGames::Haptic::iOSFeedbackType;
 
 void RubyItem::OnEnable() {
     layerFollowed_ = false;
+    collected_ = false;
 }
 
 void RubyItem::Update() {
@@ -36,9 +39,18 @@ void RubyItem::FollowRoadLayer() {
 }
 
 void RubyItem::OnTriggerEnter2D(td::Collider2D& other) {
-    if (!other.CompareTag(GameTags::kCar) || !Object().ActiveSelf()) return;
+    if (!other.CompareTag(GameTags::kCar) || !Object().ActiveSelf() || collected_) return;
     HapticFeedback::Instance().Trigger(iOSFeedbackType::ImpactLight);
-    Object().SetActive(false);
+    collected_ = true;
+    // The coin pops and then goes back to the pool (CollectDiamondAnimation); without its
+    // animation it hides at once.
+    td::Animator* a = animator();
+    if (a && a->HasState(CollectDiamondAnimation::kState)) {
+        a->SetEnabled(true);
+        a->Play(CollectDiamondAnimation::kState);
+    } else {
+        Object().SetActive(false);
+    }
     RubyCollected();
 }
 

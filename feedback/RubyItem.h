@@ -41,4 +41,5 @@ public:
 private:
     void FollowRoadLayer();
     bool layerFollowed_ = false;
+    bool collected_ = false;
 };

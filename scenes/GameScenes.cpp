@@ -41,6 +41,7 @@
 #include "scenes/FeedbackHud.h"
 #include "scenes/LeaderboardWiring.h"
 #include "scenes/LevelHud.h"
+#include "scenes/LevelScreens.h"
 #include "scenes/MainMenu.h"
 #include "scenes/MarketHud.h"
 #include "scenes/MenuWiring.h"
@@ -66,6 +67,7 @@
 #include "ui/SoundManager.h"
 #include "ui/StartMenu.h"
 #include "ui/economy/EconomyHost.h"
+#include "ui/levels/EndLevelScript.h"
 #include "ui/menu/MenuButtons.h"
 #include <string>
 
@@ -217,6 +219,7 @@ void BuildLoader(td::Engine& e) {
 
     pool->ItemsToPool.push_back(
         CorvidGames::ObjPoolEntry::Of<MissionButton>(&MissionButton::Build, 60, true));
+    AddLevelPoolEntries(*pool);
 
     auto* user = e.CreateObject("UserData")->AddComponent<CarUserDataManager>();
     user->carDetails = content.cars;
@@ -361,7 +364,7 @@ void BuildContent(td::Engine& e) {
     plate->SetSortingOrder(-1);
     auto* tagline = AddText(e, menu, "Tagline", "hold to swing  -  let go to drift", 0.42f, Vec3{0, 2.55f, 0},
                             Color::Hex(0xFFD43B), td::FontFace::BodyBold);
-    auto* prompt = AddText(e, menu, "TapToStart", "TAP TO START", 0.75f, Vec3{0, -5.2f, 0}, Color::White());
+    auto* prompt = AddText(e, menu, "TapToStart", "TAP TO START", 0.75f, Vec3{0, -4.3f, 0}, Color::White());
     prompt->Object().AddComponent<TapToStart>();
     start->display = {title, plate, tagline, prompt};
     const MainMenu mainMenu = BuildMainMenu(e, *start, gm->CurrencyPanel);
@@ -406,6 +409,9 @@ void BuildContent(td::Engine& e) {
     gm->timerGroup = levelHud.timerGroup;
     gm->collectedText = levelHud.collectedText;
     gm->collectedGroup = levelHud.collectedGroup;
+    // The level-end panel and its gift box share the popup layer; the level map lies under the road.
+    if (!layer) layer = CorvidGames::Popup::PopupManager::Instance();
+    gm->levelEndPanel = BuildLevelScreens(e, layer).endLevel;
 }
 
 } // namespace
@@ -460,6 +466,7 @@ void RegisterGameScreens() {
     RegisterServiceScreens();
     RegisterEconomyScreens();
     RegisterMenuScreens();
+    RegisterLevelScreens();
     CorvidGames::ScreenDirectory::Register("market", [] { return OpenMarket(0) != nullptr; });
     CorvidGames::ScreenDirectory::Register("market:roads", [] { return OpenMarket(1) != nullptr; });
     // The pause overlay opens once a run is going (with --autopilot, soon after the start).

@@ -33,8 +33,9 @@ void PaintStopwatch(td::Painter& p) {
 }
 
 // A dark pill at the top right with an icon at its left end and a figure in the rest.
+// The level's plates are tinted warm, so they never read as the coin balance opposite.
 td::SceneObject* Plate(td::SceneObject* root, const char* name, const char* icon, td::UiText*& text) {
-    td::UiImage* pill = UiBuild::NewImage(root, name, Color{0.03f, 0.03f, 0.1f, 0.5f}, {}, 46);
+    td::UiImage* pill = UiBuild::NewImage(root, name, Color{0.36f, 0.16f, 0.02f, 0.62f}, {}, 46);
     pill->GetRect()->Place({1, 1}, {1, 1}, {-40, -48}, {300, 92});
     pill->SetRaycastTarget(false);
     pill->SetShadow(Color{0, 0, 0, 0.25f}, {0, -6}, 14);

@@ -6,11 +6,14 @@
 #include "common/GameSettings.h"
 #include "engine/content/Assets.h"
 #include "engine/core/Log.h"
+#include "levels/LevelManager.h"
 #include "market/CarVaryGroup.h"
 #include "market/CatalogueLoader.h"
 #include "progress/BaseChallengeGroup.h"
 #include "progress/DailyRewardsManager.h"
 #include "progress/UpgradeManager.h"
+#include "scenes/GameTables.h"
+#include "scenes/LevelTrackCheck.h"
 #include "track/RoadFactory.h"
 #include <cstdio>
 #include <cstring>
@@ -73,6 +76,17 @@ int main(int argc, char** argv) {
         std::vector<std::string> errors;
         const bool ok = levels.Load({}, &errors);
         report("levels", ok, errors, std::to_string(levels.Count()) + " colour levels");
+    }
+    {
+        // The hand-made levels as the game loads them, then each one laid and checked the way
+        // level_preview --check does.
+        RegisterGameTables();
+        std::vector<CorvidGames::BaseLevel> list;
+        std::vector<std::string> errors;
+        const bool ok = CorvidGames::LevelManager::LoadFile({}, list, errors);
+        if (ok) LevelTrackCheck::CheckAll(list, errors);
+        report("tracks", ok && errors.empty(), errors,
+               std::to_string(list.size()) + " levels laid, no faults");
     }
     {
         CorvidGames::Upgrade::UpgradeContent upgrades;

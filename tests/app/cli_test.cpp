@@ -140,6 +140,9 @@ TEST(CommandLineTest, BrokenGameDataNamesFileRecordAndFieldAndExitsTwo) {
              ReplaceFirst(t, "\"ShowCoinString\": \"0 0 0 0", "\"ShowCoinString\": \"0 0  0 0");
          },
          "levels.json: levels[0] \"1\".entry: ShowCoinString, character 4: doubled or leading space"},
+        // A prize that is no level car of the catalogue.
+        {"levels.json", [](std::string& t) { ReplaceFirst(t, "\"rewardCarId\": 7", "\"rewardCarId\": 8"); },
+         "levels.json: level \"5\": car 8 is no car of the catalogue won in a level"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

@@ -97,7 +97,6 @@ TEST_F(PickupTest, ThePlayersCarCollectsACoinForTwoOrFourInFever) {
         EXPECT_EQ(counter().valueText->Text(), std::to_string(before + c.paid));
         EXPECT_EQ(RubyItem::CollectedRubys, collected + (taken ? 1 : 0));
         EXPECT_EQ(HapticFeedback::Instance().Count(iOSFeedbackType::ImpactLight), taps + (taken ? 1 : 0));
-        EXPECT_EQ(item->Object().ActiveSelf(), !taken) << "a collected coin hides";
         if (taken) {
             ASSERT_FALSE(missions.empty());
             EXPECT_EQ(missions.back(), std::make_pair(MissionsType::RubiesCollected, c.paid));
@@ -105,6 +104,8 @@ TEST_F(PickupTest, ThePlayersCarCollectsACoinForTwoOrFourInFever) {
             UntilLanded();
             EXPECT_EQ(landed, std::vector<std::uint64_t>{0}) << "the flying copy carries nothing";
             EXPECT_EQ(Stored(), before + c.paid) << "and pays nothing more when it lands";
+            EXPECT_FALSE(item->Object().ActiveSelf()) << "a collected coin pops and goes back to the pool";
+            EXPECT_EQ(item->Object().LocalScale().x, 1.0f) << "ready to be laid again";
         } else {
             EXPECT_TRUE(missions.empty());
             EXPECT_TRUE(RubiesOut().empty());

@@ -8,6 +8,7 @@
 #include "engine/ui/UiText.h"
 #include "framework/ScreenDirectory.h"
 #include "game/GameManager.h"
+#include "levels/LevelFactory.h"
 #include "platform/Analytics.h"
 #include "platform/Haptics.h"
 #include "progress/CarUserDataManager.h"
@@ -114,12 +115,15 @@ void MenuButtonItem::DisableButton() {
 
 void MenuButtonItem::ShowLevelText() {
     if (!levelText) return;
-    // The level number comes with the level list; until then the menu shows the best score.
-    levelText->SetText(std::to_string(BestScore()));
+    const CorvidGames::LevelFactory* f = CorvidGames::LevelFactory::Instance();
+    if (RoadFactory::LevelModeOn && f)
+        levelText->SetText(std::to_string(f->currentLevel + 1));
+    else
+        levelText->SetText(std::to_string(BestScore()));
 }
 
 void MenuButtonItem::ShowLevelTitle() {
-    if (levelTitle) levelTitle->SetText(RoadFactory::LevelModeOn ? "LEVEL" : "BEST");
+    if (levelTitle) levelTitle->SetText(RoadFactory::LevelModeOn ? "Level" : "Best");
 }
 
 void MenuButtonItem::OnComplete() {
@@ -235,13 +239,16 @@ void MenuButtons::EndlessModeButtonPressed() {
     Analytics::DesignEvent(ENDLESS_CLICK, static_cast<float>(BestScore()));
     if (!RoadFactory::LevelModeOn) return;
     RoadFactory::LevelModeOn = false;
+    if (CorvidGames::LevelFactory* f = CorvidGames::LevelFactory::Instance()) f->SetIsLevelMode(false);
     if (GameManager* gm = GameManager::Instance()) gm->RestartGame();
 }
 
 void MenuButtons::ClickLevels() {
     if (MenuButtonItem* levels = Bottom(4)) levels->HideNotification();
     if (GameManager* gm = GameManager::Instance()) gm->SetIsLevelNotShow(false);
-    Analytics::DesignEvent(LEVELMODE_CLICK, 0);
+    const CorvidGames::LevelFactory* f = CorvidGames::LevelFactory::Instance();
+    Analytics::DesignEvent(LEVELMODE_CLICK, f ? static_cast<float>(f->CurrentLevel()) : 0.0f);
+    // The list registers itself as the factory's last opened list.
     CorvidGames::ScreenDirectory::TryOpen("levels");
 }
 
