@@ -217,7 +217,9 @@ td::SpritePtr PaintOrGet(const std::string& key, const CarSetup& car, bool perfe
     layout.w = kW;
     layout.h = kH;
     layout.pixelsPerUnit = 100;
-    return f.GetOrPaint(key, layout, [&](td::Painter& p) { PaintCar(p, car.Look, perfect); });
+    // Painted when first drawn or read: a screen that lists every car costs nothing until it shows.
+    return f.PaintLater(key, layout,
+                        [look = car.Look, perfect](td::Painter& p) { PaintCar(p, look, perfect); });
 }
 
 } // namespace

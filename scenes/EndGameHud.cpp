@@ -25,17 +25,9 @@ namespace {
 using hud::Clicks;
 using hud::Icon;
 
-td::UiText* Text(SceneObject* parent, const char* name, std::string_view text, float size, FontFace face,
-                 Color c, Vec2 box) {
-    return hud::Text(parent, name, text, size, face, c, box, 5);
-}
+using hud::Text;
 
-constexpr Color kCard = Color::Hex(0x1B2140);
-constexpr Color kMuted = Color::Hex(0xA9B1D6);
-constexpr Color kGold = Color::Hex(0xFFD43B);
-constexpr Color kGreen = Color::Hex(0x22C55E);
-constexpr Color kOrange = Color::Hex(0xFF9F1C);
-constexpr Color kBlue = Color::Hex(0x4C7DFF);
+using namespace hud::palette;
 
 // A big button with an icon on the left of its label.
 td::UiButton* IconButton(SceneObject* parent, const char* name, const char* label, const char* icon,

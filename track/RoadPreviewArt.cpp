@@ -85,5 +85,6 @@ td::SpritePtr RoadPreviewArt::Preview(const RoadAttrs& road) {
     layout.h = kHeight;
     layout.pixelsPerUnit = 100;
     layout.bleed = road.Look.Glow.WithAlpha(0);
-    return f.GetOrPaint(road.Image, layout, [&](td::Painter& p) { PaintPreview(p, road.Look); });
+    // Painted when first drawn or read, like the car pictures.
+    return f.PaintLater(road.Image, layout, [look = road.Look](td::Painter& p) { PaintPreview(p, look); });
 }

@@ -58,19 +58,9 @@ MissionsPopup* MissionsPopup::Create(SceneObject* parent) {
     popup->subtitle = frame.subtitle;
     frame.close->onClick.Add([popup] { popup->CloseButtonPressed(); });
 
-    UiImage* well = UiBuild::NewImage(o, "List", kPanelDeep, {}, 36);
-    well->GetRect()->Stretch(24, 24, 24, kHeaderHeight + 20);
-    auto* scroll = well->Object().AddComponent<ScrollView>();
-    UiRect* viewport = UiBuild::NewStretched(&well->Object(), "Viewport", 0, 10, 0, 10);
-    viewport->Object().AddComponent<UiMask>();
-    UiRect* content = UiBuild::NewRect(&viewport->Object(), "Content", {0, 0});
-    content->SetAnchors({0, 1}, {1, 1});
-    content->SetPivot({0.5f, 1});
-    content->SetSizeDelta({0, 0});
-    scroll->SetContent(content);
-    scroll->SetViewport(viewport);
-    popup->scroll = scroll;
-    popup->missionsList = &content->Object();
+    const ScrollWell list = BuildScrollWell(o, "List", kPanelDeep, kHeaderHeight);
+    popup->scroll = list.scroll;
+    popup->missionsList = list.content;
 
     // The car won by missions 30, 40 and 50, shown over the list.
     UiRect* panel = UiBuild::NewStretched(o, "CarUnlockedPanel");

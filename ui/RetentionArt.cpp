@@ -1,7 +1,9 @@
 #include "ui/RetentionArt.h"
 #include "engine/render/SpriteFactory.h"
+#include "engine/ui/ScrollView.h"
 #include "engine/ui/UiArt.h"
 #include "engine/ui/UiBuild.h"
+#include "engine/ui/UiGroup.h"
 #include "progress/CarUserDataManager.h"
 #include "ui/CataloguePreviews.h"
 
@@ -53,6 +55,23 @@ Frame BuildFrame(SceneObject* root, std::string_view title, std::string_view sub
     Place(f.close->GetRect(), {1, 1}, {0.5f, 0.5f}, {-88, -88}, {96, 96});
     Icon(&f.close->Object(), "X", "icon_close", Color::White(), {44, 44});
     return f;
+}
+
+ScrollWell BuildScrollWell(SceneObject* root, std::string_view name, Color fill, float headerHeight) {
+    ScrollWell w;
+    w.well = UiBuild::NewImage(root, name, fill, {}, 36);
+    w.well->GetRect()->Stretch(24, 24, 24, headerHeight + 20);
+    w.scroll = w.well->Object().AddComponent<ScrollView>();
+    UiRect* viewport = UiBuild::NewStretched(&w.well->Object(), "Viewport", 0, 10, 0, 10);
+    viewport->Object().AddComponent<UiMask>();
+    UiRect* content = UiBuild::NewRect(&viewport->Object(), "Content", {0, 0});
+    content->SetAnchors({0, 1}, {1, 1});
+    content->SetPivot({0.5f, 1});
+    content->SetSizeDelta({0, 0});
+    w.scroll->SetContent(content);
+    w.scroll->SetViewport(viewport);
+    w.content = &content->Object();
+    return w;
 }
 
 void EnsureCarPictures() {

@@ -10,6 +10,7 @@ class UiButton;
 class UiImage;
 class UiRect;
 class UiText;
+class ScrollView;
 } // namespace td
 
 namespace RetentionArt {
@@ -35,6 +36,14 @@ struct Frame {
 };
 Frame BuildFrame(td::SceneObject* root, std::string_view title, std::string_view subtitle,
                  float headerHeight);
+// The scrolling well under a popup's header: a rounded panel holding a masked viewport and the
+// content column the rows go into (anchored to the top, growing downwards).
+struct ScrollWell {
+    td::UiImage* well = nullptr;
+    td::ScrollView* scroll = nullptr;
+    td::SceneObject* content = nullptr;
+};
+ScrollWell BuildScrollWell(td::SceneObject* root, std::string_view name, td::Color fill, float headerHeight);
 // A sprite painted for a catalogue car (painted on first use).
 void EnsureCarPictures();
 

@@ -36,6 +36,15 @@ void Component::StopAllRoutines() {
     if (object_) object_->GetEngine().Routines().StopAll(this);
 }
 
+void Component::WatchPlacement(bool on) {
+    if (on == watchesPlacement_ || !object_) return;
+    watchesPlacement_ = on;
+    if (on)
+        ++object_->watchers_;
+    else
+        --object_->watchers_;
+}
+
 std::string Component::TypeName() const {
     const char* mangled = typeid(*this).name();
     int status = 0;

@@ -72,6 +72,12 @@ public:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
+protected:
+    // Asks for PlacementChanged: called when the object or an ancestor moves, or the object's
+    // layer changes (the physics components keep their world up to date this way).
+    void WatchPlacement(bool on);
+    virtual void PlacementChanged() {}
+
 private:
     friend class SceneObject;
     friend class Engine;
@@ -86,6 +92,7 @@ private:
     bool pendingLifecycle_ = false;
     bool inPhases_ = false; // started, active and enabled: it belongs in the phase lists
     bool merged_ = false;   // it is in them (not waiting to join)
+    bool watchesPlacement_ = false;
     unsigned char unusedPhases_ = 0;
     int executionOrder_ = 0;
     unsigned serial_ = 0;   // creation order

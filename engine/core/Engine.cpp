@@ -285,6 +285,7 @@ void Engine::DestroyTree(SceneObject* obj) {
         Forget(c);
         comps_[c->index_] = nullptr;
     }
+    obj->ForgetLookups();
     obj->destroyed_ = true;
     tweens_.StopAll(obj);
     for (auto* s : systems_)
@@ -304,6 +305,7 @@ void Engine::DestroyImmediate(Component* c) {
     c->destroyed_ = true;
     Forget(c);
     comps_[c->index_] = nullptr;
+    c->object_->ForgetLookups();
     auto& list = c->object_->components_;
     for (std::size_t i = 0; i < list.size(); ++i)
         if (list[i].get() == c) {

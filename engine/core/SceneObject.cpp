@@ -38,11 +38,13 @@ Rect Affine2D::Bounds(Rect r) const {
 SceneObject::~SceneObject() = default;
 
 void SceneObject::SetLayer(int layer) {
+    if (layer_ == layer) return;
     layer_ = layer;
+    if (watchers_) TellWatchers();
 }
 
 void SceneObject::SetLayerRecursive(int layer) {
-    layer_ = layer;
+    SetLayer(layer);
     for (auto* c : children_)
         c->SetLayerRecursive(layer);
 }
@@ -57,6 +59,7 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
     bool now = parentActive && activeSelf_;
     if (now != activeInHierarchy_) {
         activeInHierarchy_ = now;
+        if (now && parkedTweens_) engine_->Tweens().Wake(*this);
         engine_->RefreshObject(this);
     }
     for (std::size_t i = 0; i < children_.size(); ++i)
@@ -116,6 +119,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
         Vec3 ps = parent ? parent->LossyScale() : Vec3{1, 1, 1};
         auto safeDiv = [](float a, float b) { return std::fabs(b) > 1e-6f ? a / b : a; };
         localScale_ = {safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)};
+        localValid_ = false;
         SetRotation(wr);
         SetPosition(wp);
     }
@@ -159,9 +163,9 @@ SceneObject* SceneObject::Find(std::string_view path) const {
 }
 
 Affine2D SceneObject::LocalToWorld() const {
-    Affine2D m = Affine2D::TRS(localPos_.xy(), localRot_, {localScale_.x, localScale_.y});
+    Affine2D m = LocalMatrix();
     for (const SceneObject* p = parent_; p; p = p->parent_)
-        m = Affine2D::TRS(p->localPos_.xy(), p->localRot_, {p->localScale_.x, p->localScale_.y}) * m;
+        m = p->LocalMatrix() * m;
     return m;
 }
 
@@ -233,20 +237,25 @@ Vec2 SceneObject::TransformDirection(Vec2 local) const {
     return {cs * local.x - sn * local.y, sn * local.x + cs * local.y};
 }
 
-// A move changes the placement of the whole subtree: its stamps change with it, so that reading
-// a stamp (the physics world does so for every live collider each step) is one load.
-void SceneObject::MarkMoved() {
-    ++moveStamp_;
+void SceneObject::TellSubtree() {
+    if (watchers_) TellWatchers();
     for (SceneObject* c : children_)
-        c->MarkMoved();
+        c->MarkSubtreeMoved();
 }
 
-unsigned SceneObject::MoveStamp() const {
-    return moveStamp_;
+void SceneObject::MarkSubtreeMoved() {
+    ++moveStamp_;
+    TellSubtree();
+}
+
+void SceneObject::TellWatchers() {
+    for (std::size_t i = 0; i < components_.size(); ++i)
+        if (components_[i]->watchesPlacement_) components_[i]->PlacementChanged();
 }
 
 void SceneObject::AttachComponent(Component* c) {
     c->object_ = this;
+    ForgetLookups();
     engine_->RegisterComponent(c);
 }
 

@@ -4,6 +4,7 @@
 // mirrors) and the components that hang on it.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@ namespace td {
 
 class Scene;
 class Engine;
+
+// One address per component type: the key of an object's remembered look-ups.
+template <class T> inline constexpr char kComponentKey = 0;
 
 // A 2-D affine placement: x' = a*x + c*y + tx, y' = b*x + d*y + ty.
 struct Affine2D {
@@ -81,6 +85,15 @@ public:
         MarkMoved();
     }
 
+    // The local placement as a matrix (kept until the object is moved: no sine and cosine per call).
+    const Affine2D& LocalMatrix() const {
+        if (!localValid_) {
+            local_ = Affine2D::TRS(localPos_.xy(), localRot_, {localScale_.x, localScale_.y});
+            localValid_ = true;
+        }
+        return local_;
+    }
+
     // World placement.
     Affine2D LocalToWorld() const;
     Affine2D WorldToLocal() const { return LocalToWorld().Inverse(); }
@@ -99,7 +112,7 @@ public:
     Vec2 Up() const;
     void Translate(Vec3 delta) { SetPosition(Position() + delta); }
     // Changes every time this object or one of its ancestors is moved.
-    unsigned MoveStamp() const;
+    unsigned MoveStamp() const { return moveStamp_; }
 
     template <class T, class... A> T* AddComponent(A&&... args);
     template <class T> T* GetComponent() const;
@@ -113,10 +126,26 @@ public:
 private:
     friend class Engine;
     friend class Scene;
+    friend class Component;
+    friend class TweenManager;
     SceneObject(Engine& e, std::string_view name) : engine_(&e), name_(name) {}
     void AttachComponent(Component* c);
     void UpdateActiveInHierarchy(bool parentActive);
-    void MarkMoved();
+    // A move changes the placement of the whole subtree: its stamps change with it, so that reading
+    // a stamp (the physics world does so for every queued collider) is one load.
+    void MarkMoved() {
+        localValid_ = false;
+        ++moveStamp_;
+        if (watchers_ || !children_.empty()) TellSubtree();
+    }
+    void MarkSubtreeMoved();
+    void TellSubtree();
+    void TellWatchers();
+    // The components changed: what GetComponent found may no longer hold.
+    void ForgetLookups() {
+        for (Lookup& l : lookups_)
+            l.key = nullptr;
+    }
 
     Engine* engine_;
     std::string name_;
@@ -133,7 +162,19 @@ private:
     float localRot_ = 0;
     Vec3 localScale_{1, 1, 1};
     unsigned moveStamp_ = 0;
+    mutable Affine2D local_{};
+    mutable bool localValid_ = false;
+    unsigned watchers_ = 0;     // components that asked to hear of moves and layer changes
+    unsigned parkedTweens_ = 0; // endless tweens waiting for this object to be active again
     std::vector<std::unique_ptr<Component>> components_;
+    // The last few GetComponent answers (found or not), kept until a component comes or goes:
+    // layout, drawing and physics ask the same objects for the same types every frame.
+    struct Lookup {
+        const void* key = nullptr;
+        void* found = nullptr;
+    };
+    mutable Lookup lookups_[3];
+    mutable unsigned char nextLookup_ = 0;
 };
 
 template <class T, class... A> T* SceneObject::AddComponent(A&&... args) {
@@ -146,10 +187,21 @@ template <class T, class... A> T* SceneObject::AddComponent(A&&... args) {
 }
 
 template <class T> T* SceneObject::GetComponent() const {
+    const void* key = &kComponentKey<T>;
+    for (const Lookup& l : lookups_)
+        if (l.key == key) return static_cast<T*>(l.found);
+    T* found = nullptr;
     for (auto& c : components_)
         if (!c->destroyed_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
+            if (auto* t = dynamic_cast<T*>(c.get())) {
+                found = t;
+                break;
+            }
+    Lookup& l = lookups_[nextLookup_];
+    nextLookup_ = static_cast<unsigned char>((nextLookup_ + 1) % std::size(lookups_));
+    l.key = key;
+    l.found = found;
+    return found;
 }
 
 template <class T> T* SceneObject::GetComponentInChildren(bool includeInactive) const {

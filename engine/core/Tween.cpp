@@ -107,6 +107,7 @@ void TweenHandle::Stop(bool complete) {
 TweenManager::TweenManager() {
     active_.reserve(1024);
     free_.reserve(1024);
+    parked_.reserve(1024);
 }
 
 std::uint32_t TweenManager::HashName(std::string_view name) {
@@ -126,8 +127,10 @@ TweenHandle TweenManager::Start(TweenKind kind, SceneObject* target, const float
         if ((idx >> kChunkBits) >= chunks_.size()) {
             chunks_.push_back(std::make_unique<TweenRecord[]>(kChunk));
             handlerChunks_.push_back(std::make_unique<TweenHandlers[]>(kChunk));
-            for (std::uint32_t i = 0; i < kChunk; ++i)
+            for (std::uint32_t i = 0; i < kChunk; ++i) {
                 chunks_.back()[i].handlers = &handlerChunks_.back()[i];
+                chunks_.back()[i].index = (idx & ~(kChunk - 1)) + i;
+            }
         }
     }
     TweenRecord& r = At(idx);
@@ -150,6 +153,8 @@ TweenHandle TweenManager::Start(TweenKind kind, SceneObject* target, const float
     r.started = r.fromSet = r.relative = r.reversed = false;
     r.ignoreTimeScale = r.useFixedUpdate = false;
     r.hasUpdateHandlers = false;
+    r.parked = false;
+    r.listed = true;
     r.handlers->onFloat.reset();
     r.handlers->onVec3.reset();
     r.handlers->onColor.reset();
@@ -164,8 +169,34 @@ TweenRecord* TweenManager::Get(TweenHandle h) {
     return (r.alive && r.generation == h.Generation()) ? &r : nullptr;
 }
 
+void TweenManager::Park(std::uint32_t idx) {
+    TweenRecord& r = At(idx);
+    r.parked = true;
+    ++r.target->parkedTweens_;
+    parked_.push_back(idx);
+    dirty_ = true; // it leaves the stepped list at the next compaction
+}
+
+void TweenManager::Unpark(TweenRecord& r) {
+    r.parked = false;
+    --r.target->parkedTweens_;
+    parkedStale_ = true;
+    if (!r.listed) {
+        r.listed = true;
+        active_.push_back(r.index);
+    }
+}
+
+void TweenManager::Wake(SceneObject& target) {
+    for (std::uint32_t idx : parked_) {
+        TweenRecord& r = At(idx);
+        if (r.parked && r.target == &target) Unpark(r);
+    }
+}
+
 void TweenManager::Release(TweenRecord& r) {
     if (!r.alive) return;
+    if (r.parked) Unpark(r); // back in the stepped list, whose compaction frees it
     r.alive = false;
     ++r.generation;
     r.target = nullptr;
@@ -192,8 +223,16 @@ void TweenManager::Stop(TweenHandle h, bool complete) {
 int TweenManager::StopByName(SceneObject* target, std::string_view name) {
     std::uint32_t hash = HashName(name);
     int n = 0;
-    for (auto idx : active_) {
-        TweenRecord& r = At(idx);
+    // Releasing a parked tween puts it back in the stepped list: those are walked last.
+    for (std::size_t i = 0; i < parked_.size(); ++i) {
+        TweenRecord& r = At(parked_[i]);
+        if (r.alive && r.parked && r.nameHash == hash && (!target || r.target == target)) {
+            Release(r);
+            ++n;
+        }
+    }
+    for (std::size_t i = 0; i < active_.size(); ++i) {
+        TweenRecord& r = At(active_[i]);
         if (r.alive && r.nameHash == hash && (!target || r.target == target)) {
             Release(r);
             ++n;
@@ -204,8 +243,16 @@ int TweenManager::StopByName(SceneObject* target, std::string_view name) {
 
 int TweenManager::StopAll(SceneObject* target) {
     int n = 0;
-    for (auto idx : active_) {
-        TweenRecord& r = At(idx);
+    if (target && target->parkedTweens_)
+        for (std::size_t i = 0; i < parked_.size(); ++i) {
+            TweenRecord& r = At(parked_[i]);
+            if (r.alive && r.parked && r.target == target) {
+                Release(r);
+                ++n;
+            }
+        }
+    for (std::size_t i = 0; i < active_.size(); ++i) {
+        TweenRecord& r = At(active_[i]);
         if (r.alive && r.target == target) {
             Release(r);
             ++n;
@@ -215,14 +262,18 @@ int TweenManager::StopAll(SceneObject* target) {
 }
 
 void TweenManager::StopEverything() {
-    for (auto idx : active_)
-        Release(At(idx));
+    for (std::size_t i = 0; i < parked_.size(); ++i)
+        Release(At(parked_[i]));
+    for (std::size_t i = 0; i < active_.size(); ++i)
+        Release(At(active_[i]));
     Compact();
 }
 
 bool TweenManager::IsTweening(const SceneObject* target) const {
     for (auto idx : active_)
         if (At(idx).alive && At(idx).target == target) return true;
+    for (auto idx : parked_)
+        if (At(idx).alive && At(idx).parked && At(idx).target == target) return true;
     return false;
 }
 
@@ -232,6 +283,10 @@ bool TweenManager::IsTweening(const SceneObject* target, std::string_view name) 
         const TweenRecord& r = At(idx);
         if (r.alive && r.target == target && r.nameHash == hash) return true;
     }
+    for (auto idx : parked_) {
+        const TweenRecord& r = At(idx);
+        if (r.alive && r.parked && r.target == target && r.nameHash == hash) return true;
+    }
     return false;
 }
 
@@ -239,18 +294,30 @@ std::size_t TweenManager::ActiveCount() const {
     std::size_t n = 0;
     for (auto idx : active_)
         n += At(idx).alive;
+    for (auto idx : parked_)
+        n += At(idx).alive && At(idx).parked && !At(idx).listed;
     return n;
 }
 
 void TweenManager::Compact() {
+    if (parkedStale_) {
+        parkedStale_ = false;
+        std::size_t w = 0;
+        for (std::size_t i = 0; i < parked_.size(); ++i)
+            if (At(parked_[i]).parked) parked_[w++] = parked_[i];
+        parked_.resize(w);
+    }
     if (!dirty_) return;
     std::size_t w = 0;
     for (std::size_t i = 0; i < active_.size(); ++i) {
         auto idx = active_[i];
-        if (At(idx).alive)
+        if (At(idx).alive && !At(idx).parked)
             active_[w++] = idx;
-        else {
+        else if (At(idx).alive) {
+            At(idx).listed = false; // parked: it waits in the other list
+        } else {
             TweenRecord& r = At(idx);
+            r.listed = false;
             r.handlers->onFloat.reset();
             r.handlers->onVec3.reset();
             r.handlers->onColor.reset();
@@ -413,6 +480,12 @@ void TweenManager::Step(float scaledDt, float unscaledDt, bool fixedPhase) {
     for (std::size_t i = 0; i < n; ++i) {
         TweenRecord& r = At(active_[i]);
         if (!r.alive || r.useFixedUpdate != fixedPhase) continue;
+        // An endless loop on an object that is switched off (a pooled coin's shine) waits for it
+        // to come back: it never completes, and its steps would change only what nobody sees.
+        if (r.loopsLeft < 0 && r.loop != LoopType::None && r.target && !r.target->ActiveInHierarchy()) {
+            if (!r.parked) Park(active_[i]);
+            continue;
+        }
         Advance(r, r.ignoreTimeScale ? unscaledDt : scaledDt);
     }
     Compact();

@@ -92,6 +92,9 @@ struct TweenRecord {
     bool alive = false, started = false, fromSet = false, relative = false, reversed = false;
     bool ignoreTimeScale = false, useFixedUpdate = false;
     bool hasUpdateHandlers = false; // any of the update handlers, read without touching them
+    bool parked = false;            // an endless loop waiting for its inactive object
+    bool listed = false;            // in the manager's list of those stepped
+    std::uint32_t index = 0;        // its own slot
     // Kept apart from the fields read every step, so a step walks small records.
     TweenHandlers* handlers = nullptr;
 };
@@ -109,12 +112,17 @@ public:
     bool IsTweening(const SceneObject* target, std::string_view name) const;
     std::size_t ActiveCount() const;
 
-    // Frame phase and physics phase; each tween runs in the one it was set up for.
+    // Frame phase and physics phase; each tween runs in the one it was set up for. A tween that
+    // loops for ever stands still while its object is inactive in the hierarchy.
     void Step(float scaledDt, float unscaledDt, bool fixedPhase);
 
     static std::uint32_t HashName(std::string_view name);
+    // The object became active in the hierarchy: its parked tweens step again.
+    void Wake(SceneObject& target);
 
 private:
+    void Park(std::uint32_t idx);
+    void Unpark(TweenRecord& r);
     void Advance(TweenRecord& r, float dt);
     void Apply(TweenRecord& r, float e);
     void CaptureFrom(TweenRecord& r);
@@ -130,6 +138,8 @@ private:
     std::uint32_t count_ = 0;
     std::vector<std::uint32_t> free_;
     std::vector<std::uint32_t> active_;
+    std::vector<std::uint32_t> parked_; // endless loops whose objects are inactive (some may be stale)
+    bool parkedStale_ = false;
     bool dirty_ = false;
 };
 

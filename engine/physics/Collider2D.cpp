@@ -6,20 +6,29 @@
 
 namespace td {
 
+void Collider2D::MarkShapeDirty() {
+    shapeDirty_ = true;
+    if (world_) world_->Queue(*this);
+}
+
+void Collider2D::PlacementChanged() {
+    if (world_) world_->Queue(*this);
+}
+
 void Collider2D::SetIsTrigger(bool on) {
     if (isTrigger_ == on) return;
     isTrigger_ = on;
-    shapeDirty_ = true;
+    MarkShapeDirty();
 }
 
 void Collider2D::SetOffset(Vec2 o) {
     offset_ = o;
-    shapeDirty_ = true;
+    MarkShapeDirty();
 }
 
 void Collider2D::SetDensity(float d) {
     density_ = d < 0 ? 0 : d;
-    shapeDirty_ = true;
+    MarkShapeDirty();
 }
 
 bool Collider2D::IsTouching(const Collider2D& other) const {

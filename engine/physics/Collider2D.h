@@ -54,10 +54,11 @@ protected:
     void AddBox(Vec2 center, Vec2 size);
     void AddCircle(Vec2 center, float radius);
     // Geometry changed: rebuilt at the next physics step.
-    void MarkShapeDirty() { shapeDirty_ = true; }
+    void MarkShapeDirty();
 
 private:
     friend class PhysicsWorld;
+    void PlacementChanged() final;
     void AddFixture(const b2Shape& shape);
 
     bool isTrigger_ = false;
@@ -66,7 +67,8 @@ private:
 
     PhysicsWorld* world_ = nullptr;
     int worldIndex_ = -1;
-    int liveIndex_ = -1; // in the world's list of enabled colliders
+    int liveIndex_ = -1;  // in the world's list of enabled colliders
+    bool queued_ = false; // in the world's list of those to bring up to date at the next step
     bool awoken_ = false;
     RigidBody2D* attached_ = nullptr;
     b2Body* ownBody_ = nullptr; // static body when no rigid body is attached

@@ -62,8 +62,12 @@ void HingeJoint2D::Awake() {
     if (auto* w = PhysicsWorld::Find(*this)) w->Add(*this);
 }
 
+void HingeJoint2D::OnEnable() {
+    if (world_) world_->HingeEnabled(*this);
+}
+
 void HingeJoint2D::OnDisable() {
-    if (world_) world_->HingeChanged(*this);
+    if (world_) world_->HingeDisabled(*this);
 }
 
 void HingeJoint2D::OnDestroy() {

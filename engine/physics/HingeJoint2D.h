@@ -42,6 +42,7 @@ public:
     void SetUseLimits(bool on);
 
     void Awake() final;
+    void OnEnable() final;
     void OnDisable() final;
     void OnDestroy() final;
 
@@ -61,6 +62,7 @@ private:
     PhysicsWorld* world_ = nullptr;
     b2Joint* joint_ = nullptr;
     int worldIndex_ = -1;
+    int liveIndex_ = -1; // in the world's list of enabled hinges
     bool awoken_ = false;
     bool dirty_ = true;
     bool onGround_ = false;

@@ -5,6 +5,7 @@
 #include "engine/physics/HingeJoint2D.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/RigidBody2D.h"
+#include <algorithm>
 #include <box2d/box2d.h>
 #include <cmath>
 #include <cstdint>
@@ -80,7 +81,10 @@ PhysicsWorld::PhysicsWorld(Engine* engine) : engine_(engine) {
     bodies_.reserve(64);
     colliders_.reserve(2048);
     live_.reserve(2048);
-    hinges_.reserve(128);
+    queue_.reserve(2048);
+    waiting_.reserve(64);
+    hinges_.reserve(256);
+    liveHinges_.reserve(256);
     pairs_.reserve(256);
     events_.reserve(256);
     scratch_.reserve(64);
@@ -97,6 +101,8 @@ PhysicsWorld::~PhysicsWorld() {
         rb->worldIndex_ = -1;
     }
     for (auto* c : colliders_) {
+        c->WatchPlacement(false);
+        c->queued_ = false;
         c->world_ = nullptr;
         c->ownBody_ = nullptr;
         c->builtOn_ = nullptr;
@@ -110,6 +116,7 @@ PhysicsWorld::~PhysicsWorld() {
         h->world_ = nullptr;
         h->joint_ = nullptr;
         h->worldIndex_ = -1;
+        h->liveIndex_ = -1;
     }
     world_->SetDestructionListener(nullptr);
     world_->SetContactListener(nullptr);
@@ -187,6 +194,7 @@ void PhysicsWorld::Add(RigidBody2D& rb) {
     rb.worldIndex_ = static_cast<int>(bodies_.size());
     bodies_.push_back(&rb);
     ++topology_;
+    QueueAllLive();
 }
 
 void PhysicsWorld::Remove(RigidBody2D& rb) {
@@ -205,6 +213,7 @@ void PhysicsWorld::Remove(RigidBody2D& rb) {
     rb.world_ = nullptr;
     rb.worldIndex_ = -1;
     ++topology_;
+    QueueAllLive();
 }
 
 void PhysicsWorld::Add(Collider2D& c) {
@@ -212,6 +221,7 @@ void PhysicsWorld::Add(Collider2D& c) {
     c.worldIndex_ = static_cast<int>(colliders_.size());
     c.topology_ = 0;
     colliders_.push_back(&c);
+    c.WatchPlacement(true);
     if (c.IsActiveAndEnabled()) AddLive(c);
 }
 
@@ -219,6 +229,18 @@ void PhysicsWorld::AddLive(Collider2D& c) {
     if (c.liveIndex_ >= 0) return;
     c.liveIndex_ = static_cast<int>(live_.size());
     live_.push_back(&c);
+    Queue(c);
+}
+
+void PhysicsWorld::Queue(Collider2D& c) {
+    if (c.queued_ || c.liveIndex_ < 0) return;
+    c.queued_ = true;
+    queue_.push_back(&c);
+}
+
+void PhysicsWorld::QueueAllLive() {
+    for (Collider2D* c : live_)
+        Queue(*c);
 }
 
 void PhysicsWorld::RemoveLive(Collider2D& c) {
@@ -240,6 +262,11 @@ void PhysicsWorld::Remove(Collider2D& c) {
     DestroyFixtures(c);
     DestroyOwnBody(c);
     RemoveLive(c);
+    c.WatchPlacement(false);
+    if (c.queued_) {
+        c.queued_ = false;
+        queue_.erase(std::find(queue_.begin(), queue_.end(), &c));
+    }
     c.attached_ = nullptr;
     Forget(c);
     int i = c.worldIndex_;
@@ -254,14 +281,35 @@ void PhysicsWorld::Add(HingeJoint2D& h) {
     h.world_ = this;
     h.worldIndex_ = static_cast<int>(hinges_.size());
     hinges_.push_back(&h);
+    if (h.IsActiveAndEnabled()) HingeEnabled(h);
+}
+
+void PhysicsWorld::HingeEnabled(HingeJoint2D& h) {
+    if (h.liveIndex_ >= 0) return;
+    h.liveIndex_ = static_cast<int>(liveHinges_.size());
+    liveHinges_.push_back(&h);
+    hingeOrderStale_ = true;
+}
+
+void PhysicsWorld::HingeDisabled(HingeJoint2D& h) {
+    HingeChanged(h);
+    const int i = h.liveIndex_;
+    if (i < 0) return;
+    liveHinges_[i] = liveHinges_.back();
+    liveHinges_[i]->liveIndex_ = i;
+    liveHinges_.pop_back();
+    h.liveIndex_ = -1;
+    hingeOrderStale_ = true;
 }
 
 void PhysicsWorld::Remove(HingeJoint2D& h) {
+    HingeDisabled(h);
     DestroyJoint(h);
     int i = h.worldIndex_;
     hinges_[i] = hinges_.back();
     hinges_[i]->worldIndex_ = i;
     hinges_.pop_back();
+    hingeOrderStale_ = true;
     h.world_ = nullptr;
     h.worldIndex_ = -1;
 }
@@ -439,11 +487,11 @@ void PhysicsWorld::Rebuild(Collider2D& c, b2Body* body, const Affine2D& xf) {
     if (c.attached_) c.attached_->massDirty_ = true;
 }
 
-void PhysicsWorld::SyncCollider(Collider2D& c) {
+bool PhysicsWorld::SyncCollider(Collider2D& c) {
     if (!c.IsActiveAndEnabled()) {
         if (c.built_) DestroyFixtures(c);
         DestroyOwnBody(c);
-        return;
+        return true;
     }
     SceneObject& o = c.Object();
     unsigned s = o.MoveStamp();
@@ -459,7 +507,7 @@ void PhysicsWorld::SyncCollider(Collider2D& c) {
     b2Body* body = nullptr;
     if (c.attached_) {
         // A rigid body not yet awake (still in a batch) is waited for.
-        if (c.attached_->world_ != this || !c.attached_->body_) return;
+        if (c.attached_->world_ != this || !c.attached_->body_) return false;
         DestroyOwnBody(c);
         body = c.attached_->body_;
     } else {
@@ -488,6 +536,7 @@ void PhysicsWorld::SyncCollider(Collider2D& c) {
         c.filterLayer_ = o.Layer();
         Refilter(c);
     }
+    return true;
 }
 
 void PhysicsWorld::Refilter(Collider2D& c) {
@@ -646,8 +695,8 @@ void PhysicsWorld::WriteBack() {
         rb->stamp_ = o.MoveStamp();
         rb->wroteBack_ = true;
     }
-    // Colliders riding on a written-back body moved with it, not by code.
-    for (auto* c : live_)
+    // Colliders riding on a written-back body moved with it, not by code (the move queued them).
+    for (auto* c : queue_)
         if (c->attached_ && c->attached_->wroteBack_ && c->built_) c->stamp_ = c->Object().MoveStamp();
 }
 
@@ -661,12 +710,32 @@ void PhysicsWorld::FixedStep(float dt) {
     }
     for (auto* rb : bodies_)
         SyncBody(*rb, dt);
-    for (std::size_t i = 0; i < live_.size(); ++i)
-        SyncCollider(*live_[i]);
+    // In the order of the list of enabled ones, as when every one of them was looked at: Box2D
+    // reports new contacts in the order their fixtures were made.
+    std::sort(queue_.begin(), queue_.end(),
+              [](const Collider2D* a, const Collider2D* b) { return a->liveIndex_ < b->liveIndex_; });
+    for (std::size_t i = 0; i < queue_.size(); ++i) {
+        Collider2D* c = queue_[i];
+        c->queued_ = false;
+        if (c->liveIndex_ >= 0 && !SyncCollider(*c)) waiting_.push_back(c);
+    }
+    queue_.clear();
+    for (Collider2D* c : waiting_)
+        Queue(*c);
+    waiting_.clear();
     for (auto* rb : bodies_)
         if (rb->massDirty_) ApplyMass(*rb);
-    for (auto* h : hinges_)
-        SyncHinge(*h);
+    if (hingeOrderStale_) {
+        // Joints are made in the order of the list of all hinges.
+        hingeOrderStale_ = false;
+        std::sort(liveHinges_.begin(), liveHinges_.end(), [](const HingeJoint2D* a, const HingeJoint2D* b) {
+            return a->worldIndex_ < b->worldIndex_;
+        });
+        for (std::size_t i = 0; i < liveHinges_.size(); ++i)
+            liveHinges_[i]->liveIndex_ = static_cast<int>(i);
+    }
+    for (std::size_t i = 0; i < liveHinges_.size(); ++i)
+        SyncHinge(*liveHinges_[i]);
     world_->Step(dt, velocityIterations_, positionIterations_);
     if (held_) {
         // Held pairs the rebuilt shapes no longer touch have ended.

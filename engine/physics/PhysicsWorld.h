@@ -80,6 +80,11 @@ private:
     void AddLive(Collider2D& c);
     void RemoveLive(Collider2D& c);
     void HingeChanged(HingeJoint2D& h);
+    void HingeEnabled(HingeJoint2D& h);
+    void HingeDisabled(HingeJoint2D& h);
+    // The collider is brought up to date at the next step (if it is enabled by then).
+    void Queue(Collider2D& c);
+    void QueueAllLive();
     void JointGone(HingeJoint2D& h);
     int LayerOf(const Collider2D& c) const;
     void ApplyMass(RigidBody2D& rb);
@@ -88,7 +93,8 @@ private:
     void Prewarm();
     void SyncBody(RigidBody2D& rb, float dt);
     void CreateBody(RigidBody2D& rb);
-    void SyncCollider(Collider2D& c);
+    // False while it waits for its rigid body, which is not in the world yet.
+    bool SyncCollider(Collider2D& c);
     void Rebuild(Collider2D& c, b2Body* body, const Affine2D& xf);
     void Refilter(Collider2D& c);
     void DestroyFixtures(Collider2D& c);
@@ -115,12 +121,17 @@ private:
     unsigned topology_ = 1; // changes when a rigid body comes or goes
     bool adopted_ = false;
     bool held_ = false;
+    bool hingeOrderStale_ = false;
     Collider2D* rebuilding_ = nullptr;
     std::vector<RigidBody2D*> bodies_;
     std::vector<Collider2D*> colliders_;
-    // The enabled ones: only these are brought up to date each step (pooled pieces wait untouched).
+    // The enabled ones; of these, only those moved, reshaped, re-layered or just enabled (queued_)
+    // are brought up to date at a step, so the pieces that lie still cost nothing.
     std::vector<Collider2D*> live_;
+    std::vector<Collider2D*> queue_;
+    std::vector<Collider2D*> waiting_;
     std::vector<HingeJoint2D*> hinges_;
+    std::vector<HingeJoint2D*> liveHinges_; // enabled ones: a disabled hinge has no joint to keep
     std::vector<Pair> pairs_;
     std::vector<TriggerEvent> events_;
     std::vector<Component*> scratch_;

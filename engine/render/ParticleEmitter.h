@@ -109,6 +109,7 @@ public:
 
     void OnEnable() override;
     void Advance(float deltaTime, float unscaledDeltaTime) override;
+    bool Advances() const override { return true; }
     bool WorldBounds(Rect& out) const override;
     void Draw(RenderContext& ctx) override;
 

@@ -52,7 +52,7 @@ void RenderSystem::AfterLateUpdate() {
     Engine* e = EngineRef();
     if (!e) return;
     const TimeState& t = e->GetTime();
-    const auto& all = Renderer::Enabled();
+    const auto& all = Renderer::Advancing();
     // Advance never enables or disables renderers, so the list is stable here.
     for (std::size_t i = 0; i < all.size(); ++i) {
         Renderer* r = all[i];

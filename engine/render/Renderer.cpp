@@ -12,6 +12,14 @@ std::vector<Renderer*>& Registry() {
     }();
     return r;
 }
+std::vector<Renderer*>& AdvancingRegistry() {
+    static std::vector<Renderer*> r = [] {
+        std::vector<Renderer*> v;
+        v.reserve(256);
+        return v;
+    }();
+    return r;
+}
 std::uint32_t g_nextSeq = 0;
 } // namespace
 
@@ -23,6 +31,10 @@ Renderer::~Renderer() {
 
 const std::vector<Renderer*>& Renderer::Enabled() {
     return Registry();
+}
+
+const std::vector<Renderer*>& Renderer::Advancing() {
+    return AdvancingRegistry();
 }
 
 std::string_view Renderer::SortingLayerName() const {
@@ -50,6 +62,11 @@ void Renderer::Register() {
     auto& r = Registry();
     slot_ = static_cast<int>(r.size());
     r.push_back(this);
+    if (Advances()) {
+        auto& a = AdvancingRegistry();
+        advancingSlot_ = static_cast<int>(a.size());
+        a.push_back(this);
+    }
 }
 
 void Renderer::Unregister() {
@@ -60,6 +77,14 @@ void Renderer::Unregister() {
     last->slot_ = slot_;
     r.pop_back();
     slot_ = -1;
+    if (advancingSlot_ >= 0) {
+        auto& a = AdvancingRegistry();
+        Renderer* lastAdvancing = a.back();
+        a[static_cast<std::size_t>(advancingSlot_)] = lastAdvancing;
+        lastAdvancing->advancingSlot_ = advancingSlot_;
+        a.pop_back();
+        advancingSlot_ = -1;
+    }
 }
 
 } // namespace td

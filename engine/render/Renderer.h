@@ -37,14 +37,18 @@ public:
     // The world rectangle the renderer covers, for culling; false: always drawn.
     virtual bool WorldBounds(Rect& /*out*/) const { return false; }
     virtual void Draw(RenderContext& ctx) = 0;
-    // Once a frame after LateUpdate, for renderers that evolve (trails, particles).
+    // Once a frame after LateUpdate, for renderers that evolve (trails, particles); only those
+    // whose class says it Advances are called.
     virtual void Advance(float /*deltaTime*/, float /*unscaledDeltaTime*/) {}
+    virtual bool Advances() const { return false; }
 
     // Creation order; ties in layer, order and depth draw in this order.
     std::uint32_t Sequence() const { return seq_; }
 
     // Every enabled renderer of every engine (the render system filters by engine).
     static const std::vector<Renderer*>& Enabled();
+    // The enabled ones that Advance, in no particular order.
+    static const std::vector<Renderer*>& Advancing();
 
     // Subclasses that override these call them first.
     void OnEnable() override;
@@ -60,6 +64,7 @@ private:
     int order_ = 0;
     std::uint32_t seq_;
     int slot_ = -1;
+    int advancingSlot_ = -1;
 };
 
 } // namespace td

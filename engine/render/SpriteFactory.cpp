@@ -260,7 +260,9 @@ bool SpriteFactory::Register(std::string_view key, const SpriteLayout& layout, v
 SpritePtr SpriteFactory::Get(std::string_view key) {
     auto it = cache_.find(key);
     if (it != cache_.end()) return it->second;
-    if (Found s = FindStandard(key); s.paint) return GetOrPaint(key, *s.layout, s.paint);
+    // A standard sprite is painted when it is first drawn or read; a frame that draws nothing
+    // (headless play) never pays for it.
+    if (Found s = FindStandard(key); s.paint) return PaintLater(key, *s.layout, s.paint);
     if (reported_.insert(std::string(key)).second)
         Log::Error("render: no sprite \"" + std::string(key) + "\" in the sprite factory");
     return nullptr;

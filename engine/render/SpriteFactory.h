@@ -41,7 +41,7 @@ class SpriteFactory {
 public:
     static SpriteFactory& Instance();
 
-    // The sprite of a key: cached, painted now for a standard key, or null
+    // The sprite of a key: cached, painted on first use for a standard key, or null
     // (logged once) for an unknown one.
     SpritePtr Get(std::string_view key);
     bool Has(std::string_view key) const { return cache_.find(key) != cache_.end(); }
@@ -53,6 +53,20 @@ public:
         Painter p(layout.w, layout.h, layout.bleed);
         paint(p);
         return Add(key, p.ToImage(), layout);
+    }
+    // The sprite under key, painted with a kept copy of paint(Painter&) when it is first drawn or
+    // read: a screen that lists many pictures costs nothing until it shows them.
+    template <class F> SpritePtr PaintLater(std::string_view key, const SpriteLayout& layout, F paint) {
+        auto it = cache_.find(key);
+        if (it != cache_.end()) return it->second;
+        return AddPainted(
+            key,
+            [w = layout.w, h = layout.h, bleed = layout.bleed, paint = std::move(paint)] {
+                Painter p(w, h, bleed);
+                paint(p);
+                return p.ToImage();
+            },
+            layout);
     }
     // Caches a finished picture under key (replacing an earlier one).
     SpritePtr Add(std::string_view key, Image image, const SpriteLayout& layout);

@@ -27,6 +27,7 @@ void TrailRenderer::Clear() {
     count_ = 0;
     hasHead_ = false;
     bounds_ = {};
+    boundsStale_ = false;
 }
 
 Vec2 TrailRenderer::PointPosition(int i) const {
@@ -59,25 +60,30 @@ void TrailRenderer::UpdateTrail(float deltaTime) {
         if (!hasHead_ || count_ == 0 || Vec2::Distance(At(count_ - 1).pos, p) >= minDistance_) AddPoint(p);
         hasHead_ = true;
     }
-    float w = std::max(startWidth_, endWidth_) * 0.5f;
-    if (count_ == 0) {
-        bounds_ = {};
-        return;
-    }
-    Vec2 lo = At(0).pos, hi = lo;
-    for (int i = 1; i < count_; ++i) {
-        Vec2 p = At(i).pos;
-        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
-        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
-    }
-    if (hasHead_ && emitting_) {
-        lo = {std::min(lo.x, headPos_.x), std::min(lo.y, headPos_.y)};
-        hi = {std::max(hi.x, headPos_.x), std::max(hi.y, headPos_.y)};
-    }
-    bounds_ = {lo.x - w, lo.y - w, hi.x - lo.x + 2 * w, hi.y - lo.y + 2 * w};
+    boundsWithHead_ = hasHead_ && emitting_;
+    boundsStale_ = true;
 }
 
 bool TrailRenderer::WorldBounds(Rect& out) const {
+    if (boundsStale_) {
+        boundsStale_ = false;
+        const float w = std::max(startWidth_, endWidth_) * 0.5f;
+        if (count_ == 0) {
+            bounds_ = {};
+        } else {
+            Vec2 lo = At(0).pos, hi = lo;
+            for (int i = 1; i < count_; ++i) {
+                Vec2 p = At(i).pos;
+                lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+                hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+            }
+            if (boundsWithHead_) {
+                lo = {std::min(lo.x, headPos_.x), std::min(lo.y, headPos_.y)};
+                hi = {std::max(hi.x, headPos_.x), std::max(hi.y, headPos_.y)};
+            }
+            bounds_ = {lo.x - w, lo.y - w, hi.x - lo.x + 2 * w, hi.y - lo.y + 2 * w};
+        }
+    }
     out = bounds_;
     return true;
 }

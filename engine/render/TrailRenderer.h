@@ -63,6 +63,7 @@ public:
     bool WorldBounds(Rect& out) const override;
     void Draw(RenderContext& ctx) override;
     void Advance(float deltaTime, float /*unscaled*/) override { UpdateTrail(deltaTime); }
+    bool Advances() const override { return true; }
     void OnEnable() override;
 
 private:
@@ -86,7 +87,10 @@ private:
     Vec2 headPos_;
     BlendMode blend_ = BlendMode::Alpha;
     TexturePtr texture_;
-    Rect bounds_{};
+    // Worked out when asked for (drawing): a frame that is not drawn never needs them.
+    mutable Rect bounds_{};
+    mutable bool boundsStale_ = false;
+    bool boundsWithHead_ = false;
     std::vector<Vertex> verts_;
     std::vector<int> indices_;
 };

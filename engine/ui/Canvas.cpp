@@ -76,8 +76,11 @@ void Canvas::UpdateScale(Vec2 screenSize) {
         r->Apply(Rect{-size_.x / 2, -size_.y / 2, size_.x, size_.y});
     }
     if (!Object().Parent()) {
-        Object().SetLocalPosition({screenSize.x / 2, screenSize.y / 2, Object().LocalPosition().z});
-        Object().SetLocalScale({scale_, scale_, 1});
+        // Set only when changed: a move marks the whole interface below as moved.
+        const Vec3 pos{screenSize.x / 2, screenSize.y / 2, Object().LocalPosition().z};
+        const Vec3 scale{scale_, scale_, 1};
+        if (Object().LocalPosition() != pos) Object().SetLocalPosition(pos);
+        if (Object().LocalScale() != scale) Object().SetLocalScale(scale);
     }
 }
 

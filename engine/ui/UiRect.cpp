@@ -109,14 +109,11 @@ void UiRect::Apply(const Rect& parentRect) {
 
 Affine2D UiRect::LocalToScreen() const {
     const SceneObject* o = &Object();
-    Affine2D m =
-        Affine2D::TRS(o->LocalPosition().xy(), o->LocalRotation(), {o->LocalScale().x, o->LocalScale().y});
+    Affine2D m = o->LocalMatrix();
     if (auto* c = o->GetComponent<Canvas>(); c && c->IsRoot()) return c->CanvasToScreen();
     for (const SceneObject* p = o->Parent(); p; p = p->Parent()) {
         if (auto* c = p->GetComponent<Canvas>(); c && c->IsRoot()) return c->CanvasToScreen() * m;
-        m = Affine2D::TRS(p->LocalPosition().xy(), p->LocalRotation(),
-                          {p->LocalScale().x, p->LocalScale().y}) *
-            m;
+        m = p->LocalMatrix() * m;
     }
     return m;
 }

@@ -18,8 +18,8 @@ namespace td {
 
 namespace {
 
-Affine2D NodeMatrix(const SceneObject& o) {
-    return Affine2D::TRS(o.LocalPosition().xy(), o.LocalRotation(), {o.LocalScale().x, o.LocalScale().y});
+const Affine2D& NodeMatrix(const SceneObject& o) {
+    return o.LocalMatrix();
 }
 
 // The first live, enabled component of type T on obj or an ancestor.

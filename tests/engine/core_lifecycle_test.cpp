@@ -305,3 +305,21 @@ TEST(EngineSystemTest, WhicheverOfEngineAndSystemDiesFirstTheOtherNeverCallsIt) 
         EXPECT_EQ(seen, 0);
     }
 }
+
+// Look-ups are remembered per object, so each answer must follow components coming and going.
+TEST(ComponentLookupTest, AnswersFollowComponentsAddedAndDestroyed) {
+    Engine engine;
+    SceneObject* o = engine.CreateObject("o");
+    EXPECT_EQ(o->GetComponent<Probe>(), nullptr);
+    auto* plain = o->AddComponent<Probe>("plain");
+    EXPECT_EQ(o->GetComponent<Probe>(), plain);
+    EXPECT_EQ(o->GetComponent<EarlyProbe>(), nullptr);
+    auto* early = o->AddComponent<EarlyProbe>("early");
+    EXPECT_EQ(o->GetComponent<EarlyProbe>(), early);
+    EXPECT_EQ(o->GetComponent<Probe>(), plain) << "the first in order still answers";
+    engine.DestroyImmediate(plain);
+    EXPECT_EQ(o->GetComponent<Probe>(), early);
+    engine.DestroyImmediate(early);
+    EXPECT_EQ(o->GetComponent<Probe>(), nullptr);
+    EXPECT_EQ(o->GetComponent<EarlyProbe>(), nullptr);
+}

@@ -143,3 +143,29 @@ TEST_F(TweenTest, RotationShakeSettlesBackAtItsStart) {
     Frames(6);
     EXPECT_FLOAT_EQ(obj->LocalRotation(), 10.0f);
 }
+
+TEST_F(TweenTest, AnEndlessLoopWaitsWhileItsObjectIsOffAndAFiniteTweenRunsOn) {
+    float loop = -1;
+    Tween::Value(obj, 0.0f, 1.0f, 1.0f)
+        .SetEase(Ease::Linear)
+        .SetLoop(LoopType::PingPong)
+        .SetOnUpdate([&](float v) { loop = v; });
+    int done = 0;
+    Tween::Value(obj, 0.0f, 1.0f, 0.3f).SetOnComplete([&] { ++done; });
+    Frames(2);
+    EXPECT_NEAR(loop, 0.2f, 1e-4);
+    obj->SetActive(false);
+    Frames(5);
+    EXPECT_NEAR(loop, 0.2f, 1e-4) << "the loop stood still";
+    EXPECT_EQ(done, 1) << "a tween that ends still ends";
+    EXPECT_TRUE(Tween::IsTweening(obj));
+    EXPECT_EQ(engine.Tweens().ActiveCount(), 1u);
+    obj->SetActive(true);
+    Frames(1);
+    EXPECT_NEAR(loop, 0.3f, 1e-4) << "and goes on from where it stood";
+    obj->SetActive(false);
+    Frames(1);
+    engine.DestroyImmediate(obj);
+    Frames(1);
+    EXPECT_EQ(engine.Tweens().ActiveCount(), 0u) << "a waiting tween stops with its object";
+}

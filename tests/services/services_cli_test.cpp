@@ -93,7 +93,8 @@ TEST(ServicesProgramTest, AKilledRunKeepsItsEarlyEventsAndACrashedOneLeavesARepo
         const pid_t pid = fork();
         if (pid == 0) {
             const std::string dir = d;
-            execl(TD_TETHERDRIFT_BIN, TD_TETHERDRIFT_BIN, "--headless", "--autopilot", "--seconds", "3600",
+            // A day of play: far longer than the 2.5 s before the signal, however fast the frames.
+            execl(TD_TETHERDRIFT_BIN, TD_TETHERDRIFT_BIN, "--headless", "--autopilot", "--seconds", "86400",
                   "--data-dir", dir.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }

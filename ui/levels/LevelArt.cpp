@@ -264,7 +264,7 @@ struct SetEntry {
 std::vector<td::SpritePtr> Make(const std::initializer_list<SetEntry>& entries) {
     std::vector<td::SpritePtr> out;
     for (const SetEntry& e : entries)
-        out.push_back(td::SpriteFactory::Instance().GetOrPaint(e.key, Layout(128, 128, 64), e.paint));
+        out.push_back(td::SpriteFactory::Instance().PaintLater(e.key, Layout(128, 128, 64), e.paint));
     return out;
 }
 
@@ -272,18 +272,18 @@ std::vector<td::SpritePtr> Make(const std::initializer_list<SetEntry>& entries) 
 
 td::SpritePtr Cup(int index) {
     index = std::clamp(index, 0, 3);
-    return td::SpriteFactory::Instance().GetOrPaint("level_cup_" + std::to_string(index), Layout(256, 256),
+    return td::SpriteFactory::Instance().PaintLater("level_cup_" + std::to_string(index), Layout(256, 256),
                                                     [index](Painter& p) { PaintCup(p, index); });
 }
 
 td::SpritePtr Stars(int count) {
     count = std::clamp(count, 0, 3);
-    return td::SpriteFactory::Instance().GetOrPaint("level_stars_" + std::to_string(count), Layout(240, 88),
+    return td::SpriteFactory::Instance().PaintLater("level_stars_" + std::to_string(count), Layout(240, 88),
                                                     [count](Painter& p) { PaintStars(p, count); });
 }
 
 td::SpritePtr GiftBox(bool open) {
-    return td::SpriteFactory::Instance().GetOrPaint(open ? "level_gift_open" : "level_gift", Layout(256, 256),
+    return td::SpriteFactory::Instance().PaintLater(open ? "level_gift_open" : "level_gift", Layout(256, 256),
                                                     [open](Painter& p) { PaintGift(p, open); });
 }
 

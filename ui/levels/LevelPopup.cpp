@@ -87,20 +87,11 @@ LevelPopup* LevelPopup::Create(SceneObject* parent) {
     frame.close->onClick.Add([popup] { popup->CloseButtonPressed(); });
 
     // The map the levels lie on.
-    UiImage* well = UiBuild::NewImage(o, "Map", Color::Hex(0x2C5F4A), {}, 36);
-    well->GetRect()->Stretch(24, 24, 24, kHeaderHeight + 20);
-    well->SetGradient(Color::Hex(0x173A2E));
-    auto* scroll = well->Object().AddComponent<ScrollView>();
-    UiRect* viewport = UiBuild::NewStretched(&well->Object(), "Viewport", 0, 10, 0, 10);
-    viewport->Object().AddComponent<UiMask>();
-    UiRect* content = UiBuild::NewRect(&viewport->Object(), "Content", {0, 0});
-    content->SetAnchors({0, 1}, {1, 1});
-    content->SetPivot({0.5f, 1});
-    content->SetSizeDelta({0, 0});
-    scroll->SetContent(content);
-    scroll->SetViewport(viewport);
-    popup->scroll = scroll;
-    popup->levelsList = &content->Object();
+    const RetentionArt::ScrollWell map =
+        RetentionArt::BuildScrollWell(o, "Map", Color::Hex(0x2C5F4A), kHeaderHeight);
+    map.well->SetGradient(Color::Hex(0x173A2E));
+    popup->scroll = map.scroll;
+    popup->levelsList = map.content;
     return popup;
 }
 
