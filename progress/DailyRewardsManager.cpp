@@ -23,8 +23,11 @@ bool readSettings(td::ContentFile& file, DailyRewardsSettings& out, std::vector<
     if (root.Present() && root.Has("DailyRewards")) {
         if (amounts.size() != s.DailyRewards.size())
             root.Error("DailyRewards", "expected 5 amounts, got " + std::to_string(amounts.size()));
+        // Amounts are shown and paid doubled, which must still fit the coin count.
         for (std::size_t i = 0; i < amounts.size() && i < s.DailyRewards.size(); ++i) {
-            if (amounts[i] < 0) root.Error("DailyRewards", "amounts must not be negative");
+            if (amounts[i] < 0 || amounts[i] > DailyRewardsSettings::MaxAmount)
+                root.Error("DailyRewards", std::to_string(amounts[i]) + " is out of range 0.." +
+                                               std::to_string(DailyRewardsSettings::MaxAmount));
             s.DailyRewards[i] = amounts[i];
         }
     }

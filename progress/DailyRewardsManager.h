@@ -22,6 +22,7 @@ class Currency;
 // The tuning of the cycle, read from assets/data/daily_rewards.json.
 struct DailyRewardsSettings {
     static constexpr const char* File = "data/daily_rewards.json";
+    static constexpr int MaxAmount = 1000000;
     std::array<int, 5> DailyRewards{25, 50, 75, 100, 150};
     std::uint64_t DailyRewardsTimerSeconds = 86400;
     bool IsTesting = false;

@@ -11,7 +11,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace td {
@@ -29,13 +31,20 @@ std::string quoted(const std::string& s) {
 // they belong to it and move with it.
 constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
 
-// Renames the file and its companions to `<path>.damaged-<UTC stamp>[-n]`; the new path, or empty.
-std::string moveAside(const std::string& path) {
+// `<path>.damaged-<UTC stamp>`, or with `-n` added when that name is taken.
+std::string damagedName(const std::string& path) {
     const std::string base = path + ".damaged-" + FileTimeToUtcStamp(FileTimeNow());
     std::string target = base;
     std::error_code ec;
     for (int n = 2; fs::exists(target, ec) && n < 1000; ++n)
         target = base + "-" + std::to_string(n);
+    return target;
+}
+
+// Renames the file and its companions to `<path>.damaged-<UTC stamp>[-n]`; the new path, or empty.
+std::string moveAside(const std::string& path) {
+    const std::string target = damagedName(path);
+    std::error_code ec;
     fs::rename(path, target, ec);
     if (ec) {
         Log::Error("prefs: cannot move damaged " + quoted(path) + " aside: " + ec.message());
@@ -47,6 +56,48 @@ std::string moveAside(const std::string& path) {
         if (cec) Log::Warning("prefs: cannot move " + quoted(path + suffix) + " aside: " + cec.message());
     }
     return target;
+}
+
+// The first bytes of every write-ahead log SQLite writes (its two checksum byte orders).
+bool isLogHeader(const unsigned char* b) {
+    return b[0] == 0x37 && b[1] == 0x7f && b[2] == 0x06 && (b[3] == 0x82 || b[3] == 0x83);
+}
+
+std::uintmax_t sizeOf(const std::string& path) {
+    std::error_code ec;
+    const std::uintmax_t n = fs::is_regular_file(path, ec) ? fs::file_size(path, ec) : 0;
+    return ec ? 0 : n;
+}
+
+// A log beside a store whose own header is sound, that is no log SQLite wrote. SQLite would
+// quietly write over it; it is kept, under its own name, and the store opens without it.
+void keepForeignLog(const std::string& path) {
+    const std::string wal = path + "-wal";
+    unsigned char head[16] = {};
+    {
+        std::ifstream in(wal, std::ios::binary);
+        if (!in || !in.read(reinterpret_cast<char*>(head), 4)) return; // absent, or too short to be read
+    }
+    if (isLogHeader(head)) return;
+    if (sizeOf(path) > 0) {
+        // A store that is itself damaged goes aside together with its log.
+        std::ifstream db(path, std::ios::binary);
+        static constexpr char kMagic[] = "SQLite format 3";
+        if (!db.read(reinterpret_cast<char*>(head), sizeof head) ||
+            std::memcmp(head, kMagic, sizeof kMagic) != 0)
+            return;
+    }
+    const std::string target = damagedName(wal);
+    std::error_code ec;
+    fs::rename(wal, target, ec);
+    if (ec) {
+        Log::Error("prefs: " + quoted(wal) +
+                   " is no write-ahead log, and moving it aside failed: " + ec.message());
+        return;
+    }
+    Log::Warning("prefs: " + quoted(wal) +
+                 " is no write-ahead log of this store (its header is wrong); kept it as " + quoted(target) +
+                 " and opened the store without it");
 }
 
 std::unique_ptr<Prefs> inMemoryAfterFailure(const std::string& path, const std::string& why,
@@ -200,9 +251,17 @@ std::unique_ptr<Prefs> Prefs::OpenDefault(const std::string& dataDir) {
 }
 
 std::unique_ptr<Prefs> Prefs::OpenFile(const std::string& path) {
+    keepForeignLog(path);
+    // SQLite takes an empty file for a new store; a store that was written is never empty.
+    std::error_code ec;
+    const bool empty = fs::is_regular_file(path, ec) && sizeOf(path) == 0 && sizeOf(path + "-wal") == 0;
     auto opened = SqlitePrefsBackend::Open(path);
     if (opened.status == SqliteOpenStatus::Ok) {
         if (!opened.repaired.empty()) Log::Warning("prefs: " + quoted(path) + ": " + opened.repaired);
+        if (empty)
+            Log::Warning(
+                "prefs: " + quoted(path) +
+                " was empty (0 bytes), so no saved values could be read from it; starting from the defaults");
         return std::make_unique<Prefs>(std::move(opened.backend));
     }
     std::unique_ptr<Prefs> prefs;

@@ -274,41 +274,10 @@ bool salvageFrom(sqlite3* db, SalvagedRows& out) {
     return true;
 }
 
-// A copy of the file whose header fields that make SQLite refuse it (format numbers, text
-// encoding, vacuum settings, payload fractions) are set back to what this store writes. The
-// copy is read and removed; the file itself is left as found.
-bool salvageFromMendedCopy(const std::string& path, SalvagedRows& out) {
+// Reads the rows of `bytes` written to a copy beside `path` (with a copy of the log when the
+// header says the file uses one); the copy is removed again.
+bool salvageFromCopy(const std::string& path, const std::string& bytes, bool withLog, SalvagedRows& out) {
     namespace fs = std::filesystem;
-    std::string bytes;
-    {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return false;
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    static constexpr char kMagic[] = "SQLite format 3";
-    if (bytes.size() < 100 || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) return false;
-    auto put32 = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            bytes[at + i] = static_cast<char>((v >> (24 - 8 * i)) & 0xff);
-    };
-    auto get32 = [&](std::size_t at) {
-        std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
-        return v;
-    };
-    const auto b18 = static_cast<unsigned char>(bytes[18]), b19 = static_cast<unsigned char>(bytes[19]);
-    const char mode = (b18 == 2 || b19 == 2) ? 2 : 1; // 2: the file uses a write-ahead log
-    bytes[18] = bytes[19] = mode;
-    bytes[21] = 64;
-    bytes[22] = 32;
-    bytes[23] = 32;
-    if (get32(44) < 1 || get32(44) > 4) put32(44, 4); // schema format
-    put32(48, 0);                                     // suggested cache size
-    put32(52, 0);                                     // no auto-vacuum
-    if (get32(56) != 1) put32(56, 1);                 // UTF-8, the only encoding written here
-    put32(64, 0);                                     // no incremental vacuum
-
     const std::string copy = path + ".mending";
     std::error_code ec;
     for (const char* suffix : {"", "-wal", "-shm", "-journal"})
@@ -317,7 +286,7 @@ bool salvageFromMendedCopy(const std::string& path, SalvagedRows& out) {
         std::ofstream o(copy, std::ios::binary | std::ios::trunc);
         if (!(o << bytes)) return false;
     }
-    if (mode == 2 && fs::exists(path + "-wal", ec)) fs::copy_file(path + "-wal", copy + "-wal", ec);
+    if (withLog && fs::exists(path + "-wal", ec)) fs::copy_file(path + "-wal", copy + "-wal", ec);
     bool ok = false;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
@@ -332,6 +301,72 @@ bool salvageFromMendedCopy(const std::string& path, SalvagedRows& out) {
     for (const char* suffix : {"", "-wal", "-shm", "-journal"})
         fs::remove(copy + suffix, ec);
     return ok;
+}
+
+// A copy of the file whose header fields that make SQLite refuse it (format numbers, text
+// encoding, vacuum settings, payload fractions) are set back to what this store writes. A
+// header that is garbage throughout is written anew, for each page size the file's length
+// allows; the pages behind it are often whole. The file itself is left as found.
+bool salvageFromMendedCopy(const std::string& path, SalvagedRows& out) {
+    namespace fs = std::filesystem;
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return false;
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static constexpr char kMagic[] = "SQLite format 3";
+    if (bytes.size() < 512) return false;
+    const bool hadMagic = std::memcmp(bytes.data(), kMagic, sizeof kMagic) == 0;
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>((v >> (24 - 8 * i)) & 0xff);
+    };
+    auto get32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    std::error_code ec;
+    char mode = 0; // 2: the file uses a write-ahead log
+    if (hadMagic) {
+        const auto b18 = static_cast<unsigned char>(bytes[18]), b19 = static_cast<unsigned char>(bytes[19]);
+        mode = (b18 == 2 || b19 == 2) ? 2 : 1;
+    } else {
+        mode = fs::exists(path + "-wal", ec) ? 2 : 1;
+    }
+    bytes[18] = bytes[19] = mode;
+    bytes[21] = 64;
+    bytes[22] = 32;
+    bytes[23] = 32;
+    if (get32(44) < 1 || get32(44) > 4) put32(44, 4); // schema format
+    put32(48, 0);                                     // suggested cache size
+    put32(52, 0);                                     // no auto-vacuum
+    if (get32(56) != 1) put32(56, 1);                 // UTF-8, the only encoding written here
+    put32(64, 0);                                     // no incremental vacuum
+    if (hadMagic) return salvageFromCopy(path, bytes, mode == 2, out);
+
+    std::memcpy(bytes.data(), kMagic, sizeof kMagic);
+    bytes[20] = 0; // no bytes reserved at the end of each page
+    put32(24, 1);  // change counter, equal to the version-valid-for number below
+    put32(32, 0);  // no free-list pages
+    put32(36, 0);
+    put32(40, 1); // schema cookie
+    put32(60, 0); // user version
+    put32(68, 0); // application id
+    std::fill(bytes.begin() + 72, bytes.begin() + 92, '\0');
+    put32(92, 1);
+    put32(96, SQLITE_VERSION_NUMBER);
+    for (std::uint32_t pageSize : {4096u, 1024u, 2048u, 8192u, 16384u, 32768u, 65536u, 512u}) {
+        if (bytes.size() % pageSize != 0) continue;
+        const std::uint32_t stored = pageSize == 65536 ? 1 : pageSize;
+        bytes[16] = static_cast<char>(stored >> 8);
+        bytes[17] = static_cast<char>(stored & 0xff);
+        put32(28, static_cast<std::uint32_t>(bytes.size() / pageSize));
+        if (salvageFromCopy(path, bytes, mode == 2, out)) return true;
+    }
+    return false;
 }
 
 SalvagedRows salvage(sqlite3* db, const std::string& path) {

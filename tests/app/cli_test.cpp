@@ -1,4 +1,5 @@
 // The program's command line, run as a child process.
+#include "ChildProcess.h"
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -10,23 +11,8 @@
 
 namespace {
 
-struct ProcResult {
-    int code = -1;
-    std::string out;
-};
-
-ProcResult Exec(const std::string& args) {
-    std::string cmd = std::string(TD_TETHERDRIFT_BIN) + " " + args + " 2>&1";
-    ProcResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (std::fgets(buf.data(), static_cast<int>(buf.size()), p))
-        r.out += buf.data();
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using app_test::Exec;
+using app_test::ProcResult;
 
 std::string TempDir(const char* name) {
     auto dir = std::filesystem::temp_directory_path() /

@@ -180,6 +180,18 @@ TEST(PrefsFile, DamagedFileIsMovedAsideAndStoreStartsFresh) {
              fs::resize_file(f, fs::file_size(f) / 2);
          },
          false, true},
+        {"garbage header",
+         [](const fs::path& f) {
+             {
+                 auto p = Prefs::OpenFile(f.string());
+                 for (int i = 0; i < 300; ++i)
+                     p->SetString("key" + std::to_string(i), std::string(200, 'x'));
+             }
+             std::string bytes = readBytes(f);
+             bytes.replace(0, 100, garbage(100, 11));
+             writeBytes(f, bytes);
+         },
+         true, true},
         {"foreign table layout",
          [](const fs::path& f) { sqlExec(f, "CREATE TABLE prefs (a, b); INSERT INTO prefs VALUES (1, 2)"); },
          false},
@@ -215,6 +227,62 @@ TEST(PrefsFile, DamagedFileIsMovedAsideAndStoreStartsFresh) {
         prefs->SetInt("after", 3);
         prefs.reset();
         EXPECT_EQ(Prefs::OpenDefault(tmp.str())->GetInt("after", 0), 3);
+    }
+}
+
+TEST(PrefsFile, AnEmptyFileOrAForeignLogIsToldAndTheStoreKeepsItsValues) {
+    const FileTime now = FileTimeFromUnixSeconds(1'700'000'000);
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> damage; // given the store holding CurrencyKey 7
+        const char* warning;                         // empty: nothing to say
+        int coins;
+    };
+    const Case cases[] = {
+        {"empty file", [](const fs::path& f) { fs::resize_file(f, 0); }, "was empty (0 bytes)", 0},
+        {"garbage log beside a sound store",
+         [](const fs::path& f) { writeBytes(f.string() + "-wal", garbage(3000, 4)); },
+         "is no write-ahead log", 7},
+        // What a kill leaves: the latest writes only in the log, which is SQLite's own.
+        {"a log SQLite wrote",
+         [](const fs::path& f) {
+             auto p = Prefs::OpenFile(f.string());
+             p->SetInt("CurrencyKey", 8);
+             ASSERT_GT(fs::file_size(f.string() + "-wal"), 0u);
+             const fs::path copy = f.string() + ".copy";
+             fs::copy_file(f, copy);
+             fs::copy_file(f.string() + "-wal", copy.string() + "-wal");
+             p.reset();
+             fs::remove(f.string() + "-wal");
+             fs::rename(copy, f);
+             fs::rename(copy.string() + "-wal", f.string() + "-wal");
+         },
+         "", 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        const fs::path file = tmp / "prefs.sqlite3";
+        Prefs::OpenFile(file.string())->SetInt("CurrencyKey", 7);
+        c.damage(file);
+        const std::string log0 = readBytes(file.string() + "-wal");
+
+        ScopedFileTimeOverride pinned(now);
+        LogCapture log;
+        auto prefs = Prefs::OpenFile(file.string());
+        ASSERT_TRUE(prefs->Persistent());
+        EXPECT_EQ(prefs->GetInt("CurrencyKey", 0), c.coins);
+        EXPECT_EQ(log.Count(LogLevel::Error), 0);
+        if (*c.warning) {
+            EXPECT_EQ(log.Count(LogLevel::Warning, {file.string(), c.warning}), 1);
+        } else {
+            EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+        }
+        if (std::string(c.warning) == "is no write-ahead log") {
+            EXPECT_TRUE(readBytes(file.string() + "-wal.damaged-20231114T221320Z") == log0)
+                << "kept unchanged";
+        }
+        EXPECT_TRUE(prefs->SetInt("after", 1));
     }
 }
 
@@ -725,8 +793,9 @@ TEST(FileTime, NowFollowsTheSystemClockUnlessPinned) {
     const std::time_t before = std::time(nullptr);
     const std::int64_t now = FileTimeToUnixSeconds(FileTimeNow());
     const std::time_t after = std::time(nullptr);
+    // time() may read the coarse clock, which lags the precise one by a tick across a second.
     EXPECT_GE(now, before);
-    EXPECT_LE(now, after);
+    EXPECT_LE(now, after + 1);
     {
         ScopedFileTimeOverride outer(1000);
         {

@@ -27,7 +27,7 @@ using progress_test::Launch;
 
 namespace {
 
-constexpr int kTrials = 60;
+constexpr int kTrials = 100;
 constexpr int kMinKillMs = 1;
 constexpr int kMaxKillMs = 40;
 

@@ -114,4 +114,39 @@ TEST(DailyRewards, TestingMakesEveryStepClaimableAtOnce) {
     EXPECT_EQ(d.Offered(), AwardDailyStatus::Ready);
 }
 
+TEST(DailyRewards, TheSettingsFileReadsOrNamesTheFieldAtFault) {
+    DailyRewardsSettings shipped;
+    std::vector<std::string> errors;
+    EXPECT_TRUE(shipped.Load(errors)) << (errors.empty() ? "" : errors[0]);
+    EXPECT_EQ(shipped.DailyCarImages.size(), 4u);
+
+    struct Case {
+        const char* amounts;
+        const char* message; // empty: reads well
+    };
+    const Case cases[] = {
+        {"[25, 40, 60, 80, 1000000]", ""},
+        // Paid doubled, this amount overflowed the coin count.
+        {"[2000000000, 1, 1, 1, 1]", "field \"DailyRewards\": 2000000000 is out of range 0..1000000"},
+        {"[25, -1, 60, 80, 150]", "field \"DailyRewards\": -1 is out of range"},
+        {"[25, 40, 60, 80]", "field \"DailyRewards\": expected 5 amounts, got 4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amounts);
+        DailyRewardsSettings s;
+        errors.clear();
+        const std::string text =
+            std::string("{\"DailyRewards\": ") + c.amounts +
+            ", \"DailyRewardsTimerSeconds\": 60, \"DailyCarImages\": [\"a\", \"b\", \"c\", \"d\"]}";
+        const bool ok = s.Parse("daily_rewards.json", text, errors);
+        EXPECT_EQ(ok, *c.message == 0);
+        if (*c.message) {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_NE(errors[0].find(std::string("daily_rewards.json: ") + c.message), std::string::npos)
+                << errors[0];
+            EXPECT_EQ(s.DailyRewards[0], 25) << "a refused file changes nothing";
+        }
+    }
+}
+
 } // namespace
