@@ -121,7 +121,8 @@ public:
         });
     }
     void OnDestroy() override { MissionsManager::Reported().Remove(listener_); }
-    void Update() override {
+    // After every update of the frame, so a rope let go this frame is counted with its judgement.
+    void LateUpdate() override {
         GameManager* gm = GameManager::Instance();
         if (!gm) return;
         if (gm->IsStarted() && !started_) {

@@ -206,6 +206,27 @@ TEST(CommandLineTest, ReportSumsUpTheSimulatedRunAndAnUnwritablePathFails) {
     std::filesystem::remove_all(dir);
 }
 
+// A run cut off by its time limit right after a release still counts that drift with its judgement.
+TEST(CommandLineTest, ReportNeverCountsMorePerfectDriftsThanDrifts) {
+    std::string dir = TempDir("drifts");
+    const std::string file = dir + "/r.json";
+    ProcResult run =
+        Exec("--headless --autopilot --seed 1 --seconds 60 --data-dir " + dir + " --report " + file);
+    ASSERT_EQ(run.code, 0) << run.out;
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::string json(8192, '\0');
+    json.resize(std::fread(json.data(), 1, json.size(), f));
+    std::fclose(f);
+    auto field = [&](const std::string& key) {
+        const std::size_t at = json.find("\"" + key + "\": ");
+        return at == std::string::npos ? -1 : std::atoi(json.c_str() + at + key.size() + 4);
+    };
+    EXPECT_GT(field("drifts"), 10) << json;
+    EXPECT_LE(field("perfect_drifts"), field("drifts")) << json;
+    std::filesystem::remove_all(dir);
+}
+
 TEST(CommandLineTest, OpeningAnUnknownScreenIsAUsageError) {
     ProcResult r = Exec("--headless --frames 2 --open no-such-screen");
     EXPECT_EQ(r.code, 2) << r.out;
