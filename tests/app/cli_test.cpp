@@ -22,6 +22,18 @@ std::string TempDir(const char* name) {
     return dir.string();
 }
 
+// The whole of a small file; empty when it cannot be read.
+std::string ReadAll(const std::string& path) {
+    std::string text;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+            text.append(buf, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
 } // namespace
 
 TEST(CommandLineTest, BadOptionsPrintUsageAndExitTwo) {
@@ -188,11 +200,8 @@ TEST(CommandLineTest, ReportSumsUpTheSimulatedRunAndAnUnwritablePathFails) {
     ProcResult run =
         Exec("--headless --autopilot --seed 2 --seconds 5 --data-dir " + dir + " --report " + file);
     ASSERT_EQ(run.code, 0) << run.out;
-    FILE* f = std::fopen(file.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    std::string json(4096, '\0');
-    json.resize(std::fread(json.data(), 1, json.size(), f));
-    std::fclose(f);
+    const std::string json = ReadAll(file);
+    ASSERT_FALSE(json.empty());
     EXPECT_NE(json.find("\"sim_seconds\": 5.0000"), std::string::npos) << json;
     EXPECT_NE(json.find("\"frames\": 300,"), std::string::npos) << json;
     for (const char* key : {"best_score", "runs", "drifts", "perfect_drifts", "crashes", "mean_frame_us",
@@ -213,11 +222,8 @@ TEST(CommandLineTest, ReportNeverCountsMorePerfectDriftsThanDrifts) {
     ProcResult run =
         Exec("--headless --autopilot --seed 1 --seconds 60 --data-dir " + dir + " --report " + file);
     ASSERT_EQ(run.code, 0) << run.out;
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    std::string json(8192, '\0');
-    json.resize(std::fread(json.data(), 1, json.size(), f));
-    std::fclose(f);
+    const std::string json = ReadAll(file);
+    ASSERT_FALSE(json.empty());
     auto field = [&](const std::string& key) {
         const std::size_t at = json.find("\"" + key + "\": ");
         return at == std::string::npos ? -1 : std::atoi(json.c_str() + at + key.size() + 4);
