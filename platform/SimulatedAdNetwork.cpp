@@ -25,12 +25,12 @@ bool ParseNumber(std::string_view text, double& out) {
 
 } // namespace
 
-bool ParseAdNetworkOptions(std::string_view spec, AdNetworkOptions& out, std::string& error) {
+bool ParseAdNetworkOptions(std::string_view options, AdNetworkOptions& out, std::string& error) {
     AdNetworkOptions o;
-    while (!spec.empty()) {
-        const std::size_t comma = spec.find(',');
-        const std::string_view part = spec.substr(0, comma);
-        spec = comma == std::string_view::npos ? std::string_view{} : spec.substr(comma + 1);
+    while (!options.empty()) {
+        const std::size_t comma = options.find(',');
+        const std::string_view part = options.substr(0, comma);
+        options = comma == std::string_view::npos ? std::string_view{} : options.substr(comma + 1);
         const std::size_t eq = part.find('=');
         const std::string_view key = part.substr(0, eq);
         const std::string_view value =

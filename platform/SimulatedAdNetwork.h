@@ -29,7 +29,7 @@ struct AdNetworkOptions {
 
 // Reads "fill=F,latency=MS,expire=S,offline" (any subset, any order; empty: defaults).
 // False with a message naming the bad part.
-bool ParseAdNetworkOptions(std::string_view spec, AdNetworkOptions& out, std::string& error);
+bool ParseAdNetworkOptions(std::string_view options, AdNetworkOptions& out, std::string& error);
 
 // Shows a video to the player and reports back on the main thread.
 class IAdPresenter {
