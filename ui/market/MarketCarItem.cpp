@@ -210,17 +210,7 @@ void MarketCarItem::ScrollAfterBuy() {
 }
 
 void MarketCarItem::UnlockItem() {
-    if (!itemDetail) return;
-    itemDetail->SetIsUnlocked(true);
-    // Reward notifications may come from another thread on a phone: the scene work waits for the main one.
-    // The item may be gone by then (the market closed): it is found again by its position.
-    const int index = Index;
-    CorvidGames::MainThreadExecuter::ExecuteOnMainThread.Enqueue([index] {
-        SoundManager::PlaySound(AudioTypes::ShopUnlock);
-        std::vector<MarketCarItem*> items;
-        td::Engine::Current().FindObjectsOfType(items, true);
-        for (MarketCarItem* item : items)
-            if (item->Index == index && !item->IsDestroyed()) return item->SelectButtonPressed();
+    UnlockAndSelect([](int index) {
         if (auto* user = CarUserDataManager::Instance()) user->SetSelectedCarIndex(index);
         if (GameManager* gm = GameManager::Instance()) gm->UpdateSelectedCar();
     });

@@ -48,7 +48,7 @@ public:
     void UpdateButton() override;
     bool IsEligibleForRandom() const;
     bool IsUnLock() const;
-    void SelectButtonPressed();
+    void SelectButtonPressed() override;
     void UnlockItem() override;
     // Whether the picture bobs in the state the car is in now.
     bool Bobs() const;

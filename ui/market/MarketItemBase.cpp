@@ -1,13 +1,17 @@
 #include "ui/market/MarketItemBase.h"
+#include "engine/core/Engine.h"
 #include "engine/prefs/PrefsStore.h"
 #include "game/GameManager.h"
 #include "market/SkinSetup.h"
 #include "platform/Analytics.h"
 #include "platform/Haptics.h"
 #include "services/AdsManager.h"
+#include "services/MainThreadExecuter.h"
 #include "ui/RubyBonusButton.h"
 #include "ui/SoundManager.h"
 #include <string>
+#include <typeindex>
+#include <vector>
 
 using HalyardSDK::Analytics;
 
@@ -99,5 +103,22 @@ void MarketItemBase::AddWatchedVideo() {
             UpdateButton();
         else
             UnlockItem();
+    });
+}
+
+void MarketItemBase::UnlockAndSelect(std::function<void(int)> whenClosed) {
+    SkinSetup* record = Record();
+    if (!record) return;
+    record->SetIsUnlocked(true);
+    const int index = Index;
+    const std::type_index kind = typeid(*this);
+    CorvidGames::MainThreadExecuter::ExecuteOnMainThread.Enqueue([index, kind, whenClosed] {
+        SoundManager::PlaySound(AudioTypes::ShopUnlock);
+        std::vector<MarketItemBase*> items;
+        td::Engine::Current().FindObjectsOfType(items, true);
+        for (MarketItemBase* item : items)
+            if (std::type_index(typeid(*item)) == kind && item->Index == index && !item->IsDestroyed())
+                return item->SelectButtonPressed();
+        whenClosed(index);
     });
 }

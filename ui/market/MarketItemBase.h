@@ -5,6 +5,7 @@
 #include "engine/core/Routine.h"
 #include "framework/VexBehaviour.h"
 #include "services/RewardedVideoHandlers.h"
+#include <functional>
 
 namespace td {
 class SceneObject;
@@ -34,6 +35,7 @@ public:
 
     virtual void UpdateButton() = 0;
     virtual void UnlockItem() = 0;
+    virtual void SelectButtonPressed() = 0;
     void BuyButtonPressed();
     void VideoButtonPressed();
     // The tap on the item itself.
@@ -58,6 +60,10 @@ protected:
     virtual const char* EndRewardKey() const = 0;
     // The row scroll after a successful buy.
     virtual void ScrollAfterBuy() = 0;
+    // Marks the record unlocked, then selects the item on the main thread (a phone may grant the
+    // reward from another one). The item may be gone by then (the market closed): it is found again
+    // by its kind and position, and `whenClosed(index)` selects it without the screen.
+    void UnlockAndSelect(std::function<void(int)> whenClosed);
 
 private:
     td::Routine RemoveLater();

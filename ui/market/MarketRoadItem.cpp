@@ -111,15 +111,7 @@ void MarketRoadItem::ScrollAfterBuy() {
 }
 
 void MarketRoadItem::UnlockItem() {
-    if (!itemDetail) return;
-    itemDetail->SetIsUnlocked(true);
-    const int index = Index;
-    CorvidGames::MainThreadExecuter::ExecuteOnMainThread.Enqueue([index] {
-        SoundManager::PlaySound(AudioTypes::ShopUnlock);
-        std::vector<MarketRoadItem*> items;
-        td::Engine::Current().FindObjectsOfType(items, true);
-        for (MarketRoadItem* item : items)
-            if (item->Index == index && !item->IsDestroyed()) return item->SelectButtonPressed();
+    UnlockAndSelect([](int index) {
         if (auto* user = CarUserDataManager::Instance()) user->SetSelectedRoadIndex(index);
         ApplySkin(index);
     });

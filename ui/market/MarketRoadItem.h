@@ -22,7 +22,7 @@ public:
     void Setup(RoadAttrs* setup, float phasing);
     void UpdateButton() override;
     bool IsUnLock() const;
-    void SelectButtonPressed();
+    void SelectButtonPressed() override;
     void UnlockItem() override;
 
 protected:
