@@ -22,6 +22,24 @@ namespace fs = std::filesystem;
 namespace {
 
 Prefs* g_current = nullptr;
+std::uint32_t g_generation = 1;
+Prefs::ProblemListener g_listener;
+std::vector<SaveProblem> g_heldProblems;
+int g_problemCount = 0;
+
+// The fault as the log says it.
+const char* faultWords(SaveFault f) {
+    switch (f) {
+    case SaveFault::DiskFull:
+        return "the disk is full";
+    case SaveFault::ReadOnly:
+        return "it is read-only";
+    case SaveFault::CannotOpen:
+        return "it cannot be opened";
+    default:
+        return "a write failed";
+    }
+}
 
 std::string quoted(const std::string& s) {
     return "\"" + s + "\"";
@@ -347,9 +365,12 @@ bool Prefs::write(std::string_view key, const PrefValue& value) {
         return true;
     }
     if (!backend_->Persistent()) return false;
+    const SaveFault fault = backend_->LastFault();
     if (togetherDepth_ > 0) {
-        // Keep the writes already made in this transaction for the memory copy below.
+        // The whole transaction is rolled back when it ends; nothing of it goes to memory.
+        if (!togetherFailed_) togetherFault_ = fault;
         togetherFailed_ = true;
+        return false;
     }
     // Losing the file mid-session (disk full, folder removed) must not lose the values the
     // game goes on reading: carry on in memory with what the file held.
@@ -358,31 +379,47 @@ bool Prefs::write(std::string_view key, const PrefValue& value) {
     const std::string where = backend_->Location();
     backend_ = std::make_unique<MemoryPrefsBackend>(std::move(entries));
     backend_->Write(key, value);
-    Log::Error("prefs: " + quoted(where) +
-               " can no longer be written; preferences are kept in memory for the rest of this session");
+    const std::string detail = "prefs: " + quoted(where) + " can no longer be written (" + faultWords(fault) +
+                               "); preferences are kept in memory for the rest of this session";
+    Log::Error(detail);
+    lastFault_ = fault;
+    ReportProblem({fault, SaveFaultText(fault), detail});
     return false;
 }
 
 bool Prefs::beginTogether() {
-    if (togetherDepth_++ > 0) return true;
+    if (togetherDepth_++ > 0) return togetherBegan_;
     togetherFailed_ = false;
-    if (backend_->Begin()) return true;
-    Log::Error("prefs: " + quoted(backend_->Location()) +
-               " cannot start a transaction; the next writes are committed one by one");
+    togetherFault_ = SaveFault::None;
+    togetherBegan_ = backend_->Begin();
+    if (togetherBegan_) return true;
+    // Without a transaction the writes could not be kept together: none of them is made.
+    const SaveFault fault = backend_->LastFault();
+    const std::string detail =
+        "prefs: " + quoted(backend_->Location()) + " cannot start a transaction (" + faultWords(fault) + ")";
+    Log::Error(detail);
+    lastFault_ = fault;
+    ReportProblem({fault, SaveFaultText(fault), detail});
     return false;
 }
 
 bool Prefs::endTogether(bool began) {
     if (--togetherDepth_ > 0) return began;
     if (!began) return false;
-    if (togetherFailed_) {
-        // A write failed inside: the store has already carried on in memory.
-        backend_->Rollback();
-        return false;
+    if (!togetherFailed_ && backend_->Commit()) {
+        lastFault_ = SaveFault::None;
+        return true;
     }
-    if (backend_->Commit()) return true;
+    const SaveFault fault = togetherFailed_ ? togetherFault_ : backend_->LastFault();
     backend_->Rollback();
-    Log::Error("prefs: " + quoted(backend_->Location()) + " could not commit writes made together");
+    // Whatever was cached from the writes of this transaction no longer holds.
+    ++g_generation;
+    lastFault_ = fault;
+    const std::string detail = "prefs: " + quoted(backend_->Location()) +
+                               " could not commit writes made together (" + faultWords(fault) +
+                               "); none of them was kept";
+    Log::Error(detail);
+    ReportProblem({fault, SaveFaultText(fault), detail});
     return false;
 }
 
@@ -414,7 +451,53 @@ Prefs& Prefs::Current() {
 }
 
 void Prefs::SetCurrent(Prefs* prefs) {
+    if (prefs != g_current) ++g_generation;
     g_current = prefs;
+}
+
+std::uint32_t Prefs::CacheGeneration() {
+    return g_generation;
+}
+
+const char* SaveFaultText(SaveFault fault) {
+    switch (fault) {
+    case SaveFault::None:
+        return "";
+    case SaveFault::DiskFull:
+        return "Progress can't be saved: the disk is full";
+    case SaveFault::ReadOnly:
+        return "Progress can't be saved: the save file is read-only";
+    case SaveFault::CannotWrite:
+        return "Progress can't be saved: the save file can't be written";
+    case SaveFault::CannotOpen:
+        return "Progress can't be saved: the save file can't be opened";
+    case SaveFault::Rebuilt:
+        return "Your save file was damaged and has been repaired";
+    case SaveFault::TableLost:
+        return "Your saved progress could not be found; starting afresh";
+    }
+    return "";
+}
+
+void Prefs::SetProblemListener(ProblemListener listener) {
+    g_listener = std::move(listener);
+    if (!g_listener) return;
+    std::vector<SaveProblem> held;
+    held.swap(g_heldProblems);
+    for (const SaveProblem& p : held)
+        g_listener(p);
+}
+
+void Prefs::ReportProblem(SaveProblem problem) {
+    ++g_problemCount;
+    if (g_listener)
+        g_listener(problem);
+    else
+        g_heldProblems.push_back(std::move(problem));
+}
+
+int Prefs::ProblemCount() {
+    return g_problemCount;
 }
 
 bool Prefs::HasCurrent() {

@@ -651,6 +651,20 @@ bool SqlitePrefsBackend::Read(std::string_view key, PrefValue& out) {
     return false;
 }
 
+void SqlitePrefsBackend::noteFault() {
+    switch (sqlite3_errcode(db_) & 0xff) {
+    case SQLITE_FULL:
+        lastFault_ = SaveFault::DiskFull;
+        break;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        lastFault_ = SaveFault::ReadOnly;
+        break;
+    default:
+        lastFault_ = SaveFault::CannotWrite;
+    }
+}
+
 bool SqlitePrefsBackend::Write(std::string_view key, const PrefValue& value) {
     StatementReset reset(upsert_);
     sqlite3_bind_text(upsert_, 1, bindableText(key), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -669,6 +683,7 @@ bool SqlitePrefsBackend::Write(std::string_view key, const PrefValue& value) {
     // Outside Begin/Commit the step is its own transaction, committed when it returns.
     const int rc = sqlite3_step(upsert_);
     if (rc == SQLITE_DONE) return true;
+    noteFault();
     Log::Error("prefs: writing \"" + std::string(key) + "\" to \"" + path_ +
                "\" failed: " + sqlite3_errmsg(db_));
     return false;
@@ -676,12 +691,14 @@ bool SqlitePrefsBackend::Write(std::string_view key, const PrefValue& value) {
 
 bool SqlitePrefsBackend::Begin() {
     if (exec(db_, "BEGIN IMMEDIATE") == SQLITE_OK) return true;
+    noteFault();
     Log::Error("prefs: starting a transaction on \"" + path_ + "\" failed: " + sqlite3_errmsg(db_));
     return false;
 }
 
 bool SqlitePrefsBackend::Commit() {
     if (exec(db_, "COMMIT") == SQLITE_OK) return true;
+    noteFault();
     Log::Error("prefs: committing to \"" + path_ + "\" failed: " + sqlite3_errmsg(db_));
     return false;
 }

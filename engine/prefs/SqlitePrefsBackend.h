@@ -79,6 +79,7 @@ public:
     bool Begin() override;
     bool Commit() override;
     void Rollback() override;
+    SaveFault LastFault() const override { return lastFault_; }
 
     // The value of a PRAGMA on this connection as text ("wal", "1"...); empty on failure.
     std::string Pragma(std::string_view name);
@@ -94,6 +95,9 @@ private:
     sqlite3_stmt* select_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* list_ = nullptr;
+    SaveFault lastFault_ = SaveFault::CannotWrite;
+    // Notes what the connection's last error means for saving.
+    void noteFault();
 };
 
 } // namespace td
