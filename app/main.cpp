@@ -251,6 +251,8 @@ int main(int argc, char** argv) {
     // --do: one action at a time, each given up to 30 s for its screen to open.
     std::vector<std::string> doResults;
     long long doTries = 0;
+    // The first of the --screenshot-every pictures that could not be written.
+    std::string failedShot;
     bool quit = false, paused = false;
     // A headless run draws only the frames whose picture it saves, unless --draw asks for all.
     const bool drawEvery = !opt.headless || opt.draw;
@@ -351,7 +353,7 @@ int main(int argc, char** argv) {
             std::snprintf(suffix, sizeof suffix, "-%05lld.png", stats.frames);
             std::string path = opt.screenshot;
             if (path.size() > 4 && path.substr(path.size() - 4) == ".png") path.resize(path.size() - 4);
-            device->SaveScreenshot(path + suffix);
+            if (!device->SaveScreenshot(path + suffix) && failedShot.empty()) failedShot = path + suffix;
         }
         if (stats.frames > warmup) {
             stats.allocsAfterWarmup += td::AllocationCount() - allocsBefore;
@@ -381,8 +383,11 @@ int main(int argc, char** argv) {
     while (frame()) {
     }
 #endif
-    if (!opt.screenshot.empty() && !device->SaveScreenshot(opt.screenshot)) {
-        std::fprintf(stderr, "tetherdrift: could not write the screenshot %s\n", opt.screenshot.c_str());
+    if (!opt.screenshot.empty() && !device->SaveScreenshot(opt.screenshot)) failedShot = opt.screenshot;
+    if (!failedShot.empty()) {
+        std::fprintf(stderr, "tetherdrift: could not write the screenshot %s\n",
+                     td::Log::Printable(failedShot).c_str());
+        engine.SendApplicationQuit();
         return 1;
     }
     if (opt.autopilot || opt.headless) {
