@@ -45,6 +45,47 @@ bool ParseSize(std::string_view text, int& w, int& h) {
     return true;
 }
 
+// The actions --do knows, and whether each takes an argument after a colon.
+struct ActionForm {
+    const char* name;
+    const char* argument; // nullptr: none
+};
+constexpr ActionForm kActions[] = {
+    {"buy-car", "ID"},          {"buy-road", "N"},
+    {"random-car", nullptr},    {"upgrade", "KEY"},
+    {"claim-mission", nullptr}, {"skip-mission", nullptr},
+    {"claim-daily", nullptr},   {"collect-offline", nullptr},
+    {"collect-level", nullptr}, {"feedback", "TEXT"},
+};
+
+bool CheckAction(std::string_view action, std::string& error) {
+    const auto colon = action.find(':');
+    const std::string_view name = action.substr(0, colon);
+    for (const ActionForm& f : kActions) {
+        if (name != f.name) continue;
+        if (!f.argument && colon != std::string_view::npos) {
+            error = "--do " + std::string(name) + " takes no argument";
+            return false;
+        }
+        if (f.argument && (colon == std::string_view::npos || colon + 1 == action.size())) {
+            error = "--do " + std::string(name) + " needs " + f.argument + ", as in --do " +
+                    std::string(name) + ":" + f.argument;
+            return false;
+        }
+        if (f.argument && (name == "buy-car" || name == "buy-road")) {
+            long long n = 0;
+            if (!ParseInt(action.substr(colon + 1), 0, 1000000, n)) {
+                error = "--do " + std::string(name) + " needs a whole number, got \"" +
+                        std::string(action.substr(colon + 1)) + "\"";
+                return false;
+            }
+        }
+        return true;
+    }
+    error = "--do: unknown action \"" + std::string(action) + "\"";
+    return false;
+}
+
 } // namespace
 
 const char* Usage() {
@@ -73,6 +114,9 @@ const char* Usage() {
            "  --autopilot-decline   the autopilot declines every offer\n"
            "  --draw                headless: draw every frame\n"
            "  --level N             play level N (0 is the first) in level mode, for this run only\n"
+           "  --do ACTION           press a button once start-up settles (repeatable, in order):\n"
+           "                        buy-car:ID buy-road:N random-car upgrade:KEY claim-mission\n"
+           "                        skip-mission claim-daily collect-offline collect-level feedback:TEXT\n"
            "  --help                this text\n";
 }
 
@@ -131,6 +175,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return false;
             }
             o.remote.emplace_back(v);
+        } else if (a == "--do") {
+            if (!value(v)) return false;
+            if (!CheckAction(v, error)) return false;
+            o.actions.emplace_back(v);
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--frames") {

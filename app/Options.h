@@ -26,9 +26,10 @@ struct Options {
     std::vector<std::string> remote; // remote configuration values key=value, in order
     bool analyticsOff = false;
     bool gamesOffline = false;
-    bool autopilotDecline = false; // the autopilot declines every offer (continues, bonuses)
-    bool draw = false;             // headless: draw every frame, not only those saved as pictures
-    int level = -1;                // a level to play (0-based index into the level list); -1: none
+    bool autopilotDecline = false;    // the autopilot declines every offer (continues, bonuses)
+    bool draw = false;                // headless: draw every frame, not only those saved as pictures
+    int level = -1;                   // a level to play (0-based index into the level list); -1: none
+    std::vector<std::string> actions; // --do: player actions to run in order once start-up settles
     bool help = false;
 };
 

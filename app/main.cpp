@@ -22,12 +22,15 @@
 #include "engine/render/SdlWindowDevice.h"
 #include "engine/render/SortingLayers.h"
 #include "engine/ui/UiSystem.h"
+#include "framework/ActionDirectory.h"
 #include "framework/ScreenDirectory.h"
+#include "scenes/GameActions.h"
 #include "scenes/GameScenes.h"
 #include "scenes/GameTables.h"
 #include "scenes/SceneRegistry.h"
 #include "services/HalyardServices.h"
 #include "services/ServicesHost.h"
+#include "services/Toast.h"
 #ifdef __EMSCRIPTEN__
 #include "app/WebHooks.h"
 #include "engine/prefs/SaveSync.h"
@@ -40,6 +43,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <thread>
 #if defined(__unix__)
 #include <sys/resource.h>
@@ -153,6 +157,7 @@ int main(int argc, char** argv) {
     }
 
     RegisterGameScreens();
+    RegisterGameActions();
     if (opt.open == "list") {
         for (const std::string& name : CorvidGames::ScreenDirectory::Names())
             std::printf("%s\n", name.c_str());
@@ -230,6 +235,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tetherdrift: unknown scene \"%s\"\n", td::Log::Printable(first).c_str());
         return 2;
     }
+    // Save problems reach the player as well as the log: the ones met while the store was
+    // opened come now, the rest as they happen.
+    td::Prefs::SetProblemListener([](const td::SaveProblem& p) {
+        if (!p.forPlayer.empty()) Toast::Instance().ShowToast(p.forPlayer);
+    });
 
     FrameStats stats;
     long long frames = opt.frames >= 0 ? opt.frames : (opt.headless ? 600 : -1);
@@ -238,6 +248,11 @@ int main(int argc, char** argv) {
     const long long warmup = (frames < 0 || frames >= 1200) ? 600 : 120;
     std::string pendingOpen = opt.open;
     long long openTries = 0;
+    // --do: one action at a time, each given up to 30 s for its screen to open.
+    std::vector<std::string> doResults;
+    long long doTries = 0;
+    // The first of the --screenshot-every pictures that could not be written.
+    std::string failedShot;
     bool quit = false, paused = false;
     // A headless run draws only the frames whose picture it saves, unless --draw asks for all.
     const bool drawEvery = !opt.headless || opt.draw;
@@ -322,12 +337,23 @@ int main(int argc, char** argv) {
                 pendingOpen.clear();
             }
         }
+        if (doResults.size() < opt.actions.size() && pendingOpen.empty() && GameActionsReady()) {
+            const std::string& action = opt.actions[doResults.size()];
+            if (std::optional<std::string> r = CorvidGames::ActionDirectory::TryRun(action)) {
+                td::Log::Info("--do " + action + ": " + *r);
+                doResults.push_back(std::move(*r));
+                doTries = 0;
+            } else if (++doTries == 1800) {
+                doResults.emplace_back("not done: its screen did not open");
+                doTries = 0;
+            }
+        }
         if (opt.screenshotEvery > 0 && !opt.screenshot.empty() && stats.frames % opt.screenshotEvery == 0) {
             char suffix[32];
             std::snprintf(suffix, sizeof suffix, "-%05lld.png", stats.frames);
             std::string path = opt.screenshot;
             if (path.size() > 4 && path.substr(path.size() - 4) == ".png") path.resize(path.size() - 4);
-            device->SaveScreenshot(path + suffix);
+            if (!device->SaveScreenshot(path + suffix) && failedShot.empty()) failedShot = path + suffix;
         }
         if (stats.frames > warmup) {
             stats.allocsAfterWarmup += td::AllocationCount() - allocsBefore;
@@ -357,8 +383,11 @@ int main(int argc, char** argv) {
     while (frame()) {
     }
 #endif
-    if (!opt.screenshot.empty() && !device->SaveScreenshot(opt.screenshot)) {
-        std::fprintf(stderr, "tetherdrift: could not write the screenshot %s\n", opt.screenshot.c_str());
+    if (!opt.screenshot.empty() && !device->SaveScreenshot(opt.screenshot)) failedShot = opt.screenshot;
+    if (!failedShot.empty()) {
+        std::fprintf(stderr, "tetherdrift: could not write the screenshot %s\n",
+                     td::Log::Printable(failedShot).c_str());
+        engine.SendApplicationQuit();
         return 1;
     }
     if (opt.autopilot || opt.headless) {
@@ -396,6 +425,10 @@ int main(int argc, char** argv) {
                                                               : 0.0);
         r.SetInt("bodies", physics.BodyCount());
         r.SetInt("peak_rss_kb", PeakRssKb());
+        r.SetInt("save_problems", td::Prefs::ProblemCount());
+        while (doResults.size() < opt.actions.size())
+            doResults.emplace_back("not done: the run ended first");
+        r.SetStrings("do_results", doResults);
         std::string reportError;
         if (!r.WriteFile(opt.report, reportError)) {
             std::fprintf(stderr, "tetherdrift: %s\n", reportError.c_str());

@@ -11,8 +11,10 @@
 #include "game/GameManager.h"
 #include "platform/Analytics.h"
 #include "platform/MainThreadDispatcher.h"
+#include "progress/ActionSave.h"
 #include "progress/CarUserDataManager.h"
 #include "progress/Currency.h"
+#include "progress/VexUserDataManager.h"
 #include "services/GameLinks.h"
 #include "services/Toast.h"
 #include "ui/ButtonPressSoundHandler.h"
@@ -332,11 +334,19 @@ void FeedbackFrame::SubmitButtonPressed() {
     GameManager* gm = GameManager::Instance();
     // The reward needs the coin counter of the scene; without one it stays to be earned.
     if (!earned && gm && gm->CurrencyPanel) {
-        SetIsCoinAcquired(true);
-        gm->CurrencyPanel->AddValueWithAnimation(&Object(), kReward, false);
-        MainThreadDispatcher::Shared().QueueOnMainThread(
-            [](void*) { SoundManager::PlaySound(AudioTypes::CoinReward); });
-        OnCoinAcuiredUpdate.Invoke();
+        // The flag and the coins are one transaction: given means paid, through any kill.
+        Economy::Currency* counter = gm->CurrencyPanel;
+        const bool saved = SaveAction([&] {
+            SetIsCoinAcquired(true);
+            if (auto* store = VexUserDataManager::Instance())
+                store->SetCurrency(VexUserDataManager::BalanceAfterAdding(store->Currency(), kReward));
+        });
+        if (saved) {
+            counter->FlyStoredReward(&Object(), kReward, false);
+            MainThreadDispatcher::Shared().QueueOnMainThread(
+                [](void*) { SoundManager::PlaySound(AudioTypes::CoinReward); });
+            OnCoinAcuiredUpdate.Invoke();
+        }
     }
     Close(0);
 }
