@@ -28,6 +28,7 @@
 #include "scenes/SceneRegistry.h"
 #include "services/HalyardServices.h"
 #include "services/ServicesHost.h"
+#include "ui/PopupManager.h"
 #include "ui/PopupPause.h"
 #ifdef __EMSCRIPTEN__
 #include "app/WebHooks.h"
@@ -403,6 +404,7 @@ int main(int argc, char** argv) {
                                                               : 0.0);
         r.SetInt("bodies", physics.BodyCount());
         r.SetInt("peak_rss_kb", PeakRssKb());
+        r.SetStrings("open_popups", CorvidGames::Popup::PopupManager::OpenScreenNames());
         std::string reportError;
         if (!r.WriteFile(opt.report, reportError)) {
             std::fprintf(stderr, "tetherdrift: %s\n", reportError.c_str());

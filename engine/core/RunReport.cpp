@@ -12,7 +12,9 @@ RunReport& RunReport::Shared() {
 RunReport::Field& RunReport::FieldFor(std::string_view key) {
     for (Field& f : fields_)
         if (f.key == key) return f;
-    fields_.push_back(Field{std::string(key)});
+    Field f;
+    f.key = std::string(key);
+    fields_.push_back(std::move(f));
     return fields_.back();
 }
 
@@ -26,6 +28,12 @@ void RunReport::SetNumber(std::string_view key, double value) {
     Field& f = FieldFor(key);
     f.value = value;
     f.integral = false;
+}
+
+void RunReport::SetStrings(std::string_view key, std::vector<std::string> values) {
+    Field& f = FieldFor(key);
+    f.isList = true;
+    f.strings = std::move(values);
 }
 
 void RunReport::AddInt(std::string_view key, long long delta) {
@@ -61,7 +69,25 @@ std::string RunReport::ToJson() {
         for (char c : f.key)
             if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) out += c;
         out += "\": ";
-        if (!std::isfinite(f.value))
+        if (f.isList) {
+            out += '[';
+            for (std::size_t k = 0; k < f.strings.size(); ++k) {
+                if (k) out += ", ";
+                out += '"';
+                for (char c : f.strings[k]) {
+                    if (c == '"' || c == '\\') {
+                        out += '\\';
+                        out += c;
+                    } else if (static_cast<unsigned char>(c) < 0x20) {
+                        out += (std::snprintf(buf, sizeof buf, "\\u%04x", c), buf);
+                    } else {
+                        out += c;
+                    }
+                }
+                out += '"';
+            }
+            out += ']';
+        } else if (!std::isfinite(f.value))
             out += "null";
         else if (f.integral)
             out += (std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(f.value)), buf);
