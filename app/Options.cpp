@@ -74,6 +74,8 @@ const char* Usage() {
            "  --autopilot-decline   the autopilot declines every offer\n"
            "  --draw                headless: draw every frame\n"
            "  --level N             play level N (0 is the first) in level mode, for this run only\n"
+           "  --audio-out FILE.wav  also write the game's mixed sound to FILE.wav (16-bit PCM), headless "
+           "too\n"
            "  --help                this text\n";
 }
 
@@ -181,7 +183,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return false;
             }
         } else if (a == "--data-dir" || a == "--scene" || a == "--screenshot" || a == "--assets" ||
-                   a == "--report" || a == "--open" || a == "--ads") {
+                   a == "--report" || a == "--open" || a == "--ads" || a == "--audio-out") {
             if (!value(v)) return false;
             if (v.empty()) {
                 error = std::string(a) + " needs a non-empty value";
@@ -195,6 +197,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (a == "--report") o.report = s;
             if (a == "--open") o.open = s;
             if (a == "--ads") o.ads = s;
+            if (a == "--audio-out") o.audioOut = s;
         } else {
             error = "unknown option \"" + std::string(a) + "\"";
             return false;

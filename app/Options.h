@@ -30,6 +30,7 @@ struct Options {
     bool autopilotDecline = false; // the autopilot declines every offer (continues, bonuses)
     bool draw = false;             // headless: draw every frame, not only those saved as pictures
     int level = -1;                // a level to play (0-based index into the level list); -1: none
+    std::string audioOut;          // also write the game's mixed sound to this WAV file
     bool help = false;
 };
 

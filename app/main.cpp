@@ -177,8 +177,14 @@ int main(int argc, char** argv) {
     td::PhysicsWorld physics(&engine);
     td::InputSystem input;
     engine.AddSystem(&input);
-    td::AudioSystem audio(
-        {.backend = opt.headless ? td::AudioBackend::Null : td::AudioBackend::Sdl, .muted = opt.mute});
+    td::AudioSystem audio({.backend = opt.headless ? td::AudioBackend::Null : td::AudioBackend::Sdl,
+                           .muted = opt.mute,
+                           .outFile = opt.audioOut});
+    if (!audio.OutputProblem().empty()) {
+        std::fprintf(stderr, "tetherdrift: --audio-out: %s\n",
+                     td::Log::Printable(audio.OutputProblem()).c_str());
+        return 1;
+    }
     engine.AddSystem(&audio);
     // Nothing is heard through the null device: its clips need only their lengths.
     td::SoundBank::SetTimingOnly(std::string_view(audio.BackendName()) == "null");
@@ -413,5 +419,10 @@ int main(int argc, char** argv) {
         }
     }
     engine.SendApplicationQuit();
+    if (!audio.FinishOutput()) {
+        std::fprintf(stderr, "tetherdrift: --audio-out: writing %s failed (disk full?)\n",
+                     opt.audioOut.c_str());
+        return 1;
+    }
     return 0;
 }
