@@ -31,6 +31,8 @@
 #include "services/HalyardServices.h"
 #include "services/ServicesHost.h"
 #include "services/Toast.h"
+#include "ui/PopupManager.h"
+#include "ui/PopupPause.h"
 #ifdef __EMSCRIPTEN__
 #include "app/WebHooks.h"
 #include "engine/prefs/SaveSync.h"
@@ -180,8 +182,14 @@ int main(int argc, char** argv) {
     td::PhysicsWorld physics(&engine);
     td::InputSystem input;
     engine.AddSystem(&input);
-    td::AudioSystem audio(
-        {.backend = opt.headless ? td::AudioBackend::Null : td::AudioBackend::Sdl, .muted = opt.mute});
+    td::AudioSystem audio({.backend = opt.headless ? td::AudioBackend::Null : td::AudioBackend::Sdl,
+                           .muted = opt.mute,
+                           .outFile = opt.audioOut});
+    if (!audio.OutputProblem().empty()) {
+        std::fprintf(stderr, "tetherdrift: --audio-out: %s\n",
+                     td::Log::Printable(audio.OutputProblem()).c_str());
+        return 1;
+    }
     engine.AddSystem(&audio);
     // Nothing is heard through the null device: its clips need only their lengths.
     td::SoundBank::SetTimingOnly(std::string_view(audio.BackendName()) == "null");
@@ -194,8 +202,9 @@ int main(int argc, char** argv) {
     std::unique_ptr<td::RenderDevice> device;
     if (!opt.headless) {
         td::WindowOptions wo;
-        wo.width = opt.windowW;
-        wo.height = opt.windowH;
+        // Without --window the window takes the largest 9:16 size that fits the screen.
+        wo.width = opt.windowSet ? opt.windowW : 0;
+        wo.height = opt.windowSet ? opt.windowH : 0;
         device = td::SdlWindowDevice::Create(wo);
         if (!device) {
             td::Log::Error(
@@ -253,7 +262,7 @@ int main(int argc, char** argv) {
     long long doTries = 0;
     // The first of the --screenshot-every pictures that could not be written.
     std::string failedShot;
-    bool quit = false, paused = false;
+    bool quit = false, paused = false, unseen = false;
     // A headless run draws only the frames whose picture it saves, unless --draw asks for all.
     const bool drawEvery = !opt.headless || opt.draw;
     auto last = std::chrono::steady_clock::now();
@@ -273,11 +282,15 @@ int main(int argc, char** argv) {
                 const W we = ev.window;
                 const bool away = we == W::FocusLost || we == W::Minimized || we == W::Hidden;
                 const bool back = we == W::FocusGained || we == W::Restored || we == W::Shown;
+                if (we == W::Minimized || we == W::Hidden) unseen = true;
+                if (back) unseen = false;
                 if (away && !paused) {
-                    // As on a phone sent to the background: nothing runs unseen.
+                    // As on a phone sent to the background: the sound stops and a run waits
+                    // behind the pause overlay, so the player resumes it when ready.
                     paused = true;
                     audio.SetAppPaused(true);
                     engine.SendApplicationPause(true);
+                    PopupPause::OpenInRun();
                 } else if (back && paused) {
                     paused = false;
                     audio.SetAppPaused(false);
@@ -287,7 +300,8 @@ int main(int argc, char** argv) {
             }
             if (!ui.HandleEvent(ev)) input.HandleEvent(ev);
         }
-        if (paused) {
+        // An unfocused window is still drawn (resized, uncovered); a minimised one is not.
+        if (paused && unseen) {
 #ifndef __EMSCRIPTEN__
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
 #endif
@@ -429,6 +443,7 @@ int main(int argc, char** argv) {
         while (doResults.size() < opt.actions.size())
             doResults.emplace_back("not done: the run ended first");
         r.SetStrings("do_results", doResults);
+        r.SetStrings("open_popups", CorvidGames::Popup::PopupManager::OpenScreenNames());
         std::string reportError;
         if (!r.WriteFile(opt.report, reportError)) {
             std::fprintf(stderr, "tetherdrift: %s\n", reportError.c_str());
@@ -437,5 +452,10 @@ int main(int argc, char** argv) {
         }
     }
     engine.SendApplicationQuit();
+    if (!audio.FinishOutput()) {
+        std::fprintf(stderr, "tetherdrift: --audio-out: writing %s failed (disk full?)\n",
+                     opt.audioOut.c_str());
+        return 1;
+    }
     return 0;
 }

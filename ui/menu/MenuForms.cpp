@@ -74,6 +74,7 @@ SettingFrame* SettingFrame::Build(td::SceneObject* parent) {
     Shell s = FormShell(parent, "SettingFrame", "SETTINGS", {900, 760});
     auto* frame = s.root->Object().AddComponent<SettingFrame>();
     s.close->onClick.Add([frame] { frame->CloseButtonPressed(); });
+    frame->backButton = s.close;
     td::SceneObject* b = s.body;
 
     // Sound: a label, its state and a switch.
@@ -164,6 +165,7 @@ FeedbackFrame* FeedbackFrame::Build(td::SceneObject* parent, std::string file) {
     frame->feedbackFile = std::move(file);
     frame->formRect_ = s.root;
     s.close->onClick.Add([frame] { frame->CloseButtonPressed(); });
+    frame->backButton = s.close;
     td::SceneObject* b = s.body;
 
     Line(b, "Ask", "Tell us what you think of the game", 44, FontFace::BodyBold, kInk, {0, -50}, {820, 70});
