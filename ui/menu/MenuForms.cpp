@@ -113,7 +113,8 @@ SettingFrame* SettingFrame::Build(td::SceneObject* parent) {
 
 void SettingFrame::Start() {
     CarUserDataManager* user = CarUserDataManager::Instance();
-    SetIsMusicOn(!(user && user->IsSoundDisabled()));
+    // A run started silent (--mute) shows the sound as off until the player turns it on.
+    SetIsMusicOn(!(user && user->IsSoundDisabled()) && !td::AudioListener::Silenced());
 }
 
 void SettingFrame::SetIsMusicOn(bool on) {
@@ -133,7 +134,8 @@ void SettingFrame::SetIsMusicOn(bool on) {
 
 void SettingFrame::OnMusicButtonTap() {
     CarUserDataManager* user = CarUserDataManager::Instance();
-    const bool off = !(user && user->IsSoundDisabled());
+    const bool off = !(user && user->IsSoundDisabled()) && !td::AudioListener::Silenced();
+    if (!off) td::AudioListener::EndSilence();
     if (user) user->SetIsSoundDisabled(off);
     Analytics::DesignEvent("setting_sound_click", off ? 1.0f : 0.0f);
     td::AudioListener::SetVolume(off ? 0.0f : 1.0f);
