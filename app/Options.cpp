@@ -73,6 +73,8 @@ const char* Usage() {
            "  --autopilot-decline   the autopilot declines every offer\n"
            "  --draw                headless: draw every frame\n"
            "  --level N             play level N (0 is the first) in level mode, for this run only\n"
+           "  --server URL          the game server (http://HOST:PORT), kept as a setting; off: play "
+           "offline\n"
            "  --help                this text\n";
 }
 
@@ -131,6 +133,15 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return false;
             }
             o.remote.emplace_back(v);
+        } else if (a == "--server") {
+            if (!value(v)) return false;
+            const bool web = v.rfind("http://", 0) == 0 || v.rfind("https://", 0) == 0;
+            if (v != "off" &&
+                (!web || v.size() < 10 || v.find_first_of(" \t\r\n\"") != std::string_view::npos)) {
+                error = "--server needs http://HOST:PORT (or off), got \"" + std::string(v) + "\"";
+                return false;
+            }
+            o.server = std::string(v);
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--frames") {

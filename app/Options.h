@@ -29,6 +29,7 @@ struct Options {
     bool autopilotDecline = false; // the autopilot declines every offer (continues, bonuses)
     bool draw = false;             // headless: draw every frame, not only those saved as pictures
     int level = -1;                // a level to play (0-based index into the level list); -1: none
+    std::string server;            // --server URL ("off": forget the stored one)
     bool help = false;
 };
 
