@@ -30,52 +30,25 @@ cmake --build "$build" --target tetherdrift-server tetherdrift >/dev/null
 server=$(find "$build" -maxdepth 2 -type f -name tetherdrift-server -perm -u+x | head -n 1)
 [ -n "$server" ] || { echo "serve: no tetherdrift-server in $build" >&2; exit 1; }
 
-tmp=""
-pgbin=""
+pgdir=""
 spid=""
-as_pg=()
 cleanup() {
   trap - EXIT INT TERM
   if [ -n "$spid" ]; then kill "$spid" 2>/dev/null || true; wait "$spid" 2>/dev/null || true; fi
-  if [ -n "$tmp" ] && [ -d "$tmp/data" ]; then
-    "${as_pg[@]}" "$pgbin/pg_ctl" -D "$tmp/data" -m fast -w stop >/dev/null 2>&1 || true
-  fi
-  [ -n "$tmp" ] && rm -rf "$tmp"
+  [ -n "$pgdir" ] && bash "$here/scripts/pg-cluster.sh" stop "$pgdir"
+  return 0
 }
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
 if [ "$postgres" = 1 ]; then
-  pgbin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
-  if [ -z "$pgbin" ]; then
-    echo "serve: installing postgresql" >&2
-    sudo=(); [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends postgresql >/dev/null
-    pgbin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
-  fi
-  tmp=$(mktemp -d /tmp/tetherdrift-pg.XXXXXX)
-  # PostgreSQL refuses to run as root: the cluster then belongs to the postgres account.
-  if [ "$(id -u)" -eq 0 ]; then
-    chown postgres "$tmp"
-    as_pg=(runuser -u postgres --)
-  fi
-  # A random password for this cluster only; it reaches the server through the environment,
-  # never a command line.
-  password=$(head -c 24 /dev/urandom | od -An -tx1 | tr -d ' \n')
-  printf '%s\n' "$password" >"$tmp/pw"
-  [ "$(id -u)" -eq 0 ] && chown postgres "$tmp/pw"
-  "${as_pg[@]}" "$pgbin/initdb" -D "$tmp/data" -U tetherdrift --pwfile="$tmp/pw" --auth=scram-sha-256 \
-    -E UTF8 --locale=C >"$tmp/initdb.log" 2>&1 || { cat "$tmp/initdb.log" >&2; exit 1; }
-  rm -f "$tmp/pw"
-  pgport=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-  "${as_pg[@]}" "$pgbin/pg_ctl" -D "$tmp/data" -l "$tmp/postgres.log" -w -t 60 \
-    -o "-c listen_addresses=127.0.0.1 -p $pgport -k $tmp -c fsync=on" start >/dev/null ||
-    { cat "$tmp/postgres.log" >&2; exit 1; }
-  export PGPASSWORD=$password
-  "$pgbin/createdb" -h 127.0.0.1 -p "$pgport" -U tetherdrift tetherdrift
-  db="postgres://tetherdrift@127.0.0.1:$pgport/tetherdrift"
-  echo "serve: PostgreSQL on 127.0.0.1:$pgport (in $tmp, removed on exit)" >&2
+  pgdir=$(mktemp -d /tmp/tetherdrift-pg.XXXXXX)
+  db=$(bash "$here/scripts/pg-cluster.sh" start "$pgdir")
+  # The password reaches the server through the environment, never a command line.
+  PGPASSWORD=$(cat "$pgdir/password")
+  export PGPASSWORD
+  echo "serve: PostgreSQL at ${db#postgres://} (in $pgdir, removed on exit)" >&2
 else
   data=${TD_SERVER_DATA:-"$build/server"}
   mkdir -p "$data"
