@@ -120,6 +120,8 @@ const char* Usage() {
            "                        skip-mission claim-daily collect-offline collect-level feedback:TEXT\n"
            "  --audio-out FILE.wav  also write the game's mixed sound to FILE.wav (16-bit PCM), headless "
            "too\n"
+           "  --server URL          the game server (http://HOST:PORT), kept as a setting; off: play "
+           "offline\n"
            "  --help                this text\n";
 }
 
@@ -182,6 +184,14 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(v)) return false;
             if (!CheckAction(v, error)) return false;
             o.actions.emplace_back(v);
+        } else if (a == "--server") {
+            const bool web = v.rfind("http://", 0) == 0 || v.rfind("https://", 0) == 0;
+            if (v != "off" &&
+                (!web || v.size() < 10 || v.find_first_of(" \t\r\n\"") != std::string_view::npos)) {
+                error = "--server needs http://HOST:PORT (or off), got \"" + std::string(v) + "\"";
+                return false;
+            }
+            o.server = std::string(v);
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--frames") {

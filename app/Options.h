@@ -32,6 +32,7 @@ struct Options {
     int level = -1;                   // a level to play (0-based index into the level list); -1: none
     std::vector<std::string> actions; // --do: player actions to run in order once start-up settles
     std::string audioOut;             // also write the game's mixed sound to this WAV file
+    std::string server;               // --server URL ("off": forget the stored one)
     bool help = false;
 };
 

@@ -53,6 +53,9 @@
 
 namespace {
 
+// The preferences key of the game server's address (empty: offline).
+constexpr const char* kServerSettingKey = "server_url";
+
 struct FrameStats {
     long long frames = 0;
     double seconds = 0;    // time spent inside Tick
@@ -139,10 +142,20 @@ int main(int argc, char** argv) {
         return 0;
     }
     td::Prefs::SetCurrent(prefs.get());
+    // The game server is a setting: --server sets it (off clears it), later starts keep it.
+    std::string server = opt.server;
+    if (server == "off") {
+        prefs->SetString(kServerSettingKey, "");
+        server.clear();
+    } else if (!server.empty()) {
+        prefs->SetString(kServerSettingKey, server);
+    } else {
+        server = prefs->GetString(kServerSettingKey, "");
+    }
     // Crash reporter, analytics file and games service; outlives the engine, so the last events are written.
     HalyardSDK::HalyardServices publisher({opt.dataDir.empty() ? td::Prefs::DefaultDataDir() : opt.dataDir,
                                            prefs->Location(), opt.analyticsOff, opt.gamesOffline,
-                                           opt.headless});
+                                           opt.headless, server});
 
     GameContent content;
     if (!content.Load()) {

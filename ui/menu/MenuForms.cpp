@@ -11,6 +11,7 @@
 #include "game/GameManager.h"
 #include "platform/Analytics.h"
 #include "platform/MainThreadDispatcher.h"
+#include "platform/OnlineClient.h"
 #include "progress/ActionSave.h"
 #include "progress/CarUserDataManager.h"
 #include "progress/Currency.h"
@@ -335,6 +336,8 @@ void FeedbackFrame::SubmitButtonPressed() {
     // The message stays on the device; the analytics hear that one was written, never its words.
     if (!AppendFeedback(feedbackFile, inputField->Text()))
         Toast::Instance().ShowToast("Your message could not be saved");
+    // With a game server, the message also goes to its feedback inbox (through the outbox).
+    HalyardSDK::OnlineInbox::Feedback(inputField->Text());
     GameManager* gm = GameManager::Instance();
     // The reward needs the coin counter of the scene; without one it stays to be earned.
     if (!earned && gm && gm->CurrencyPanel) {
