@@ -6,8 +6,35 @@
 
 namespace {
 
+// Decimal text and nothing else: an optional minus, digits, and for fractions a point and an
+// exponent. No blanks, no plus sign, no hexadecimal, no "inf" or "nan".
+bool PlainDecimal(std::string_view t, bool fraction) {
+    std::size_t i = 0;
+    if (i < t.size() && t[i] == '-') ++i;
+    const std::size_t digits0 = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+        ++i;
+    bool any = i > digits0;
+    if (fraction && i < t.size() && t[i] == '.') {
+        const std::size_t f0 = ++i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+            ++i;
+        any = any || i > f0;
+    }
+    if (!any) return false;
+    if (fraction && i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+        const std::size_t e0 = i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+            ++i;
+        if (i == e0) return false;
+    }
+    return i == t.size();
+}
+
 bool ParseInt(std::string_view text, long long lo, long long hi, long long& out) {
-    if (text.empty()) return false;
+    if (!PlainDecimal(text, false)) return false;
     std::string s(text);
     char* end = nullptr;
     errno = 0;
@@ -18,7 +45,7 @@ bool ParseInt(std::string_view text, long long lo, long long hi, long long& out)
 }
 
 bool ParseNumber(std::string_view text, double lo, double hi, double& out) {
-    if (text.empty()) return false;
+    if (!PlainDecimal(text, true)) return false;
     std::string s(text);
     char* end = nullptr;
     errno = 0;

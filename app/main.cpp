@@ -43,6 +43,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -112,7 +113,8 @@ int main(int argc, char** argv) {
     Options opt;
     std::string error;
     if (!ParseOptions(argc, argv, opt, error)) {
-        std::fprintf(stderr, "tetherdrift: %s\n%s", error.c_str(), Usage());
+        // What the command line held is echoed with its control characters escaped.
+        std::fprintf(stderr, "tetherdrift: %s\n%s", td::Log::Printable(error).c_str(), Usage());
         return 2;
     }
     if (opt.help) {
@@ -121,10 +123,18 @@ int main(int argc, char** argv) {
     }
     ServicesHost services;
     if (!services.Configure({opt.ads, opt.remote, opt.dataDir}, error)) {
-        std::fprintf(stderr, "tetherdrift: %s\n%s", error.c_str(), Usage());
+        std::fprintf(stderr, "tetherdrift: %s\n%s", td::Log::Printable(error).c_str(), Usage());
         return 2;
     }
-    if (!opt.assets.empty()) td::SetAssetsDirOverride(opt.assets);
+    if (!opt.assets.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(opt.assets, ec)) {
+            std::fprintf(stderr, "tetherdrift: --assets: \"%s\" is no folder\n%s",
+                         td::Log::Printable(opt.assets).c_str(), Usage());
+            return 2;
+        }
+        td::SetAssetsDirOverride(opt.assets);
+    }
     if (opt.clockOffsetDays != 0)
         td::SetFileTimeOffset(
             static_cast<td::FileTime>(std::llround(opt.clockOffsetDays * 86400.0 * 1000.0)) *
@@ -179,8 +189,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!opt.open.empty() && !CorvidGames::ScreenDirectory::Has(opt.open)) {
-        std::fprintf(stderr, "tetherdrift: no screen is called \"%s\" (--open list prints the names)\n",
-                     td::Log::Printable(opt.open).c_str());
+        std::fprintf(stderr, "tetherdrift: no screen is called \"%s\" (--open list prints the names)\n%s",
+                     td::Log::Printable(opt.open).c_str(), Usage());
         return 2;
     }
 
@@ -254,7 +264,8 @@ int main(int argc, char** argv) {
     RegisterAllScenes(engine);
     const std::string first = opt.scene.empty() ? std::string(kLoaderScene) : opt.scene;
     if (!LoadStartScene(engine, first)) {
-        std::fprintf(stderr, "tetherdrift: unknown scene \"%s\"\n", td::Log::Printable(first).c_str());
+        std::fprintf(stderr, "tetherdrift: unknown scene \"%s\"\n%s", td::Log::Printable(first).c_str(),
+                     Usage());
         return 2;
     }
     // Save problems reach the player as well as the log: the ones met while the store was
