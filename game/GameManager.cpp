@@ -327,8 +327,8 @@ void GameManager::CompleteEndGame(bool isNewHighscore) {
     } else if (!isContinueUsed && score >= Settings->MinimumScoreForContinue && CanShowReward()) {
         offered = true;
         ++continueUsedCount;
-        td::Log::Info("GameManager：CompleteEndGame： 云控次数： " + std::to_string(n) + " 已使用次数 " +
-                      std::to_string(continueUsedCount));
+        td::Log::Info("GameManager: CompleteEndGame: continues allowed by remote config: " +
+                      std::to_string(n) + ", used: " + std::to_string(continueUsedCount));
         if (n >= 1 && continueUsedCount >= n) isContinueUsed = true;
     }
     if (endGamePanel)
