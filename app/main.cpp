@@ -87,6 +87,8 @@ void WireViewport(td::InputSystem& input, td::RenderDevice& device) {
 
 #ifdef __EMSCRIPTEN__
 void (*g_webStep)() = nullptr;
+bool g_webStopAsked = false; // another tab plays now: pause, save, run no more frames
+bool g_webStopped = false;
 #endif
 
 } // namespace
@@ -95,11 +97,37 @@ void (*g_webStep)() = nullptr;
 // The page calls this when it is hidden: the browser stops animation frames then, so one
 // more frame here lets the game pause and its saves reach IndexedDB.
 extern "C" EMSCRIPTEN_KEEPALIVE void td_web_frame_now() {
-    if (g_webStep) g_webStep();
+    if (g_webStep && !g_webStopped) g_webStep();
+}
+
+// The page calls this when another tab takes over: one last frame pauses the game as a hidden
+// page does (everything is saved), then the frames stop for good.
+extern "C" EMSCRIPTEN_KEEPALIVE void td_web_stop() {
+    if (!g_webStep || g_webStopped) return;
+    g_webStopAsked = true;
+    g_webStep();
+    g_webStopped = true;
+    emscripten_cancel_main_loop();
 }
 #endif
 
+namespace {
+int RunGame(int argc, char** argv);
+} // namespace
+
 int main(int argc, char** argv) {
+    const int code = RunGame(argc, argv);
+#ifdef __EMSCRIPTEN__
+    // Only a usage error or an option that just prints ends here in a browser: the page shows it.
+    std::fflush(stdout);
+    std::cout.flush();
+    WebExited(code);
+#endif
+    return code;
+}
+
+namespace {
+int RunGame(int argc, char** argv) {
     Options opt;
     std::string error;
     if (!ParseOptions(argc, argv, opt, error)) {
@@ -272,6 +300,13 @@ int main(int argc, char** argv) {
             }
             if (!ui.HandleEvent(ev)) input.HandleEvent(ev);
         }
+#ifdef __EMSCRIPTEN__
+        if (g_webStopAsked && !paused) {
+            paused = true;
+            audio.SetAppPaused(true);
+            engine.SendApplicationPause(true);
+        }
+#endif
         if (paused) {
 #ifndef __EMSCRIPTEN__
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -406,3 +441,4 @@ int main(int argc, char** argv) {
     engine.SendApplicationQuit();
     return 0;
 }
+} // namespace
