@@ -14,6 +14,7 @@
 
 using namespace td;
 using namespace CorvidGames::EconomyLook;
+using CorvidGames::Popup::PopupBase;
 using CorvidGames::Popup::PopupManager;
 
 namespace {
@@ -95,6 +96,10 @@ void PopupPause::ToggleSound() {
     ShowSoundState();
 }
 
+void PopupPause::Back() {
+    Resume();
+}
+
 void PopupPause::Resume() {
     if (!IsClosing()) CloseAnimated();
 }
@@ -128,17 +133,10 @@ void BackKeyHandler::Update() {
     if (!input || !(input->GetKeyDown(Key::Escape) || input->GetKeyDown(Key::Back))) return;
     if (auto* ad = Engine::Current().FindObjectOfType<AdNetwork::SponsoredScreen>(); ad && ad->Showing())
         return;
-    PopupManager* pm = PopupManager::Instance();
-    if (pm) {
-        for (auto it = pm->activePopups.rbegin(); it != pm->activePopups.rend(); ++it) {
-            if ((*it)->IsClosing()) continue;
-            if (auto* pause = dynamic_cast<PopupPause*>(*it)) {
-                pause->Resume();
-            } else {
-                (*it)->CloseAnimated();
-            }
-            return;
-        }
+    // Whichever layer shows it (shop, forms, leaderboard or the game's own), the popup on top goes.
+    if (PopupBase* top = PopupManager::Topmost()) {
+        top->Back();
+        return;
     }
     PopupPause::OpenInRun();
 }
