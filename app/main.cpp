@@ -97,6 +97,8 @@ void WireViewport(td::InputSystem& input, td::RenderDevice& device) {
 
 #ifdef __EMSCRIPTEN__
 void (*g_webStep)() = nullptr;
+bool g_webStopAsked = false; // another tab plays now: pause, save, run no more frames
+bool g_webStopped = false;
 #endif
 
 } // namespace
@@ -105,11 +107,37 @@ void (*g_webStep)() = nullptr;
 // The page calls this when it is hidden: the browser stops animation frames then, so one
 // more frame here lets the game pause and its saves reach IndexedDB.
 extern "C" EMSCRIPTEN_KEEPALIVE void td_web_frame_now() {
-    if (g_webStep) g_webStep();
+    if (g_webStep && !g_webStopped) g_webStep();
+}
+
+// The page calls this when another tab takes over: one last frame pauses the game as a hidden
+// page does (everything is saved), then the frames stop for good.
+extern "C" EMSCRIPTEN_KEEPALIVE void td_web_stop() {
+    if (!g_webStep || g_webStopped) return;
+    g_webStopAsked = true;
+    g_webStep();
+    g_webStopped = true;
+    emscripten_cancel_main_loop();
 }
 #endif
 
+namespace {
+int RunGame(int argc, char** argv);
+} // namespace
+
 int main(int argc, char** argv) {
+    const int code = RunGame(argc, argv);
+#ifdef __EMSCRIPTEN__
+    // Only a usage error or an option that just prints ends here in a browser: the page shows it.
+    std::fflush(stdout);
+    std::cout.flush();
+    WebExited(code);
+#endif
+    return code;
+}
+
+namespace {
+int RunGame(int argc, char** argv) {
     Options opt;
     std::string error;
     if (!ParseOptions(argc, argv, opt, error)) {
@@ -324,6 +352,14 @@ int main(int argc, char** argv) {
             }
             if (!ui.HandleEvent(ev)) input.HandleEvent(ev);
         }
+#ifdef __EMSCRIPTEN__
+        if (g_webStopAsked && !paused) {
+            paused = true;
+            unseen = true;
+            audio.SetAppPaused(true);
+            engine.SendApplicationPause(true);
+        }
+#endif
         // An unfocused window is still drawn (resized, uncovered); a minimised one is not.
         if (paused && unseen) {
 #ifndef __EMSCRIPTEN__
@@ -483,3 +519,4 @@ int main(int argc, char** argv) {
     }
     return 0;
 }
+} // namespace
