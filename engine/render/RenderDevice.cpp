@@ -278,6 +278,12 @@ void RenderDevice::Flush() {
     indices_.clear();
 }
 
+void RenderDevice::Finish() {
+    if (!renderer_) return;
+    Flush();
+    SDL_RenderFlush(renderer_);
+}
+
 void RenderDevice::DrawGeometry(const Texture* tex, const Vertex* v, int count, const int* indices,
                                 int indexCount, BlendMode mode) {
     if (!renderer_ || count <= 0 || !v) return;

@@ -131,6 +131,8 @@ public:
     void DrawText(TextTexture& block, Vec2 anchor, TextAlign align, Color c, float unitsPerPixel = 1);
     // Submits batched geometry now.
     void Flush();
+    // Submits everything and waits until the renderer has drawn it (benchmarks, read-back).
+    void Finish();
 
     // ---- read-back ----
     // Pixels of a render target, or of the last game picture when target is null.
