@@ -245,10 +245,11 @@ int RunGame(int argc, char** argv) {
     // Nothing is heard through the null device: its clips need only their lengths.
     td::SoundBank::SetTimingOnly(std::string_view(audio.BackendName()) == "null");
     td::SoundBank::Shared().Preload(audio);
-    // The music player starts once the loops are ready; a silent device gets them at the timing rate.
-    td::MusicBank::BuildSharedInBackground(std::string_view(audio.BackendName()) == "null"
-                                               ? td::SoundBank::kTimingSampleRate
-                                               : td::SoundBank::kDefaultSampleRate);
+    // Music loops are made as the player first asks for them (a silent device gets them at the
+    // timing rate), on a worker that starts once the first frame is shown.
+    td::MusicBank::Shared().SetSampleRate(std::string_view(audio.BackendName()) == "null"
+                                              ? td::SoundBank::kTimingSampleRate
+                                              : td::SoundBank::kDefaultSampleRate);
 
     std::unique_ptr<td::RenderDevice> device;
     if (!opt.headless) {
@@ -395,7 +396,7 @@ int RunGame(int argc, char** argv) {
 #endif
         engine.Tick(dt);
         auto t1 = std::chrono::steady_clock::now();
-        ++stats.frames;
+        if (++stats.frames == 1) td::MusicBank::Shared().StartWorker();
         stats.seconds += std::chrono::duration<double>(t1 - t0).count();
 #ifdef __EMSCRIPTEN__
         stats.simSeconds += dt * static_cast<float>(steps);
