@@ -117,7 +117,8 @@ bool CheckAction(std::string_view action, std::string& error) {
 
 const char* Usage() {
     return "usage: tetherdrift [options]\n"
-           "  --window WxH          window size (default 540x960; at most 4096 a side, 3840x2160 in all)\n"
+           "  --window WxH          window size (default: 9:16, up to 540x960, fitting the screen; at most\n"
+           "                        4096 a side, 3840x2160 in all; headless pictures are 540x960)\n"
            "  --mute                start silent\n"
            "  --data-dir DIR        where saves live (default $XDG_DATA_HOME/tetherdrift)\n"
            "  --prefs-dump          print every stored key and exit\n"
@@ -144,6 +145,10 @@ const char* Usage() {
            "  --do ACTION           press a button once start-up settles (repeatable, in order):\n"
            "                        buy-car:ID buy-road:N random-car upgrade:KEY claim-mission\n"
            "                        skip-mission claim-daily collect-offline collect-level feedback:TEXT\n"
+           "  --audio-out FILE.wav  also write the game's mixed sound to FILE.wav (16-bit PCM), headless "
+           "too\n"
+           "  --server URL          the game server (http://HOST:PORT), kept as a setting; off: play "
+           "offline\n"
            "  --help                this text\n";
 }
 
@@ -206,6 +211,14 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(v)) return false;
             if (!CheckAction(v, error)) return false;
             o.actions.emplace_back(v);
+        } else if (a == "--server") {
+            const bool web = v.rfind("http://", 0) == 0 || v.rfind("https://", 0) == 0;
+            if (v != "off" &&
+                (!web || v.size() < 10 || v.find_first_of(" \t\r\n\"") != std::string_view::npos)) {
+                error = "--server needs http://HOST:PORT (or off), got \"" + std::string(v) + "\"";
+                return false;
+            }
+            o.server = std::string(v);
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--frames") {
@@ -247,6 +260,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.autopilotNoiseMs = static_cast<int>(n);
         } else if (a == "--window") {
             if (!value(v)) return false;
+            o.windowSet = true;
             if (!ParseSize(v, o.windowW, o.windowH)) {
                 error = "--window needs WIDTHxHEIGHT such as 540x960, each side 64 to 4096 and at most "
                         "3840x2160 pixels in all, got \"" +
@@ -254,7 +268,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return false;
             }
         } else if (a == "--data-dir" || a == "--scene" || a == "--screenshot" || a == "--assets" ||
-                   a == "--report" || a == "--open" || a == "--ads") {
+                   a == "--report" || a == "--open" || a == "--ads" || a == "--audio-out") {
             if (!value(v)) return false;
             if (v.empty()) {
                 error = std::string(a) + " needs a non-empty value";
@@ -268,6 +282,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (a == "--report") o.report = s;
             if (a == "--open") o.open = s;
             if (a == "--ads") o.ads = s;
+            if (a == "--audio-out") o.audioOut = s;
         } else {
             error = "unknown option \"" + std::string(a) + "\"";
             return false;

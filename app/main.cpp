@@ -31,6 +31,8 @@
 #include "services/HalyardServices.h"
 #include "services/ServicesHost.h"
 #include "services/Toast.h"
+#include "ui/PopupManager.h"
+#include "ui/PopupPause.h"
 #ifdef __EMSCRIPTEN__
 #include "app/WebHooks.h"
 #include "engine/prefs/SaveSync.h"
@@ -51,6 +53,9 @@
 #endif
 
 namespace {
+
+// The preferences key of the game server's address (empty: offline).
+constexpr const char* kServerSettingKey = "server_url";
 
 struct FrameStats {
     long long frames = 0;
@@ -92,6 +97,8 @@ void WireViewport(td::InputSystem& input, td::RenderDevice& device) {
 
 #ifdef __EMSCRIPTEN__
 void (*g_webStep)() = nullptr;
+bool g_webStopAsked = false; // another tab plays now: pause, save, run no more frames
+bool g_webStopped = false;
 #endif
 
 } // namespace
@@ -100,11 +107,37 @@ void (*g_webStep)() = nullptr;
 // The page calls this when it is hidden: the browser stops animation frames then, so one
 // more frame here lets the game pause and its saves reach IndexedDB.
 extern "C" EMSCRIPTEN_KEEPALIVE void td_web_frame_now() {
-    if (g_webStep) g_webStep();
+    if (g_webStep && !g_webStopped) g_webStep();
+}
+
+// The page calls this when another tab takes over: one last frame pauses the game as a hidden
+// page does (everything is saved), then the frames stop for good.
+extern "C" EMSCRIPTEN_KEEPALIVE void td_web_stop() {
+    if (!g_webStep || g_webStopped) return;
+    g_webStopAsked = true;
+    g_webStep();
+    g_webStopped = true;
+    emscripten_cancel_main_loop();
 }
 #endif
 
+namespace {
+int RunGame(int argc, char** argv);
+} // namespace
+
 int main(int argc, char** argv) {
+    const int code = RunGame(argc, argv);
+#ifdef __EMSCRIPTEN__
+    // Only a usage error or an option that just prints ends here in a browser: the page shows it.
+    std::fflush(stdout);
+    std::cout.flush();
+    WebExited(code);
+#endif
+    return code;
+}
+
+namespace {
+int RunGame(int argc, char** argv) {
     Options opt;
     std::string error;
     if (!ParseOptions(argc, argv, opt, error)) {
@@ -147,10 +180,20 @@ int main(int argc, char** argv) {
         return 0;
     }
     td::Prefs::SetCurrent(prefs.get());
+    // The game server is a setting: --server sets it (off clears it), later starts keep it.
+    std::string server = opt.server;
+    if (server == "off") {
+        prefs->SetString(kServerSettingKey, "");
+        server.clear();
+    } else if (!server.empty()) {
+        prefs->SetString(kServerSettingKey, server);
+    } else {
+        server = prefs->GetString(kServerSettingKey, "");
+    }
     // Crash reporter, analytics file and games service; outlives the engine, so the last events are written.
     HalyardSDK::HalyardServices publisher({opt.dataDir.empty() ? td::Prefs::DefaultDataDir() : opt.dataDir,
                                            prefs->Location(), opt.analyticsOff, opt.gamesOffline,
-                                           opt.headless});
+                                           opt.headless, server});
 
     GameContent content;
     if (!content.Load()) {
@@ -190,22 +233,30 @@ int main(int argc, char** argv) {
     td::PhysicsWorld physics(&engine);
     td::InputSystem input;
     engine.AddSystem(&input);
-    td::AudioSystem audio(
-        {.backend = opt.headless ? td::AudioBackend::Null : td::AudioBackend::Sdl, .muted = opt.mute});
+    td::AudioSystem audio({.backend = opt.headless ? td::AudioBackend::Null : td::AudioBackend::Sdl,
+                           .muted = opt.mute,
+                           .outFile = opt.audioOut});
+    if (!audio.OutputProblem().empty()) {
+        std::fprintf(stderr, "tetherdrift: --audio-out: %s\n",
+                     td::Log::Printable(audio.OutputProblem()).c_str());
+        return 1;
+    }
     engine.AddSystem(&audio);
     // Nothing is heard through the null device: its clips need only their lengths.
     td::SoundBank::SetTimingOnly(std::string_view(audio.BackendName()) == "null");
     td::SoundBank::Shared().Preload(audio);
-    // The music player starts once the loops are ready; a silent device gets them at the timing rate.
-    td::MusicBank::BuildSharedInBackground(std::string_view(audio.BackendName()) == "null"
-                                               ? td::SoundBank::kTimingSampleRate
-                                               : td::SoundBank::kDefaultSampleRate);
+    // Music loops are made as the player first asks for them (a silent device gets them at the
+    // timing rate), on a worker that starts once the first frame is shown.
+    td::MusicBank::Shared().SetSampleRate(std::string_view(audio.BackendName()) == "null"
+                                              ? td::SoundBank::kTimingSampleRate
+                                              : td::SoundBank::kDefaultSampleRate);
 
     std::unique_ptr<td::RenderDevice> device;
     if (!opt.headless) {
         td::WindowOptions wo;
-        wo.width = opt.windowW;
-        wo.height = opt.windowH;
+        // Without --window the window takes the largest 9:16 size that fits the screen.
+        wo.width = opt.windowSet ? opt.windowW : 0;
+        wo.height = opt.windowSet ? opt.windowH : 0;
         device = td::SdlWindowDevice::Create(wo);
         if (!device) {
             td::Log::Error(
@@ -264,7 +315,7 @@ int main(int argc, char** argv) {
     long long doTries = 0;
     // The first of the --screenshot-every pictures that could not be written.
     std::string failedShot;
-    bool quit = false, paused = false;
+    bool quit = false, paused = false, unseen = false;
     // A headless run draws only the frames whose picture it saves, unless --draw asks for all.
     const bool drawEvery = !opt.headless || opt.draw;
     auto last = std::chrono::steady_clock::now();
@@ -284,11 +335,15 @@ int main(int argc, char** argv) {
                 const W we = ev.window;
                 const bool away = we == W::FocusLost || we == W::Minimized || we == W::Hidden;
                 const bool back = we == W::FocusGained || we == W::Restored || we == W::Shown;
+                if (we == W::Minimized || we == W::Hidden) unseen = true;
+                if (back) unseen = false;
                 if (away && !paused) {
-                    // As on a phone sent to the background: nothing runs unseen.
+                    // As on a phone sent to the background: the sound stops and a run waits
+                    // behind the pause overlay, so the player resumes it when ready.
                     paused = true;
                     audio.SetAppPaused(true);
                     engine.SendApplicationPause(true);
+                    PopupPause::OpenInRun();
                 } else if (back && paused) {
                     paused = false;
                     audio.SetAppPaused(false);
@@ -298,7 +353,16 @@ int main(int argc, char** argv) {
             }
             if (!ui.HandleEvent(ev)) input.HandleEvent(ev);
         }
-        if (paused) {
+#ifdef __EMSCRIPTEN__
+        if (g_webStopAsked && !paused) {
+            paused = true;
+            unseen = true;
+            audio.SetAppPaused(true);
+            engine.SendApplicationPause(true);
+        }
+#endif
+        // An unfocused window is still drawn (resized, uncovered); a minimised one is not.
+        if (paused && unseen) {
 #ifndef __EMSCRIPTEN__
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
 #endif
@@ -332,7 +396,7 @@ int main(int argc, char** argv) {
 #endif
         engine.Tick(dt);
         auto t1 = std::chrono::steady_clock::now();
-        ++stats.frames;
+        if (++stats.frames == 1) td::MusicBank::Shared().StartWorker();
         stats.seconds += std::chrono::duration<double>(t1 - t0).count();
 #ifdef __EMSCRIPTEN__
         stats.simSeconds += dt * static_cast<float>(steps);
@@ -440,6 +504,7 @@ int main(int argc, char** argv) {
         while (doResults.size() < opt.actions.size())
             doResults.emplace_back("not done: the run ended first");
         r.SetStrings("do_results", doResults);
+        r.SetStrings("open_popups", CorvidGames::Popup::PopupManager::OpenScreenNames());
         std::string reportError;
         if (!r.WriteFile(opt.report, reportError)) {
             std::fprintf(stderr, "tetherdrift: %s\n", reportError.c_str());
@@ -448,5 +513,11 @@ int main(int argc, char** argv) {
         }
     }
     engine.SendApplicationQuit();
+    if (!audio.FinishOutput()) {
+        std::fprintf(stderr, "tetherdrift: --audio-out: writing %s failed (disk full?)\n",
+                     opt.audioOut.c_str());
+        return 1;
+    }
     return 0;
 }
+} // namespace

@@ -122,6 +122,11 @@ void LevelEndCollect::OpenBox(bool withCar) {
     if (boxAnimation) boxAnimation->Play(withCar ? kOpenWithCarState : kOpenState);
 }
 
+void LevelEndCollect::Back() {
+    // Before the box opens, backing out takes the reward; after, the box closes on its own.
+    if (!opened_ && collectButton && collectButton->ActiveInHierarchy()) CollectButtonPressed();
+}
+
 void LevelEndCollect::CollectButtonPressed() {
     if (opened_) return;
     const bool coins = result.Reward > 0 && baseLevel.rewardType == LevelRewardTypes::Coin;

@@ -110,6 +110,7 @@ void PopupMarket::OnBonusCollected() {
 }
 
 void PopupMarket::ClickTab(int tab) {
+    shownTab_ = tab;
     if (marketHandler) marketHandler->ClickTab(tab);
     if (marketRoadHandler) marketRoadHandler->ClickTab(tab);
     OnTabShown.Invoke(tab);

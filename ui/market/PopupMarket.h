@@ -12,6 +12,7 @@ struct GameSettings;
 
 class PopupMarket : public CorvidGames::Popup::PopupBase {
 public:
+    std::string ScreenName() const override { return shownTab_ == 1 ? "market:roads" : "market"; }
     static constexpr const char* MARKET_SHOW = "market_show";
     static constexpr const char* MARKET_CLOSE = "market_close";
     static constexpr const char* TimestampKey = "Timestamp";
@@ -52,4 +53,5 @@ private:
     std::uint32_t timesAwardedGeneration_ = 0;
     int _timesAwarded = 0;
     td::ListenerId bonusListener_ = 0, updateListener_ = 0;
+    int shownTab_ = 0;
 };
