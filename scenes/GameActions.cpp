@@ -256,19 +256,30 @@ Answer Feedback(std::string_view text) {
 
 int g_readyFrames = 0;
 
+// An action that happened while the store lives in memory happened for this session only.
+std::optional<std::string> Told(std::optional<std::string> answer) {
+    if (answer && *answer == "ok" && !td::Prefs::Current().Persistent())
+        *answer = "ok, for this session only: progress can't be saved";
+    return answer;
+}
+
+template <Answer (*Action)(std::string_view)> Answer Tell(std::string_view arg) {
+    return Told(Action(arg));
+}
+
 } // namespace
 
 void RegisterGameActions() {
-    ActionDirectory::Register("buy-car", BuyCar);
-    ActionDirectory::Register("buy-road", BuyRoad);
-    ActionDirectory::Register("random-car", RandomCar);
-    ActionDirectory::Register("upgrade", Upgrade);
-    ActionDirectory::Register("claim-mission", ClaimMission);
-    ActionDirectory::Register("skip-mission", SkipMission);
-    ActionDirectory::Register("claim-daily", ClaimDaily);
-    ActionDirectory::Register("collect-offline", CollectOffline);
-    ActionDirectory::Register("collect-level", CollectLevel);
-    ActionDirectory::Register("feedback", Feedback);
+    ActionDirectory::Register("buy-car", Tell<BuyCar>);
+    ActionDirectory::Register("buy-road", Tell<BuyRoad>);
+    ActionDirectory::Register("random-car", Tell<RandomCar>);
+    ActionDirectory::Register("upgrade", Tell<Upgrade>);
+    ActionDirectory::Register("claim-mission", Tell<ClaimMission>);
+    ActionDirectory::Register("skip-mission", Tell<SkipMission>);
+    ActionDirectory::Register("claim-daily", Tell<ClaimDaily>);
+    ActionDirectory::Register("collect-offline", Tell<CollectOffline>);
+    ActionDirectory::Register("collect-level", Tell<CollectLevel>);
+    ActionDirectory::Register("feedback", Tell<Feedback>);
 }
 
 bool GameActionsReady() {
