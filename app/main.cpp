@@ -256,6 +256,7 @@ int main(int argc, char** argv) {
     gameOptions.autopilotNoiseMs = opt.autopilotNoiseMs;
     gameOptions.autopilotDecline = opt.autopilotDecline;
     gameOptions.startLevel = opt.level;
+    gameOptions.ghost = opt.replay.empty() ? opt.ghost : 0;
     gameOptions.content = &content;
     gameOptions.post = &render.Post();
     gameOptions.games = publisher.Games();

@@ -96,6 +96,7 @@ void RunTape::SceneBuilding(std::uint32_t runNumber) {
     tick_ = 0;
     lastTickFrame_ = -1;
     touching_ = roped_ = runStarted_ = false;
+    runStartTick_ = 0;
     drifts_ = perfects_ = 0;
     cursor_ = 0;
     poses_.clear();
@@ -142,7 +143,6 @@ void RunTape::Add(replay::EventKind kind, std::uint32_t tick) {
 }
 
 void RunTape::Tick(bool& touching, bool& down) {
-    if (state_ == State::Off) return;
     using K = replay::EventKind;
     if (state_ == State::Playing) {
         bool pressed = false;
@@ -185,10 +185,13 @@ void RunTape::Tick(bool& touching, bool& down) {
         touching_ = touching;
     }
     if (GameManager* gm = GameManager::Instance()) {
-        if (gm->IsStarted()) runStarted_ = true;
+        if (gm->IsStarted() && !runStarted_) {
+            runStarted_ = true;
+            runStartTick_ = tick_;
+        }
         if (Car* car = gm->car) {
             const td::Vec3 p = car->Object().Position();
-            poses_.push_back({p.x, p.y, car->Object().Rotation()});
+            if (state_ != State::Off) poses_.push_back({p.x, p.y, car->Object().Rotation()});
             const bool roped = car->HasActiveRopeConnection;
             if (roped_ && !roped && !gm->IsFinished()) ++drifts_;
             roped_ = roped;

@@ -82,7 +82,7 @@ void SaveEndedRun() {
         replay::ReplayFile old;
         if (!ReadKept(kept, old) || ReplayBeats(h, old.header)) {
             Write(kept, bytes);
-            Write(GhostPathFor(kept), EncodeGhost(tape.Poses(), h.finishSeconds));
+            Write(GhostPathFor(kept), EncodeGhost({tape.Poses(), tape.RunStartTick(), h.finishSeconds}));
         }
     }
     if (!written.empty() && h.claimedScore > g_keeper.bestScore) {
@@ -120,13 +120,15 @@ bool ReplayBeats(const replay::ReplayHeader& run, const replay::ReplayHeader& ke
     return run.claimedScore > kept.claimedScore;
 }
 
-std::vector<std::uint8_t> EncodeGhost(const std::vector<CarPose>& poses, float finishSeconds) {
+std::vector<std::uint8_t> EncodeGhost(const GhostTrack& ghost) {
+    const std::vector<CarPose>& poses = ghost.poses;
     std::vector<std::uint8_t> b;
-    b.reserve(16 + poses.size() * 12);
+    b.reserve(20 + poses.size() * 12);
     for (char c : kGhostMagic)
         b.push_back(static_cast<std::uint8_t>(c));
     PutU32(b, static_cast<std::uint32_t>(poses.size()));
-    PutU32(b, std::bit_cast<std::uint32_t>(finishSeconds));
+    PutU32(b, ghost.startTick);
+    PutU32(b, std::bit_cast<std::uint32_t>(ghost.finishSeconds));
     for (const CarPose& p : poses) {
         PutU32(b, std::bit_cast<std::uint32_t>(p.x));
         PutU32(b, std::bit_cast<std::uint32_t>(p.y));
@@ -136,20 +138,32 @@ std::vector<std::uint8_t> EncodeGhost(const std::vector<CarPose>& poses, float f
     return b;
 }
 
-bool DecodeGhost(std::span<const std::uint8_t> b, std::vector<CarPose>& poses, float& finishSeconds) {
-    poses.clear();
-    if (b.size() < 16 || !std::equal(std::begin(kGhostMagic), std::end(kGhostMagic), b.begin())) return false;
+bool DecodeGhost(std::span<const std::uint8_t> b, GhostTrack& ghost) {
+    ghost = {};
+    if (b.size() < 20 || !std::equal(std::begin(kGhostMagic), std::end(kGhostMagic), b.begin())) return false;
     const std::uint32_t n = GetU32(b, 4);
-    if (n > replay::kMaxFrames || b.size() != 16 + static_cast<std::size_t>(n) * 12) return false;
+    if (n > replay::kMaxFrames || b.size() != 20 + static_cast<std::size_t>(n) * 12) return false;
     if (GetU32(b, b.size() - 4) != replay::Crc32(b.first(b.size() - 4))) return false;
-    finishSeconds = std::bit_cast<float>(GetU32(b, 8));
-    poses.resize(n);
+    ghost.startTick = GetU32(b, 8);
+    ghost.finishSeconds = std::bit_cast<float>(GetU32(b, 12));
+    ghost.poses.resize(n);
     for (std::uint32_t i = 0; i < n; ++i) {
-        const std::size_t at = 12 + static_cast<std::size_t>(i) * 12;
-        poses[i] = {std::bit_cast<float>(GetU32(b, at)), std::bit_cast<float>(GetU32(b, at + 4)),
-                    std::bit_cast<float>(GetU32(b, at + 8))};
+        const std::size_t at = 16 + static_cast<std::size_t>(i) * 12;
+        ghost.poses[i] = {std::bit_cast<float>(GetU32(b, at)), std::bit_cast<float>(GetU32(b, at + 4)),
+                          std::bit_cast<float>(GetU32(b, at + 8))};
     }
     return true;
+}
+
+bool LoadGhost(const std::string& dataDir, replay::Mode mode, int level, replay::ReplayFile& run,
+               GhostTrack& ghost) {
+    if (dataDir.empty()) return false;
+    const std::string path = KeptReplayPath(dataDir, mode, level);
+    std::vector<std::uint8_t> bytes;
+    std::string reason;
+    if (!ReadKept(path, run) || run.header.build != replay::BuildKey()) return false;
+    if (!replay::ReadFileBytes(GhostPathFor(path), bytes, reason) || !DecodeGhost(bytes, ghost)) return false;
+    return !ghost.poses.empty();
 }
 
 std::vector<KeptReplay> ListKeptReplays(const std::string& dataDir) {

@@ -78,9 +78,18 @@ std::string GhostPathFor(const std::string& replayPath);
 // Whether a run with these claims beats the one kept (levels: passed, then stars, then time).
 bool ReplayBeats(const replay::ReplayHeader& run, const replay::ReplayHeader& kept);
 
-// A ghost track: the car's pose at every tick of a run.
-std::vector<std::uint8_t> EncodeGhost(const std::vector<CarPose>& poses, float finishSeconds);
-bool DecodeGhost(std::span<const std::uint8_t> bytes, std::vector<CarPose>& poses, float& finishSeconds);
+// A ghost track: the car's pose at every tick of a run's scene, the tick its run started and,
+// in a level, its time at the finish. Kept next to the replay (replays/endless.ghost).
+struct GhostTrack {
+    std::vector<CarPose> poses;
+    std::uint32_t startTick = 0;
+    float finishSeconds = 0;
+};
+std::vector<std::uint8_t> EncodeGhost(const GhostTrack& ghost);
+bool DecodeGhost(std::span<const std::uint8_t> bytes, GhostTrack& ghost);
+// The kept best of that mode and level with its ghost, when both read and the replay is of this build.
+bool LoadGhost(const std::string& dataDir, replay::Mode mode, int level, replay::ReplayFile& run,
+               GhostTrack& ghost);
 
 // The data folder's bests, for the replays list: one entry per kept file that reads.
 struct KeptReplay {
