@@ -99,6 +99,7 @@ void RunTape::SceneBuilding(std::uint32_t runNumber) {
     runStartTick_ = 0;
     drifts_ = perfects_ = 0;
     cursor_ = 0;
+    played_ = {};
     poses_.clear();
     if (state_ == State::Playing) {
         if (started_) {
@@ -216,12 +217,10 @@ void RunTape::NotePerfect() {
 
 void RunTape::NoteLevelEnd(bool passed, int stars, float seconds) {
     if (state_ == State::Off) return;
-    replay::ReplayHeader& h = file_.header;
-    if (state_ == State::Recording) {
-        h.levelPassed = passed;
-        h.stars = stars;
-        h.finishSeconds = seconds;
-    }
+    replay::ReplayHeader& h = state_ == State::Recording ? file_.header : played_;
+    h.levelPassed = passed;
+    h.stars = stars;
+    h.finishSeconds = seconds;
 }
 
 bool RunTape::ContinueDue() {

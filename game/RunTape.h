@@ -72,6 +72,8 @@ public:
     int Drifts() const { return drifts_; }
     int PerfectDrifts() const { return perfects_; }
     bool RunStarted() const { return runStarted_; }
+    // A playback's level result as the re-simulation reached it (levelPassed, stars, finishSeconds).
+    const replay::ReplayHeader& PlayedLevelEnd() const { return played_; }
     // The tick at which the run of this scene started (its start tap took effect).
     std::uint32_t RunStartTick() const { return runStartTick_; }
 
@@ -94,6 +96,7 @@ private:
     bool roped_ = false;
     int drifts_ = 0, perfects_ = 0;
     // Playback.
+    replay::ReplayHeader played_;
     std::size_t cursor_ = 0;
     float scaleBeforePause_ = 1;
 };

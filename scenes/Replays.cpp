@@ -314,6 +314,10 @@ ReplayVerdict VerifyReplay(std::span<const std::uint8_t> bytes) {
         for (long long i = 0; i < limit && !tape.PlaybackDone(); ++i)
             engine.Tick(static_cast<float>(replay::kTickSeconds));
         if (GameManager* gm = GameManager::Instance()) score = gm->Score();
+        const replay::ReplayHeader& reached = tape.PlayedLevelEnd();
+        v.levelPassed = reached.levelPassed;
+        v.stars = reached.stars;
+        v.finishSeconds = reached.finishSeconds;
         v.drifts = tape.Drifts();
         v.perfectDrifts = tape.PerfectDrifts();
         const bool done = tape.PlaybackDone();
@@ -325,8 +329,15 @@ ReplayVerdict VerifyReplay(std::span<const std::uint8_t> bytes) {
     }
     td::Prefs::SetCurrent(before);
     v.score = score;
-    v.valid = v.reasonCode.empty() && score == h.claimedScore;
-    if (v.reasonCode.empty() && !v.valid) {
+    v.level = h.mode == replay::Mode::Level;
+    const bool levelAgrees = !v.level || (v.levelPassed == h.levelPassed && v.stars == h.stars &&
+                                          std::bit_cast<std::uint32_t>(v.finishSeconds) ==
+                                              std::bit_cast<std::uint32_t>(h.finishSeconds));
+    v.valid = v.reasonCode.empty() && score == h.claimedScore && levelAgrees;
+    if (v.reasonCode.empty() && score == h.claimedScore && !levelAgrees) {
+        v.reasonCode = "level-result";
+        v.reason = "the re-simulated level result is not the claimed one (tampered or diverged)";
+    } else if (v.reasonCode.empty() && !v.valid) {
         v.reasonCode = "score";
         v.reason = "the re-simulated score " + std::to_string(score) + " is not the claimed " +
                    std::to_string(h.claimedScore) + " (tampered or diverged)";
@@ -348,7 +359,13 @@ std::string VerdictJson(const ReplayVerdict& v) {
         "\"drifts\": %d, \"perfect_drifts\": %d, \"build\": \"%s\", \"reason\": \"",
         v.valid ? "true" : "false", v.score, v.claimedScore, v.seconds, v.frames, v.drifts, v.perfectDrifts,
         v.build.c_str());
-    return std::string(buf) + reason + "\", \"reason_code\": \"" + v.reasonCode + "\"}";
+    std::string out = std::string(buf) + reason + "\", \"reason_code\": \"" + v.reasonCode + "\"";
+    if (v.level) {
+        std::snprintf(buf, sizeof buf, ", \"level_passed\": %s, \"stars\": %d, \"finish_seconds\": %.3f",
+                      v.levelPassed ? "true" : "false", v.stars, static_cast<double>(v.finishSeconds));
+        out += buf;
+    }
+    return out + "}";
 }
 
 int VerdictExitCode(const ReplayVerdict& v) {

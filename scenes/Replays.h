@@ -35,14 +35,19 @@
 
 struct ReplayVerdict {
     bool readable = false; // the file could be read (else `reason` says why, exit 2)
-    bool valid = false;    // the simulated score is the claimed one (exit 0; else 3)
+    bool valid = false;    // the simulated score (and a level's result) is the claimed one (exit 0; else 3)
     int score = 0;         // reached by the re-simulation
     int claimedScore = 0;  // what the file says
     double seconds = 0;    // the run's length in game ticks, as seconds
     long long frames = 0;  // ticks the file covers
     int drifts = 0;        // counted by the re-simulation
     int perfectDrifts = 0;
-    std::string build;      // the file's build key (16 hex digits)
+    std::string build; // the file's build key (16 hex digits)
+    // Level mode: the result the re-simulation reached; a valid level run reaches the claimed one.
+    bool level = false;
+    bool levelPassed = false;
+    int stars = 0;
+    float finishSeconds = 0;
     std::string reason;     // empty when valid: cut, checksum, version, build, "the score ... differs"
     std::string reasonCode; // "", "not-a-replay", "version", "cut", "checksum", "malformed", "build",
                             // "score", "no-content"
