@@ -23,6 +23,8 @@
 #include "engine/render/SortingLayers.h"
 #include "engine/ui/UiSystem.h"
 #include "framework/ScreenDirectory.h"
+#include "game/GameManager.h"
+#include "game/RunTape.h"
 #include "scenes/GameScenes.h"
 #include "scenes/GameTables.h"
 #include "scenes/Replays.h"
@@ -429,7 +431,9 @@ int main(int argc, char** argv) {
         td::RunReport& r = td::RunReport::Shared();
         r.SetNumber("sim_seconds", stats.simSeconds);
         r.SetInt("frames", stats.frames);
-        r.SetInt("score", s.lastScore);
+        // A played-back replay reports the score its run reached, in a level too.
+        GameManager* played = opt.replay.empty() ? nullptr : GameManager::Instance();
+        r.SetInt("score", played ? played->Score() : s.lastScore);
         r.SetInt("best_score", s.bestScore);
         r.SetInt("runs", s.runs);
         r.SetInt("turns", s.turns);
