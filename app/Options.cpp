@@ -73,6 +73,11 @@ const char* Usage() {
            "  --autopilot-decline   the autopilot declines every offer\n"
            "  --draw                headless: draw every frame\n"
            "  --level N             play level N (0 is the first) in level mode, for this run only\n"
+           "  --record-dir DIR      also write every run of this session there, one file per run\n"
+           "  --replay FILE         play a replay back (in a window at normal speed, or headless)\n"
+           "  --verify FILE         re-simulate a replay headless and print the verdict as JSON;\n"
+           "                        exit 0 valid, 3 refused (score differs), 2 unreadable\n"
+           "  --ghost on|off        race the best run's ghost (default: the GHOST setting)\n"
            "  --server URL          the game server (http://HOST:PORT), kept as a setting; off: play "
            "offline\n"
            "  --help                this text\n";
@@ -190,7 +195,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return false;
             }
         } else if (a == "--data-dir" || a == "--scene" || a == "--screenshot" || a == "--assets" ||
-                   a == "--report" || a == "--open" || a == "--ads") {
+                   a == "--report" || a == "--open" || a == "--ads" || a == "--record-dir" ||
+                   a == "--replay" || a == "--verify") {
             if (!value(v)) return false;
             if (v.empty()) {
                 error = std::string(a) + " needs a non-empty value";
@@ -204,10 +210,24 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (a == "--report") o.report = s;
             if (a == "--open") o.open = s;
             if (a == "--ads") o.ads = s;
+            if (a == "--record-dir") o.recordDir = s;
+            if (a == "--replay") o.replay = s;
+            if (a == "--verify") o.verify = s;
+        } else if (a == "--ghost") {
+            if (!value(v)) return false;
+            if (v != "on" && v != "off") {
+                error = "--ghost needs on or off, got \"" + std::string(v) + "\"";
+                return false;
+            }
+            o.ghost = v == "on" ? 1 : 0;
         } else {
             error = "unknown option \"" + std::string(a) + "\"";
             return false;
         }
+    }
+    if (!o.replay.empty() && !o.verify.empty()) {
+        error = "--replay and --verify cannot be given together";
+        return false;
     }
     return true;
 }

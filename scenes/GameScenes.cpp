@@ -25,6 +25,7 @@
 #include "game/GameManager.h"
 #include "game/InputManager.h"
 #include "game/LevelChangerUIHandler.h"
+#include "game/RunTape.h"
 #include "levels/LevelFactory.h"
 #include "levels/LevelManager.h"
 #include "market/CarSetup.h"
@@ -45,6 +46,7 @@
 #include "scenes/MainMenu.h"
 #include "scenes/MarketHud.h"
 #include "scenes/MenuWiring.h"
+#include "scenes/Replays.h"
 #include "scenes/TrackScene.h"
 #include "scenes/TutorialHud.h"
 #include "services/AdsManager.h"
@@ -257,6 +259,8 @@ void BuildLoader(td::Engine& e) {
 
 void BuildContent(td::Engine& e) {
     GameContent& content = *g_options.content;
+    // Before anything of the scene draws a random number: the run's starting state.
+    RunTape::Shared().SceneBuilding(0);
 
     // Camera: the rig follows, the camera inside it shakes.
     SceneObject* rig = e.CreateObject("CameraRig");
@@ -423,6 +427,9 @@ void RegisterGameScenes(td::Engine& engine, const GameOptions& options) {
     engine.RegisterScene(kLoaderScene, [&engine](td::Scene&) { BuildLoader(engine); });
     engine.RegisterScene("Menu", [&engine](td::Scene&) { BuildContent(engine); });
     engine.RegisterScene("GameScene", [&engine](td::Scene&) { BuildContent(engine); });
+    engine.SceneUnloading.Add([](td::Scene& s) {
+        if (s.Name() == "Menu" || s.Name() == "GameScene") ReplaySceneEnding();
+    });
 }
 
 td::Scene* LoadStartScene(td::Engine& engine, std::string_view name) {

@@ -12,7 +12,9 @@ RunReport& RunReport::Shared() {
 RunReport::Field& RunReport::FieldFor(std::string_view key) {
     for (Field& f : fields_)
         if (f.key == key) return f;
-    fields_.push_back(Field{std::string(key)});
+    Field f;
+    f.key = std::string(key);
+    fields_.push_back(std::move(f));
     return fields_.back();
 }
 
@@ -31,6 +33,12 @@ void RunReport::SetNumber(std::string_view key, double value) {
 void RunReport::AddInt(std::string_view key, long long delta) {
     Field& f = FieldFor(key);
     f.value += static_cast<double>(delta);
+}
+
+void RunReport::SetString(std::string_view key, std::string_view value) {
+    Field& f = FieldFor(key);
+    f.isText = true;
+    f.text = std::string(value);
 }
 
 std::optional<double> RunReport::Get(std::string_view key) const {
@@ -61,7 +69,14 @@ std::string RunReport::ToJson() {
         for (char c : f.key)
             if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) out += c;
         out += "\": ";
-        if (!std::isfinite(f.value))
+        if (f.isText) {
+            out += '"';
+            for (char c : f.text) {
+                if (c == '"' || c == '\\') out += '\\';
+                if (static_cast<unsigned char>(c) >= 0x20) out += c;
+            }
+            out += '"';
+        } else if (!std::isfinite(f.value))
             out += "null";
         else if (f.integral)
             out += (std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(f.value)), buf);

@@ -18,6 +18,8 @@ public:
     void SetInt(std::string_view key, long long value);
     void SetNumber(std::string_view key, double value);
     void AddInt(std::string_view key, long long delta);
+    // A text field (a path, a name); written as a JSON string.
+    void SetString(std::string_view key, std::string_view value);
     std::optional<double> Get(std::string_view key) const;
 
     // Called, in the order added, just before the report is written.
@@ -37,6 +39,8 @@ private:
         std::string key;
         double value = 0;
         bool integral = true;
+        bool isText = false;
+        std::string text;
     };
     Field& FieldFor(std::string_view key);
     std::vector<Field> fields_;
