@@ -23,6 +23,7 @@
 #include "engine/render/SortingLayers.h"
 #include "engine/ui/UiSystem.h"
 #include "framework/ScreenDirectory.h"
+#include "platform/OnlineClient.h"
 #include "scenes/GameScenes.h"
 #include "scenes/GameTables.h"
 #include "scenes/Replays.h"
@@ -279,6 +280,12 @@ int main(int argc, char** argv) {
         RunTape::Shared().StartPlaying(played);
     else
         StartReplayRecording({gameOptions.dataDir, opt.recordDir});
+    // A signed-in player's runs name the player, so that the server takes them from that player only.
+    if (HalyardSDK::OnlineClient* online = publisher.Online())
+        RunTape::Shared().SetRecordingPlayer([online] {
+            const std::int64_t id = online->Status().playerId;
+            return id > 0 ? std::to_string(id) : std::string();
+        });
     const std::string first = opt.scene.empty() ? std::string(kLoaderScene) : opt.scene;
     if (!LoadStartScene(engine, first)) {
         std::fprintf(stderr, "tetherdrift: unknown scene \"%s\"\n", td::Log::Printable(first).c_str());
@@ -442,7 +449,18 @@ int main(int argc, char** argv) {
         r.SetNumber("sim_seconds", stats.simSeconds);
         r.SetInt("frames", stats.frames);
         r.SetInt("score", s.lastScore);
-        r.SetInt("best_score", s.bestScore);
+        // A run that the session's end cut short still reached its score: the best counts it, so the
+        // best score is the one best_replay's file claims when that run is the session's best.
+        int bestScore = s.bestScore;
+        if (const std::string bestFile = SessionBestReplayPath(); !bestFile.empty()) {
+            std::vector<std::uint8_t> bytes;
+            std::string reason;
+            replay::ReplayFile best;
+            if (replay::ReadFileBytes(bestFile, bytes, reason) && replay::Decode(bytes, best).ok() &&
+                best.header.mode == replay::Mode::Endless)
+                bestScore = std::max(bestScore, best.header.claimedScore);
+        }
+        r.SetInt("best_score", bestScore);
         r.SetInt("runs", s.runs);
         r.SetInt("turns", s.turns);
         r.SetInt("drifts", s.drifts);
