@@ -217,6 +217,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!CheckAction(v, error)) return false;
             o.actions.emplace_back(v);
         } else if (a == "--server") {
+            if (!value(v)) return false;
             const bool web = v.rfind("http://", 0) == 0 || v.rfind("https://", 0) == 0;
             if (v != "off" &&
                 (!web || v.size() < 10 || v.find_first_of(" \t\r\n\"") != std::string_view::npos)) {

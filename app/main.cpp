@@ -26,6 +26,7 @@
 #include "framework/ScreenDirectory.h"
 #include "game/GameManager.h"
 #include "game/RunTape.h"
+#include "platform/OnlineClient.h"
 #include "scenes/GameActions.h"
 #include "scenes/GameScenes.h"
 #include "scenes/GameTables.h"
@@ -335,6 +336,12 @@ int RunGame(int argc, char** argv) {
         RunTape::Shared().StartPlaying(played);
     else
         StartReplayRecording({gameOptions.dataDir, opt.recordDir});
+    // A signed-in player's runs name the player, so that the server takes them from that player only.
+    if (HalyardSDK::OnlineClient* online = publisher.Online())
+        RunTape::Shared().SetRecordingPlayer([online] {
+            const std::int64_t id = online->Status().playerId;
+            return id > 0 ? std::to_string(id) : std::string();
+        });
     const std::string first = opt.scene.empty() ? std::string(kLoaderScene) : opt.scene;
     if (!LoadStartScene(engine, first)) {
         std::fprintf(stderr, "tetherdrift: unknown scene \"%s\"\n%s", td::Log::Printable(first).c_str(),
@@ -538,7 +545,18 @@ int RunGame(int argc, char** argv) {
         // A played-back replay reports the score its run reached, in a level too.
         GameManager* played = opt.replay.empty() ? nullptr : GameManager::Instance();
         r.SetInt("score", played ? played->Score() : s.lastScore);
-        r.SetInt("best_score", s.bestScore);
+        // A run that the session's end cut short still reached its score: the best counts it, so the
+        // best score is the one best_replay's file claims when that run is the session's best.
+        int bestScore = s.bestScore;
+        if (const std::string bestFile = SessionBestReplayPath(); !bestFile.empty()) {
+            std::vector<std::uint8_t> bytes;
+            std::string reason;
+            replay::ReplayFile best;
+            if (replay::ReadFileBytes(bestFile, bytes, reason) && replay::Decode(bytes, best).ok() &&
+                best.header.mode == replay::Mode::Endless)
+                bestScore = std::max(bestScore, best.header.claimedScore);
+        }
+        r.SetInt("best_score", bestScore);
         r.SetInt("runs", s.runs);
         r.SetInt("turns", s.turns);
         r.SetInt("drifts", s.drifts);

@@ -17,6 +17,7 @@ constexpr std::size_t kFixedPart = 4 + 1 + 4 + 8; // magic, version, length, bui
 constexpr std::size_t kCrcSize = 4;
 constexpr std::size_t kMaxSettings = 64;
 constexpr std::size_t kMaxKeyLength = 64;
+constexpr std::size_t kMaxPlayerLength = 32; // a player id: decimal digits
 
 class Writer {
 public:
@@ -154,6 +155,7 @@ void WriteHeader(Writer& w, const ReplayHeader& h) {
     w.U8(h.levelPassed ? 1 : 0);
     w.Zig(h.stars);
     w.F32(h.finishSeconds);
+    w.Str(h.player);
 }
 
 bool ReadHeader(Reader& r, ReplayHeader& h) {
@@ -196,6 +198,8 @@ bool ReadHeader(Reader& r, ReplayHeader& h) {
     h.levelPassed = r.Bool();
     h.stars = r.I32();
     h.finishSeconds = r.F32();
+    h.player.clear();
+    if (r.ok() && !r.AtEnd()) h.player = r.Str(kMaxPlayerLength);
     if (!r.ok()) return false;
     // A clock that could not have run, or a level in endless mode.
     const bool finite = std::isfinite(c.time) && std::isfinite(c.unscaledTime) &&

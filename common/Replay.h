@@ -109,6 +109,9 @@ struct ReplayHeader {
     bool levelPassed = false;
     std::int32_t stars = 0;
     float finishSeconds = 0;
+    // The game server's id of the player who recorded the run; empty when not signed in. Last in
+    // the header and optional when read, so files written before it still read.
+    std::string player;
     bool operator==(const ReplayHeader&) const = default;
 };
 
