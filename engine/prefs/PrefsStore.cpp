@@ -504,6 +504,9 @@ bool Prefs::SetString(std::string_view key, std::string_view value) {
 }
 
 bool Prefs::write(std::string_view key, const PrefValue& value) {
+    // After a failed write SQLite may have rolled the transaction back already: a later write
+    // of it would then be committed on its own, half an action. None is made.
+    if (togetherDepth_ > 0 && togetherFailed_) return false;
     if (backend_->Write(key, value)) {
         if (backend_->Persistent()) NoteSaveWritten();
         return true;
