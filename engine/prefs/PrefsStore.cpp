@@ -416,10 +416,13 @@ std::unique_ptr<Prefs> Prefs::OpenFile(const std::string& path) {
             Log::Warning(detail);
             ReportProblem({SaveFault::TableLost, SaveFaultText(SaveFault::TableLost), detail});
         }
-        if (empty)
-            Log::Warning(
+        if (empty) {
+            const std::string detail =
                 "prefs: " + quoted(path) +
-                " was empty (0 bytes), so no saved values could be read from it; starting from the defaults");
+                " was empty (0 bytes), so no saved values could be read from it; starting from the defaults";
+            Log::Warning(detail);
+            ReportProblem({SaveFault::TableLost, SaveFaultText(SaveFault::TableLost), detail});
+        }
         return std::make_unique<Prefs>(std::move(opened.backend));
     }
     std::unique_ptr<Prefs> prefs;
