@@ -183,6 +183,30 @@ TEST_F(StoreFaults, AKillAtAnyWriteOfAPurchaseKeepsTheCoinsAndTheCarTogether) {
     }
 }
 
+TEST_F(StoreFaults, AfterADiskFullForAMomentEveryValueOfTheSessionReachesTheFile) {
+    std::vector<td::SaveProblem> heard;
+    Prefs::SetProblemListener([&](const td::SaveProblem& p) { heard.push_back(p); });
+    auto p = Prefs::OpenFile(path);
+    fault::Arm({.failAt = 1, .failCount = -1});
+    // A coin picked up on the road while the disk is full: the session goes on in memory.
+    EXPECT_FALSE(p->SetInt("CurrencyKey", kBalance + 1));
+    EXPECT_FALSE(p->Persistent());
+    EXPECT_TRUE(p->SetInt("CurrencyKey", kBalance + 2));
+    EXPECT_FALSE(p->TryBackToDisk()) << "the disk is still full";
+    EXPECT_EQ(OnDisk().first, kBalance);
+    // Room again: the next try saves everything the session holds, and the store is back on its file.
+    fault::Arm({});
+    EXPECT_TRUE(p->TryBackToDisk());
+    EXPECT_TRUE(p->Persistent());
+    EXPECT_EQ(p->Location(), path);
+    EXPECT_EQ(OnDisk().first, kBalance + 2);
+    EXPECT_TRUE(p->SetInt("CurrencyKey", kBalance + 3));
+    EXPECT_EQ(OnDisk().first, kBalance + 3);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].forPlayer, "Progress can't be saved: the disk is full");
+    EXPECT_EQ(heard[1].forPlayer, "Progress is being saved again");
+}
+
 TEST_F(StoreFaults, AKillAtAnyWriteOfARebuildLeavesTheDamagedStoreOrTheWholeNewOne) {
     // Damaged so that only a mended copy of the header reads: its first 16 bytes zeroed.
     { auto p = Prefs::OpenFile(path); }
