@@ -27,10 +27,12 @@ struct Options {
     std::vector<std::string> remote; // remote configuration values key=value, in order
     bool analyticsOff = false;
     bool gamesOffline = false;
-    bool autopilotDecline = false; // the autopilot declines every offer (continues, bonuses)
-    bool draw = false;             // headless: draw every frame, not only those saved as pictures
-    int level = -1;                // a level to play (0-based index into the level list); -1: none
-    std::string audioOut;          // also write the game's mixed sound to this WAV file
+    bool autopilotDecline = false;    // the autopilot declines every offer (continues, bonuses)
+    bool draw = false;                // headless: draw every frame, not only those saved as pictures
+    int level = -1;                   // a level to play (0-based index into the level list); -1: none
+    std::vector<std::string> actions; // --do: player actions to run in order once start-up settles
+    std::string audioOut;             // also write the game's mixed sound to this WAV file
+    std::string server;               // --server URL ("off": forget the stored one)
     bool help = false;
 };
 

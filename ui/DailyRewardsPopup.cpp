@@ -153,7 +153,12 @@ Routine DailyRewardsPopup::ClaimSequence() {
     } else {
         claimButton->SetInteractable(false);
         // Paid while the day buttons still exist: the coins fly from the day's coin icon.
-        m->DailyRewardButtonPressed();
+        if (!m->DailyRewardButtonPressed()) {
+            // Not saved: the popup stays, and the reward can be claimed again.
+            claimButton->SetInteractable(true);
+            claiming_ = false;
+            co_return;
+        }
         m->buttons.clear();
         Close(0);
     }

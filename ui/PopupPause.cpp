@@ -74,15 +74,22 @@ bool PopupPause::OpenInRun() {
     return true;
 }
 
-void PopupPause::ShowSoundState() {
+namespace {
+// Off when the player switched it off, or when the run started silent (--mute).
+bool SoundIsOff() {
     CarUserDataManager* user = CarUserDataManager::Instance();
-    const bool off = user ? user->IsSoundDisabled() : AudioListener::Volume() == 0.0f;
-    if (soundLabel) soundLabel->SetText(off ? "SOUND: OFF" : "SOUND: ON");
+    return (user ? user->IsSoundDisabled() : AudioListener::Volume() == 0.0f) || AudioListener::Silenced();
+}
+} // namespace
+
+void PopupPause::ShowSoundState() {
+    if (soundLabel) soundLabel->SetText(SoundIsOff() ? "SOUND: OFF" : "SOUND: ON");
 }
 
 void PopupPause::ToggleSound() {
     CarUserDataManager* user = CarUserDataManager::Instance();
-    const bool off = !(user ? user->IsSoundDisabled() : AudioListener::Volume() == 0.0f);
+    const bool off = !SoundIsOff();
+    if (!off) AudioListener::EndSilence();
     if (user) user->SetIsSoundDisabled(off);
     AudioListener::SetVolume(off ? 0.0f : 1.0f);
     SoundManager::PlaySound(AudioTypes::Switch);

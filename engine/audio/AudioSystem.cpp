@@ -258,4 +258,13 @@ void AudioListener::SetVolume(float v) {
     if (AudioSystem* a = CurrentAudio()) a->SetListenerVolume(v);
 }
 
+bool AudioListener::Silenced() {
+    AudioSystem* a = CurrentAudio();
+    return a && a->IsMuted();
+}
+
+void AudioListener::EndSilence() {
+    if (AudioSystem* a = CurrentAudio()) a->SetMuted(false);
+}
+
 } // namespace td

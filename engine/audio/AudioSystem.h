@@ -67,7 +67,7 @@ public:
     // The master volume, 0..1 (the game's sound switch).
     float ListenerVolume() const { return listenerVolume_; }
     void SetListenerVolume(float v);
-    // A mute above the listener volume, so the game's own sound switch cannot undo --mute.
+    // A mute above the listener volume (--mute): only the player's sound switch lifts it.
     bool IsMuted() const { return muted_; }
     void SetMuted(bool on);
 

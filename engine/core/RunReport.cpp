@@ -1,6 +1,7 @@
 #include "engine/core/RunReport.h"
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace td {
 
@@ -35,6 +36,26 @@ void RunReport::SetStrings(std::string_view key, std::vector<std::string> values
     f.isList = true;
     f.strings = std::move(values);
 }
+
+namespace {
+// A JSON string: quotes, backslashes and control characters escaped; other bytes as they are.
+void appendQuoted(std::string& out, const std::string& s) {
+    out += '"';
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += '"';
+}
+} // namespace
 
 void RunReport::AddInt(std::string_view key, long long delta) {
     Field& f = FieldFor(key);
@@ -71,20 +92,9 @@ std::string RunReport::ToJson() {
         out += "\": ";
         if (f.isList) {
             out += '[';
-            for (std::size_t k = 0; k < f.strings.size(); ++k) {
-                if (k) out += ", ";
-                out += '"';
-                for (char c : f.strings[k]) {
-                    if (c == '"' || c == '\\') {
-                        out += '\\';
-                        out += c;
-                    } else if (static_cast<unsigned char>(c) < 0x20) {
-                        out += (std::snprintf(buf, sizeof buf, "\\u%04x", c), buf);
-                    } else {
-                        out += c;
-                    }
-                }
-                out += '"';
+            for (std::size_t j = 0; j < f.strings.size(); ++j) {
+                if (j) out += ", ";
+                appendQuoted(out, f.strings[j]);
             }
             out += ']';
         } else if (!std::isfinite(f.value))

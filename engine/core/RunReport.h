@@ -18,7 +18,7 @@ public:
     void SetInt(std::string_view key, long long value);
     void SetNumber(std::string_view key, double value);
     void AddInt(std::string_view key, long long delta);
-    // A list of texts, written as a JSON array of strings.
+    // A list of strings, written as a JSON array.
     void SetStrings(std::string_view key, std::vector<std::string> values);
     std::optional<double> Get(std::string_view key) const;
 

@@ -47,8 +47,10 @@ public:
 
 private:
     bool timestampLoaded_ = false;
+    std::uint32_t timestampGeneration_ = 0;
     std::int64_t _timestamp = 0;
     bool timesAwardedLoaded_ = false;
+    std::uint32_t timesAwardedGeneration_ = 0;
     int _timesAwarded = 0;
     td::ListenerId bonusListener_ = 0, updateListener_ = 0;
     int shownTab_ = 0;
