@@ -35,11 +35,12 @@ using td::VAlign;
 
 namespace {
 
-constexpr Color kInk = Color::Hex(0x2B2D42);
-constexpr Color kMuted = Color::Hex(0x6E7390);
-constexpr Color kLine = Color::Hex(0xDADDEA);
+constexpr Color kInk = Color::Hex(0xFFFFFF);
+constexpr Color kMuted = Color::Hex(0x9AA3C0);
+constexpr Color kLine = Color::Hex(0x343A5C);
 constexpr Color kOn = Color::Hex(0x36B1FF);
-constexpr Color kOff = Color::Hex(0xB9BDCF);
+constexpr Color kOff = Color::Hex(0x4B5270);
+constexpr Color kWell = Color::Hex(0x141728);
 
 struct Shell {
     td::UiRect* root = nullptr;
@@ -206,8 +207,8 @@ FeedbackFrame* FeedbackFrame::Build(td::SceneObject* parent, std::string file) {
 
     Line(b, "Ask", "Tell us what you think of the game", 44, FontFace::BodyBold, kInk, {0, -50}, {820, 70});
 
-    // The message box: the input over a white rounded field, the placeholder inside it.
-    td::UiImage* box = UiBuild::NewImage(b, "MessageBox", Color::White(), {}, 28);
+    // The message box: the input over a dark rounded well, the placeholder inside it.
+    td::UiImage* box = UiBuild::NewImage(b, "MessageBox", kWell, {}, 28);
     box->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -130}, {820, 310});
     box->SetShadow(Color{0, 0, 0, 0.12f}, {0, -4}, 10);
     auto* input = box->Object().AddComponent<VexInputField>();
@@ -217,7 +218,7 @@ FeedbackFrame* FeedbackFrame::Build(td::SceneObject* parent, std::string file) {
     typed->SetAlignment(HAlign::Left, VAlign::Top);
     typed->SetRaycastTarget(false);
     td::UiText* hint = UiBuild::NewText(&box->Object(), "Placeholder", "Type your message here...", 40,
-                                        FontFace::Body, Color::Hex(0xA5A9BE));
+                                        FontFace::Body, Color::Hex(0x6B7394));
     hint->GetRect()->Stretch(30, 24, 30, 24);
     hint->SetAlignment(HAlign::Left, VAlign::Top);
     hint->SetRaycastTarget(false);
@@ -230,7 +231,7 @@ FeedbackFrame* FeedbackFrame::Build(td::SceneObject* parent, std::string file) {
          FontFace::Body, kMuted, {0, -460}, {820, 100});
 
     // The reward tag, until the reward has been earned.
-    td::UiImage* tag = UiBuild::NewImage(b, "CoinTag", Color::Hex(0xFFF1C2), {}, 36);
+    td::UiImage* tag = UiBuild::NewImage(b, "CoinTag", Color::Hex(0x3A3218), {}, 36);
     tag->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -580}, {560, 84});
     tag->SetRaycastTarget(false);
     td::UiImage* coin = UiBuild::NewImage(&tag->Object(), "Coin", Color::White(), {64, 64});
@@ -239,7 +240,7 @@ FeedbackFrame* FeedbackFrame::Build(td::SceneObject* parent, std::string file) {
     coin->SetRaycastTarget(false);
     coin->GetRect()->Place({0, 0.5f}, {0.5f, 0.5f}, {52, 0}, {64, 64});
     td::UiText* reward = UiBuild::NewText(&tag->Object(), "Reward", "+100 for your first message", 34,
-                                          FontFace::BodyBold, Color::Hex(0x7A5200));
+                                          FontFace::BodyBold, Color::Hex(0xFFD43B));
     reward->GetRect()->Stretch(96, 0, 18, 0);
     reward->SetAlignment(HAlign::Left, VAlign::Middle);
     reward->SetWrap(false);
@@ -251,7 +252,7 @@ FeedbackFrame* FeedbackFrame::Build(td::SceneObject* parent, std::string file) {
         UiBuild::NewButton(b, "Submit", "SEND", {520, 130}, Color::White(), frame->cDisable, 54);
     frame->btnSubmit->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -690}, {520, 130});
     if (auto* img = frame->btnSubmit->Object().GetComponent<td::UiImage>()) {
-        img->SetColor(Color::Hex(0xE6E8F2));
+        img->SetColor(kLine);
         img->SetShadow(Color{0, 0, 0, 0.15f}, {0, -6}, 10);
     }
     frame->txtSubmit = UiBuild::LabelOf(frame->btnSubmit);
