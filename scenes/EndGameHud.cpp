@@ -111,7 +111,7 @@ ContinuePanel* BuildContinue(SceneObject* parent, const GameSettings& settings) 
     td::UiButton* watch = IconButton(c, "ContinueButton", "CONTINUE", "icon_play", {600, 150}, kGreen, 66);
     watch->GetRect()->SetAnchoredPosition({0, -230});
 
-    td::UiButton* no = UiBuild::NewButton(o, "NoThanksButton", "No thanks", {420, 110}, Color{1, 1, 1, 0.0f},
+    td::UiButton* no = UiBuild::NewButton(o, "NoThanksButton", "NO THANKS", {420, 110}, Color{1, 1, 1, 0.0f},
                                           Color{1, 1, 1, 0.85f}, 50);
     Clicks(no);
     no->GetRect()->SetAnchoredPosition({0, -740});
