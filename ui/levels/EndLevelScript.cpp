@@ -1,4 +1,5 @@
 #include "ui/levels/EndLevelScript.h"
+#include "engine/core/Handle.h"
 #include "engine/core/Tween.h"
 #include "engine/ui/UiGroup.h"
 #include "engine/ui/UiImage.h"
@@ -93,6 +94,15 @@ void EndLevelScript::ShowEndRoutine(const LevelEndResult& r, const BaseLevel& ba
 td::Routine EndLevelScript::EndRoutine() {
     showing_ = true;
     co_await td::Wait(1.0f);
+    // The gift box has the stage to itself: the panel comes once it has paid and gone, so the
+    // reward never stands over the panel's own texts and buttons.
+    if (levelEndCollect && levelEndCollect->Object().ActiveInHierarchy()) {
+        const td::Handle<LevelEndCollect> box(levelEndCollect);
+        co_await td::WaitWhile([box] {
+            LevelEndCollect* b = box.Get();
+            return b && b->Object().ActiveInHierarchy() && !b->IsClosed();
+        });
+    }
 
     if (nextLevelText) nextLevelText->SetText(result.nextLevelString);
     if (rateText) {
