@@ -16,6 +16,7 @@
 #include "game/GameManager.h"
 #include "track/Pin.h"
 #include "track/RoadFactory.h"
+#include "track/RoadObject.h"
 #include <cmath>
 #include <iterator>
 
@@ -37,9 +38,9 @@ constexpr float kBannerY = -3.6f;
 // The score's backing cloud, in units of the soft circle sprite's own size.
 constexpr Vec2 kBackingSize{3.4f, 2.2f};
 
-// Where the word and the counter may stand (camera-local heights): the top band,
-// or the lower one when the next pin or the car is under the top band.
-constexpr float kWordYs[] = {kWordY, -1.6f};
+// Where the word and the counter may stand (camera-local heights): the top band, or a
+// lower one when a pin, a car or a rope is under it (the clearest one when none is free).
+constexpr float kWordYs[] = {kWordY, -1.6f, 1.4f};
 // What the word and the counter cover around the group's place (half widths, and heights
 // from the group's line), and the room kept around a pin or the car.
 constexpr float kWordHalfWidth = 3.6f, kWordBelow = 0.6f, kWordAbove = 0.7f;
@@ -72,25 +73,55 @@ private:
                              std::fabs(p.y - cy) < kCounterHalfHeight + kKeepClear;
         return word || counter;
     }
+    void Keep(const SceneObject& hud, Vec3 world) {
+        if (n_ < kMaxKeep) keep_[n_++] = Local(hud, world);
+    }
+    // A car and the rope it throws to its pin (sampled along its length).
+    void KeepCar(const SceneObject& hud, const Car* car, const RoadFactory* f) {
+        if (!car || !car->Object().ActiveInHierarchy()) return;
+        const Vec3 c = car->Object().Position();
+        Keep(hud, c);
+        const Pin* pin = f ? f->GetActivePin(car->carId) : nullptr;
+        if (!pin) return;
+        const Vec3 p = pin->Object().Position();
+        for (float t : {0.25f, 0.5f, 0.75f, 1.0f})
+            Keep(hud, c + (p - c) * t);
+    }
     void Place() {
         SceneObject* hud = group->Parent();
         if (!hud) return;
-        Vec2 keep[2];
-        int n = 0;
-        if (RoadFactory* f = RoadFactory::Instance())
-            if (Pin* pin = f->GetActivePin()) keep[n++] = Local(*hud, pin->Object().Position());
-        if (GameManager* gm = GameManager::Instance())
-            if (gm->car) keep[n++] = Local(*hud, gm->car->Object().Position());
-        for (float y : kWordYs) {
-            bool clear = true;
-            for (int i = 0; i < n; ++i)
-                clear = clear && !Covers(y, keep[i]);
-            if (clear || y == kWordYs[std::size(kWordYs) - 1]) {
-                group->SetLocalPosition(Vec3{0, y, 0});
-                return;
+        n_ = 0;
+        RoadFactory* f = RoadFactory::Instance();
+        // Every pin laid ahead (the next one too, before it is active), every car and its rope.
+        if (f)
+            for (const RoadObject* road : f->ActiveRoads()) {
+                if (road && road->pin) Keep(*hud, road->pin->Object().Position());
+                if (road)
+                    for (const Pin* p : road->Pins)
+                        if (p) Keep(*hud, p->Object().Position());
             }
+        if (GameManager* gm = GameManager::Instance()) {
+            KeepCar(*hud, gm->car, f);
+            for (const Car* ai : gm->aiCars)
+                KeepCar(*hud, ai, f);
         }
+        float best = kWordYs[0];
+        int fewest = 1 << 30;
+        for (float y : kWordYs) {
+            int covered = 0;
+            for (int i = 0; i < n_; ++i)
+                covered += Covers(y, keep_[i]) ? 1 : 0;
+            if (covered < fewest) {
+                fewest = covered;
+                best = y;
+            }
+            if (covered == 0) break;
+        }
+        group->SetLocalPosition(Vec3{0, best, 0});
     }
+    static constexpr int kMaxKeep = 96;
+    Vec2 keep_[kMaxKeep];
+    int n_ = 0;
     float alpha_ = 0;
 };
 
