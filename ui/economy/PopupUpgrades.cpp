@@ -166,6 +166,13 @@ PopupUpgrades* PopupUpgrades::Build(SceneObject* parent) {
     UiImage* dim = UiBuild::NewImage(&shadeRoot->Object(), "Dim", Color{0.03f, 0.04f, 0.12f, 0.9f}, {}, 56);
     dim->GetRect()->Stretch();
     dim->SetRaycastTarget(false);
+    // The hint stands on a plate of its own, the game's coach style, so it never floats on the dim.
+    UiImage* plate = UiBuild::NewImage(&shadeRoot->Object(), "HintPlate", kViolet, {840, 200}, 40);
+    plate->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {0, kCardBottom + kButtonLift + kButtonSize.y + 310},
+                            {840, 200});
+    plate->SetGradient(Color::Hex(0x4B3DC4));
+    plate->SetShadow(Color{0, 0, 0, 0.45f}, {0, -10}, 18);
+    plate->SetRaycastTarget(false);
     UiText* hint =
         UiBuild::NewText(&shadeRoot->Object(), "Hint", "Your first upgrade is ready!\nTap UPGRADE.", 54,
                          FontFace::Title, Color::White(), {800, 160});
