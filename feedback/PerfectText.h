@@ -24,6 +24,8 @@ public:
 private:
     void OnScaleComplete();
     void OnFadeUpdate(float v);
+    // Gone at once, so a word of the last run never shows again when the run resumes.
+    void HideNow();
 
     td::TextRenderer* text_ = nullptr;
 };
