@@ -164,6 +164,10 @@ void BuildScore(td::Engine& e, SceneObject* root, FeedbackHud& out) {
     out.scoreText = number->Object().AddComponent<ScoreText>();
     auto* best = Text(e, root, "Best", "BEST 0", 0.42f, Vec3{0, kBestY, 0}, td::FontFace::Title, 10);
     best->SetColor(Color::Hex(0xFFD43B));
+    // Invisible from the first frame of a scene (the display fades them in with the run), so a
+    // freshly loaded scene never flashes "0" and "BEST 0".
+    number->SetColor(number->GetColor().WithAlpha(0));
+    best->SetColor(best->GetColor().WithAlpha(0));
     auto* display = root->AddComponent<RunScoreDisplay>();
     display->score = out.scoreText;
     display->bestText = best;
