@@ -36,7 +36,7 @@ constexpr float kCounterY = 3.0f;
 constexpr float kBannerY = -3.6f;
 
 // The score's backing cloud, in units of the soft circle sprite's own size.
-constexpr Vec2 kBackingSize{3.4f, 2.2f};
+constexpr Vec2 kBackingSize{4.8f, 2.5f};
 
 // Where the word and the counter may stand (camera-local heights): the top band, or a
 // lower one when a pin, a car or a rope is under it (the clearest one when none is free).
@@ -127,6 +127,34 @@ private:
 
 const Color kShadow{0.02f, 0.0f, 0.08f, 0.5f};
 
+// A soft dark cloud under a text that comes and goes with it, so the word and the counter stay
+// legible over the brightest road (the fever's pink on pink).
+class BackingFollows : public td::Component {
+public:
+    td::TextRenderer* text = nullptr;
+    td::SpriteRenderer* cloud = nullptr;
+    float strength = 0.5f;
+    void LateUpdate() override {
+        if (!text || !cloud) return;
+        const float a = text->GetColor().a * strength;
+        if (a != cloud->GetColor().a) cloud->SetColor(cloud->GetColor().WithAlpha(a));
+    }
+};
+
+void AddBacking(td::Engine& e, td::TextRenderer* text, Vec2 size, float strength) {
+    SceneObject* o = e.CreateObject("Backing", &text->Object());
+    o->SetLocalPosition(Vec3{0, 0.05f, 0});
+    o->SetLocalScale(Vec3{size.x, size.y, 1});
+    auto* cloud = o->AddComponent<td::SpriteRenderer>(td::SpriteFactory::Instance().Get("circle_soft"),
+                                                      Color{0.02f, 0.0f, 0.08f, 0});
+    cloud->SetSortingLayer(kLayer);
+    cloud->SetSortingOrder(text->SortingOrder() - 1);
+    auto* follow = o->AddComponent<BackingFollows>();
+    follow->text = text;
+    follow->cloud = cloud;
+    follow->strength = strength;
+}
+
 td::TextRenderer* Text(td::Engine& e, SceneObject* parent, const char* name, const char* text, float size,
                        Vec3 pos, td::FontFace face, int order) {
     SceneObject* o = e.CreateObject(name, parent);
@@ -172,7 +200,8 @@ void BuildScore(td::Engine& e, SceneObject* root, FeedbackHud& out) {
     display->score = out.scoreText;
     display->bestText = best;
     display->backing = backing;
-    display->backingAlpha = 0.4f;
+    // Dark enough that a road digit or arrow under the score never reads as part of it.
+    display->backingAlpha = 0.7f;
 }
 
 void BuildWordAndCounter(td::Engine& e, SceneObject* hud, FeedbackHud& out) {
@@ -185,6 +214,7 @@ void BuildWordAndCounter(td::Engine& e, SceneObject* hud, FeedbackHud& out) {
     placement->word = word;
     word->Object().SetLocalScale(Vec3{0, 0, 0});
     out.perfectText = word->Object().AddComponent<PerfectText>();
+    AddBacking(e, word, {7.0f, 1.9f}, 0.45f);
 
     // The bursts sit at the counter's resting place, behind it.
     auto* ring = Burst(e, root, "CycleBurst", Vec3{0, kCounterY - kWordY, 0}, 32);
@@ -221,6 +251,7 @@ void BuildWordAndCounter(td::Engine& e, SceneObject* hud, FeedbackHud& out) {
         Text(e, root, "Counter", "", 0.6f, Vec3{0, kCounterY - kWordY, 0}, td::FontFace::Heavy, 20);
     counterText->SetColor(Color::White().WithAlpha(0));
     counterText->Object().SetLocalScale(Vec3{0, 0, 0});
+    AddBacking(e, counterText, {1.6f, 0.9f}, 0.55f);
     auto* counter = counterText->Object().AddComponent<EncourageCounter>();
     counter->CounterText = counterText;
     counter->cycleParticle = ring;
