@@ -37,7 +37,8 @@ using Answer = std::optional<std::string>;
 
 namespace {
 
-constexpr Answer kWait = std::nullopt;
+// Not constexpr: optional<string> is no literal type in every standard library (the browser's).
+const Answer kWait = std::nullopt;
 
 int Balance() {
     auto* store = VexUserDataManager::Instance();
