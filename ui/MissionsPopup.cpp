@@ -33,8 +33,8 @@ std::string Subtitle(MissionsManager& m) {
     int done = 0;
     for (auto& mission : m.Missions)
         done += mission->IsCompleted() || mission->IsSkipped();
-    return std::to_string(done) + " of " + std::to_string(m.Missions.Count()) +
-           " done  \xC2\xB7  skip price " + std::to_string(m.CurrentSkipPrice());
+    // The skip price is on each skip button; the header only counts.
+    return std::to_string(done) + " of " + std::to_string(m.Missions.Count()) + " missions done";
 }
 } // namespace
 
@@ -57,6 +57,7 @@ MissionsPopup* MissionsPopup::Create(SceneObject* parent) {
     Frame frame = BuildFrame(o, "MISSIONS", "", kHeaderHeight);
     popup->subtitle = frame.subtitle;
     frame.close->onClick.Add([popup] { popup->CloseButtonPressed(); });
+    popup->backButton = frame.close;
 
     const ScrollWell list = BuildScrollWell(o, "List", kPanelDeep, kHeaderHeight);
     popup->scroll = list.scroll;

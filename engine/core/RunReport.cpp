@@ -1,6 +1,7 @@
 #include "engine/core/RunReport.h"
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace td {
 
@@ -12,7 +13,9 @@ RunReport& RunReport::Shared() {
 RunReport::Field& RunReport::FieldFor(std::string_view key) {
     for (Field& f : fields_)
         if (f.key == key) return f;
-    fields_.push_back(Field{std::string(key)});
+    Field f;
+    f.key = std::string(key);
+    fields_.push_back(std::move(f));
     return fields_.back();
 }
 
@@ -27,6 +30,32 @@ void RunReport::SetNumber(std::string_view key, double value) {
     f.value = value;
     f.integral = false;
 }
+
+void RunReport::SetStrings(std::string_view key, std::vector<std::string> values) {
+    Field& f = FieldFor(key);
+    f.isList = true;
+    f.strings = std::move(values);
+}
+
+namespace {
+// A JSON string: quotes, backslashes and control characters escaped; other bytes as they are.
+void appendQuoted(std::string& out, const std::string& s) {
+    out += '"';
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += '"';
+}
+} // namespace
 
 void RunReport::AddInt(std::string_view key, long long delta) {
     Field& f = FieldFor(key);
@@ -61,7 +90,14 @@ std::string RunReport::ToJson() {
         for (char c : f.key)
             if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) out += c;
         out += "\": ";
-        if (!std::isfinite(f.value))
+        if (f.isList) {
+            out += '[';
+            for (std::size_t j = 0; j < f.strings.size(); ++j) {
+                if (j) out += ", ";
+                appendQuoted(out, f.strings[j]);
+            }
+            out += ']';
+        } else if (!std::isfinite(f.value))
             out += "null";
         else if (f.integral)
             out += (std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(f.value)), buf);

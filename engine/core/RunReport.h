@@ -18,6 +18,8 @@ public:
     void SetInt(std::string_view key, long long value);
     void SetNumber(std::string_view key, double value);
     void AddInt(std::string_view key, long long delta);
+    // A list of strings, written as a JSON array.
+    void SetStrings(std::string_view key, std::vector<std::string> values);
     std::optional<double> Get(std::string_view key) const;
 
     // Called, in the order added, just before the report is written.
@@ -37,6 +39,8 @@ private:
         std::string key;
         double value = 0;
         bool integral = true;
+        bool isList = false;
+        std::vector<std::string> strings;
     };
     Field& FieldFor(std::string_view key);
     std::vector<Field> fields_;
