@@ -124,6 +124,18 @@ TEST(CommandLineTest, BrokenGameDataNamesFileRecordAndFieldAndExitsTwo) {
     const Case cases[] = {
         {"settings.json", [](std::string& t) { t = "{ \"BloomMax\": \"lots\" }"; },
          "settings.json: field \"BloomMax\": expected number, got string"},
+        {"settings.json",
+         [](std::string& t) { ReplaceFirst(t, "\"NormalCamSize\": 8.5", "\"NormalCamSize\": -1"); },
+         "settings.json: field \"NormalCamSize\": -1 is out of range"},
+        {"settings.json",
+         [](std::string& t) {
+             ReplaceFirst(t, "\"PerfectCamSizes\": [8.5, 9.0, 9.5]", "\"PerfectCamSizes\": []");
+         },
+         "settings.json: field \"PerfectCamSizes\": needs 1 to 32 sizes, each from 0.5 to 100"},
+        // The same field twice in one record: the last would quietly win.
+        {"cars.json",
+         [](std::string& t) { ReplaceFirst(t, "\"Speed\": 5.0,", "\"Speed\": 5.0, \"Speed\": 50,"); },
+         "cars.json: malformed JSON: the key \"Speed\" appears twice in one object (in \"cars\")"},
         {"road_levels.json", [](std::string& t) { t = "{\"broken\": "; },
          "road_levels.json: line 1, column 12"},
         {"road_levels.json",
