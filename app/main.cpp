@@ -286,6 +286,8 @@ int RunGame(int argc, char** argv) {
     td::RenderSystem render(&engine, device.get());
     // The score, the drift words and the banners stay sharp over the fever glow.
     render.SetLayersAfterPostEffects(td::SortingLayers::IdOf("Overlay"));
+    // The soft scenery under the road is drawn at a quarter of the picture's size.
+    render.SetSoftDivisor(4);
     td::UiSystem ui(engine);
     ui.SetInput(&input);
     ui.AttachTo(render);

@@ -290,6 +290,12 @@ void RenderDevice::Flush() {
     indices_.clear();
 }
 
+void RenderDevice::StretchOpaque(Texture& src) {
+    if (!renderer_) return;
+    Flush();
+    Blit(&src, target_, nullptr, SDL_BLENDMODE_NONE, Color::White());
+}
+
 void RenderDevice::Finish() {
     if (!renderer_) return;
     Flush();
@@ -774,9 +780,73 @@ void RenderDevice::Bloom(const PostEffects& fx) {
     Blit(blur16_.get(), up8_.get(), nullptr, SDL_BLENDMODE_NONE, white);
     // The sum of both blurs, at 1/8 and then at full size, added to the picture.
     Blit(up8_.get(), blur8_.get(), nullptr, SDL_BLENDMODE_ADD, white);
-    Blit(blur8_.get(), glow_.get(), nullptr, SDL_BLENDMODE_NONE, white);
     const float last = std::min(1.0f, k);
-    Blit(glow_.get(), frame_.get(), nullptr, SDL_BLENDMODE_ADD, Color{last, last, last, 1});
+    const Color gain{last, last, last, 1};
+    if (!software_) {
+        Blit(blur8_.get(), glow_.get(), nullptr, SDL_BLENDMODE_NONE, white);
+        Blit(glow_.get(), frame_.get(), nullptr, SDL_BLENDMODE_ADD, gain);
+        return;
+    }
+    // A software renderer adds pixel by pixel, and most of the glow is black (the bright pass
+    // sinks the background): only the tiles of the picture that some light reaches are added.
+    // Reading the small glow back is a plain copy there.
+    if (!ReadPixels(glowCells_, blur8_.get())) {
+        Blit(blur8_.get(), glow_.get(), nullptr, SDL_BLENDMODE_NONE, white);
+        Blit(glow_.get(), frame_.get(), nullptr, SDL_BLENDMODE_ADD, gain);
+        return;
+    }
+    const int gw = glowCells_.Width(), gh = glowCells_.Height();
+    const int gainByte = Channel(last);
+    constexpr int kTile = 8; // glow pixels per tile side (8 x 8 of the full picture each)
+    const int tilesX = (gw + kTile - 1) / kTile, tilesY = (gh + kTile - 1) / kTile;
+    const std::uint32_t* px = glowCells_.Data();
+    // A tile is lit when a glow pixel in it or next to it (the stretch blends neighbours) adds
+    // at least one step of brightness after the gain.
+    auto lit = [&](int tx, int ty) {
+        const int x0 = std::max(0, tx * kTile - 1), x1 = std::min(gw, (tx + 1) * kTile + 1);
+        const int y0 = std::max(0, ty * kTile - 1), y1 = std::min(gh, (ty + 1) * kTile + 1);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const std::uint32_t c = px[y * gw + x];
+                const int m = std::max({static_cast<int>((c >> 16) & 0xff), static_cast<int>((c >> 8) & 0xff),
+                                        static_cast<int>(c & 0xff)});
+                if (m * gainByte >= 255) return true;
+            }
+        return false;
+    };
+    const float sx = static_cast<float>(W) / static_cast<float>(gw),
+                sy = static_cast<float>(H) / static_cast<float>(gh);
+    bool stretched = false;
+    SDL_Texture* g = nullptr;
+    for (int ty = 0; ty < tilesY; ++ty)
+        for (int tx = 0; tx < tilesX;) {
+            if (!lit(tx, ty)) {
+                ++tx;
+                continue;
+            }
+            int end = tx + 1; // a run of lit tiles is added in one copy
+            while (end < tilesX && lit(end, ty))
+                ++end;
+            if (!stretched) {
+                Blit(blur8_.get(), glow_.get(), nullptr, SDL_BLENDMODE_NONE, white);
+                stretched = true;
+                g = NativeOf(glow_.get());
+                if (!g) return;
+                SetTarget(frame_.get());
+                SDL_SetTextureBlendMode(g, SDL_BLENDMODE_ADD);
+                SDL_SetTextureColorMod(g, static_cast<Uint8>(gainByte), static_cast<Uint8>(gainByte),
+                                       static_cast<Uint8>(gainByte));
+                SDL_SetTextureAlphaMod(g, 255);
+            }
+            const int x0 = static_cast<int>(std::floor(static_cast<float>(tx * kTile) * sx));
+            const int x1 = std::min(W, static_cast<int>(std::ceil(static_cast<float>(end * kTile) * sx)));
+            const int y0 = static_cast<int>(std::floor(static_cast<float>(ty * kTile) * sy));
+            const int y1 =
+                std::min(H, static_cast<int>(std::ceil(static_cast<float>((ty + 1) * kTile) * sy)));
+            const SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+            if (r.w > 0 && r.h > 0) SDL_RenderCopy(renderer_, g, &r, &r);
+            tx = end;
+        }
 }
 
 void RenderDevice::MotionBlur(const PostEffects& fx) {

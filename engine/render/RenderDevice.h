@@ -134,6 +134,8 @@ public:
     int TextCacheMisses() const { return textMisses_; }
     // Draws a prepared text block (the UI toolkit keeps one per text element).
     void DrawText(TextTexture& block, Vec2 anchor, TextAlign align, Color c, float unitsPerPixel = 1);
+    // Replaces the whole current target with `src` (a render target of this device), scaled.
+    void StretchOpaque(Texture& src);
     // Submits batched geometry now.
     void Flush();
     // Submits everything and waits until the renderer has drawn it (benchmarks, read-back).
@@ -237,6 +239,7 @@ private:
     long long preparedBytes_ = 0;
     int textMisses_ = 0;
     Image readback_;
+    Image glowCells_; // the small bloom glow read back, to add only where it shines
 };
 
 } // namespace td
