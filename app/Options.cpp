@@ -45,11 +45,53 @@ bool ParseSize(std::string_view text, int& w, int& h) {
     return true;
 }
 
+// The actions --do knows, and whether each takes an argument after a colon.
+struct ActionForm {
+    const char* name;
+    const char* argument; // nullptr: none
+};
+constexpr ActionForm kActions[] = {
+    {"buy-car", "ID"},          {"buy-road", "N"},
+    {"random-car", nullptr},    {"upgrade", "KEY"},
+    {"claim-mission", nullptr}, {"skip-mission", nullptr},
+    {"claim-daily", nullptr},   {"collect-offline", nullptr},
+    {"collect-level", nullptr}, {"feedback", "TEXT"},
+};
+
+bool CheckAction(std::string_view action, std::string& error) {
+    const auto colon = action.find(':');
+    const std::string_view name = action.substr(0, colon);
+    for (const ActionForm& f : kActions) {
+        if (name != f.name) continue;
+        if (!f.argument && colon != std::string_view::npos) {
+            error = "--do " + std::string(name) + " takes no argument";
+            return false;
+        }
+        if (f.argument && (colon == std::string_view::npos || colon + 1 == action.size())) {
+            error = "--do " + std::string(name) + " needs " + f.argument + ", as in --do " +
+                    std::string(name) + ":" + f.argument;
+            return false;
+        }
+        if (f.argument && (name == "buy-car" || name == "buy-road")) {
+            long long n = 0;
+            if (!ParseInt(action.substr(colon + 1), 0, 1000000, n)) {
+                error = "--do " + std::string(name) + " needs a whole number, got \"" +
+                        std::string(action.substr(colon + 1)) + "\"";
+                return false;
+            }
+        }
+        return true;
+    }
+    error = "--do: unknown action \"" + std::string(action) + "\"";
+    return false;
+}
+
 } // namespace
 
 const char* Usage() {
     return "usage: tetherdrift [options]\n"
-           "  --window WxH          window size (default 540x960; at most 4096 a side, 3840x2160 in all)\n"
+           "  --window WxH          window size (default: 9:16, up to 540x960, fitting the screen; at most\n"
+           "                        4096 a side, 3840x2160 in all; headless pictures are 540x960)\n"
            "  --mute                start silent\n"
            "  --data-dir DIR        where saves live (default $XDG_DATA_HOME/tetherdrift)\n"
            "  --prefs-dump          print every stored key and exit\n"
@@ -78,6 +120,13 @@ const char* Usage() {
            "  --verify FILE         re-simulate a replay headless and print the verdict as JSON;\n"
            "                        exit 0 valid, 3 refused (score differs), 2 unreadable\n"
            "  --ghost on|off        race the best run's ghost (default: the GHOST setting)\n"
+           "  --do ACTION           press a button once start-up settles (repeatable, in order):\n"
+           "                        buy-car:ID buy-road:N random-car upgrade:KEY claim-mission\n"
+           "                        skip-mission claim-daily collect-offline collect-level feedback:TEXT\n"
+           "  --audio-out FILE.wav  also write the game's mixed sound to FILE.wav (16-bit PCM), headless "
+           "too\n"
+           "  --server URL          the game server (http://HOST:PORT), kept as a setting; off: play "
+           "offline\n"
            "  --help                this text\n";
 }
 
@@ -136,6 +185,18 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return false;
             }
             o.remote.emplace_back(v);
+        } else if (a == "--do") {
+            if (!value(v)) return false;
+            if (!CheckAction(v, error)) return false;
+            o.actions.emplace_back(v);
+        } else if (a == "--server") {
+            const bool web = v.rfind("http://", 0) == 0 || v.rfind("https://", 0) == 0;
+            if (v != "off" &&
+                (!web || v.size() < 10 || v.find_first_of(" \t\r\n\"") != std::string_view::npos)) {
+                error = "--server needs http://HOST:PORT (or off), got \"" + std::string(v) + "\"";
+                return false;
+            }
+            o.server = std::string(v);
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--frames") {
@@ -177,6 +238,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.autopilotNoiseMs = static_cast<int>(n);
         } else if (a == "--window") {
             if (!value(v)) return false;
+            o.windowSet = true;
             if (!ParseSize(v, o.windowW, o.windowH)) {
                 error = "--window needs WIDTHxHEIGHT such as 540x960, each side 64 to 4096 and at most "
                         "3840x2160 pixels in all, got \"" +
@@ -184,8 +246,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return false;
             }
         } else if (a == "--data-dir" || a == "--scene" || a == "--screenshot" || a == "--assets" ||
-                   a == "--report" || a == "--open" || a == "--ads" || a == "--record-dir" ||
-                   a == "--replay" || a == "--verify") {
+                   a == "--report" || a == "--open" || a == "--ads" || a == "--audio-out" ||
+                   a == "--record-dir" || a == "--replay" || a == "--verify") {
             if (!value(v)) return false;
             if (v.empty()) {
                 error = std::string(a) + " needs a non-empty value";
@@ -199,6 +261,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (a == "--report") o.report = s;
             if (a == "--open") o.open = s;
             if (a == "--ads") o.ads = s;
+            if (a == "--audio-out") o.audioOut = s;
             if (a == "--record-dir") o.recordDir = s;
             if (a == "--replay") o.replay = s;
             if (a == "--verify") o.verify = s;

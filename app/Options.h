@@ -12,8 +12,9 @@ struct Options {
     bool prefsDump = false;
     std::string scene;
     std::string screenshot;
-    int screenshotEvery = 0; // also save FILE-NNNNN.png every this many frames
-    int windowW = 540, windowH = 960;
+    int screenshotEvery = 0;          // also save FILE-NNNNN.png every this many frames
+    int windowW = 540, windowH = 960; // headless picture; a window without --window fits the display
+    bool windowSet = false;
     bool mute = false;
     bool autopilot = false;
     int autopilotNoiseMs = 0;
@@ -26,13 +27,16 @@ struct Options {
     std::vector<std::string> remote; // remote configuration values key=value, in order
     bool analyticsOff = false;
     bool gamesOffline = false;
-    bool autopilotDecline = false; // the autopilot declines every offer (continues, bonuses)
-    bool draw = false;             // headless: draw every frame, not only those saved as pictures
-    int level = -1;                // a level to play (0-based index into the level list); -1: none
-    std::string recordDir;         // also write every run of the session here
-    std::string replay;            // a replay to play back
-    std::string verify;            // a replay to re-simulate; prints the verdict and exits
-    int ghost = -1;                // --ghost: 1 on, 0 off, -1 the stored setting
+    bool autopilotDecline = false;    // the autopilot declines every offer (continues, bonuses)
+    bool draw = false;                // headless: draw every frame, not only those saved as pictures
+    int level = -1;                   // a level to play (0-based index into the level list); -1: none
+    std::string recordDir;            // also write every run of the session here
+    std::string replay;               // a replay to play back
+    std::string verify;               // a replay to re-simulate; prints the verdict and exits
+    int ghost = -1;                   // --ghost: 1 on, 0 off, -1 the stored setting
+    std::vector<std::string> actions; // --do: player actions to run in order once start-up settles
+    std::string audioOut;             // also write the game's mixed sound to this WAV file
+    std::string server;               // --server URL ("off": forget the stored one)
     bool help = false;
 };
 

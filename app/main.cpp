@@ -22,15 +22,20 @@
 #include "engine/render/SdlWindowDevice.h"
 #include "engine/render/SortingLayers.h"
 #include "engine/ui/UiSystem.h"
+#include "framework/ActionDirectory.h"
 #include "framework/ScreenDirectory.h"
 #include "game/GameManager.h"
 #include "game/RunTape.h"
+#include "scenes/GameActions.h"
 #include "scenes/GameScenes.h"
 #include "scenes/GameTables.h"
 #include "scenes/Replays.h"
 #include "scenes/SceneRegistry.h"
 #include "services/HalyardServices.h"
 #include "services/ServicesHost.h"
+#include "services/Toast.h"
+#include "ui/PopupManager.h"
+#include "ui/PopupPause.h"
 #ifdef __EMSCRIPTEN__
 #include "app/WebHooks.h"
 #include "engine/prefs/SaveSync.h"
@@ -43,12 +48,16 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <thread>
 #if defined(__unix__)
 #include <sys/resource.h>
 #endif
 
 namespace {
+
+// The preferences key of the game server's address (empty: offline).
+constexpr const char* kServerSettingKey = "server_url";
 
 struct FrameStats {
     long long frames = 0;
@@ -172,10 +181,20 @@ int main(int argc, char** argv) {
         return 0;
     }
     td::Prefs::SetCurrent(prefs.get());
+    // The game server is a setting: --server sets it (off clears it), later starts keep it.
+    std::string server = opt.server;
+    if (server == "off") {
+        prefs->SetString(kServerSettingKey, "");
+        server.clear();
+    } else if (!server.empty()) {
+        prefs->SetString(kServerSettingKey, server);
+    } else {
+        server = prefs->GetString(kServerSettingKey, "");
+    }
     // Crash reporter, analytics file and games service; outlives the engine, so the last events are written.
     HalyardSDK::HalyardServices publisher({opt.dataDir.empty() ? td::Prefs::DefaultDataDir() : opt.dataDir,
                                            prefs->Location(), opt.analyticsOff, opt.gamesOffline,
-                                           opt.headless});
+                                           opt.headless, server});
 
     GameContent content;
     if (!content.Load()) {
@@ -192,6 +211,7 @@ int main(int argc, char** argv) {
     }
 
     RegisterGameScreens();
+    RegisterGameActions();
     if (opt.open == "list") {
         for (const std::string& name : CorvidGames::ScreenDirectory::Names())
             std::printf("%s\n", name.c_str());
@@ -214,8 +234,14 @@ int main(int argc, char** argv) {
     td::PhysicsWorld physics(&engine);
     td::InputSystem input;
     engine.AddSystem(&input);
-    td::AudioSystem audio(
-        {.backend = opt.headless ? td::AudioBackend::Null : td::AudioBackend::Sdl, .muted = opt.mute});
+    td::AudioSystem audio({.backend = opt.headless ? td::AudioBackend::Null : td::AudioBackend::Sdl,
+                           .muted = opt.mute,
+                           .outFile = opt.audioOut});
+    if (!audio.OutputProblem().empty()) {
+        std::fprintf(stderr, "tetherdrift: --audio-out: %s\n",
+                     td::Log::Printable(audio.OutputProblem()).c_str());
+        return 1;
+    }
     engine.AddSystem(&audio);
     // Nothing is heard through the null device: its clips need only their lengths.
     td::SoundBank::SetTimingOnly(std::string_view(audio.BackendName()) == "null");
@@ -228,8 +254,9 @@ int main(int argc, char** argv) {
     std::unique_ptr<td::RenderDevice> device;
     if (!opt.headless) {
         td::WindowOptions wo;
-        wo.width = opt.windowW;
-        wo.height = opt.windowH;
+        // Without --window the window takes the largest 9:16 size that fits the screen.
+        wo.width = opt.windowSet ? opt.windowW : 0;
+        wo.height = opt.windowSet ? opt.windowH : 0;
         device = td::SdlWindowDevice::Create(wo);
         if (!device) {
             td::Log::Error(
@@ -274,6 +301,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tetherdrift: unknown scene \"%s\"\n", td::Log::Printable(first).c_str());
         return 2;
     }
+    // Save problems reach the player as well as the log: the ones met while the store was
+    // opened come now, the rest as they happen.
+    td::Prefs::SetProblemListener([](const td::SaveProblem& p) {
+        if (!p.forPlayer.empty()) Toast::Instance().ShowToast(p.forPlayer);
+    });
 
     FrameStats stats;
     // A headless replay runs until its last tick has been played.
@@ -283,7 +315,12 @@ int main(int argc, char** argv) {
     const long long warmup = (frames < 0 || frames >= 1200) ? 600 : 120;
     std::string pendingOpen = opt.open;
     long long openTries = 0;
-    bool quit = false, paused = false;
+    // --do: one action at a time, each given up to 30 s for its screen to open.
+    std::vector<std::string> doResults;
+    long long doTries = 0;
+    // The first of the --screenshot-every pictures that could not be written.
+    std::string failedShot;
+    bool quit = false, paused = false, unseen = false;
     // A headless run draws only the frames whose picture it saves, unless --draw asks for all.
     const bool drawEvery = !opt.headless || opt.draw;
     auto last = std::chrono::steady_clock::now();
@@ -305,11 +342,15 @@ int main(int argc, char** argv) {
                 const W we = ev.window;
                 const bool away = we == W::FocusLost || we == W::Minimized || we == W::Hidden;
                 const bool back = we == W::FocusGained || we == W::Restored || we == W::Shown;
+                if (we == W::Minimized || we == W::Hidden) unseen = true;
+                if (back) unseen = false;
                 if (away && !paused) {
-                    // As on a phone sent to the background: nothing runs unseen.
+                    // As on a phone sent to the background: the sound stops and a run waits
+                    // behind the pause overlay, so the player resumes it when ready.
                     paused = true;
                     audio.SetAppPaused(true);
                     engine.SendApplicationPause(true);
+                    PopupPause::OpenInRun();
                 } else if (back && paused) {
                     paused = false;
                     audio.SetAppPaused(false);
@@ -319,7 +360,8 @@ int main(int argc, char** argv) {
             }
             if (!ui.HandleEvent(ev)) input.HandleEvent(ev);
         }
-        if (paused) {
+        // An unfocused window is still drawn (resized, uncovered); a minimised one is not.
+        if (paused && unseen) {
 #ifndef __EMSCRIPTEN__
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
 #endif
@@ -374,12 +416,23 @@ int main(int argc, char** argv) {
                 pendingOpen.clear();
             }
         }
+        if (doResults.size() < opt.actions.size() && pendingOpen.empty() && GameActionsReady()) {
+            const std::string& action = opt.actions[doResults.size()];
+            if (std::optional<std::string> r = CorvidGames::ActionDirectory::TryRun(action)) {
+                td::Log::Info("--do " + action + ": " + *r);
+                doResults.push_back(std::move(*r));
+                doTries = 0;
+            } else if (++doTries == 1800) {
+                doResults.emplace_back("not done: its screen did not open");
+                doTries = 0;
+            }
+        }
         if (opt.screenshotEvery > 0 && !opt.screenshot.empty() && stats.frames % opt.screenshotEvery == 0) {
             char suffix[32];
             std::snprintf(suffix, sizeof suffix, "-%05lld.png", stats.frames);
             std::string path = opt.screenshot;
             if (path.size() > 4 && path.substr(path.size() - 4) == ".png") path.resize(path.size() - 4);
-            device->SaveScreenshot(path + suffix);
+            if (!device->SaveScreenshot(path + suffix) && failedShot.empty()) failedShot = path + suffix;
         }
         if (stats.frames > warmup) {
             stats.allocsAfterWarmup += td::AllocationCount() - allocsBefore;
@@ -410,8 +463,11 @@ int main(int argc, char** argv) {
     }
 #endif
     FinishReplayRecording();
-    if (!opt.screenshot.empty() && !device->SaveScreenshot(opt.screenshot)) {
-        std::fprintf(stderr, "tetherdrift: could not write the screenshot %s\n", opt.screenshot.c_str());
+    if (!opt.screenshot.empty() && !device->SaveScreenshot(opt.screenshot)) failedShot = opt.screenshot;
+    if (!failedShot.empty()) {
+        std::fprintf(stderr, "tetherdrift: could not write the screenshot %s\n",
+                     td::Log::Printable(failedShot).c_str());
+        engine.SendApplicationQuit();
         return 1;
     }
     if (opt.autopilot || opt.headless) {
@@ -452,6 +508,11 @@ int main(int argc, char** argv) {
         r.SetInt("bodies", physics.BodyCount());
         r.SetInt("peak_rss_kb", PeakRssKb());
         r.SetString("best_replay", SessionBestReplayPath());
+        r.SetInt("save_problems", td::Prefs::ProblemCount());
+        while (doResults.size() < opt.actions.size())
+            doResults.emplace_back("not done: the run ended first");
+        r.SetStrings("do_results", doResults);
+        r.SetStrings("open_popups", CorvidGames::Popup::PopupManager::OpenScreenNames());
         std::string reportError;
         if (!r.WriteFile(opt.report, reportError)) {
             std::fprintf(stderr, "tetherdrift: %s\n", reportError.c_str());
@@ -460,5 +521,10 @@ int main(int argc, char** argv) {
         }
     }
     engine.SendApplicationQuit();
+    if (!audio.FinishOutput()) {
+        std::fprintf(stderr, "tetherdrift: --audio-out: writing %s failed (disk full?)\n",
+                     opt.audioOut.c_str());
+        return 1;
+    }
     return 0;
 }

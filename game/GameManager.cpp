@@ -34,6 +34,7 @@
 #include "services/AdsManager.h"
 #include "services/CloudConfigManager.h"
 #include "services/GameCenterManager.h"
+#include "services/Toast.h"
 #include "track/RoadFactory.h"
 #include <algorithm>
 #include <cstdio>
@@ -136,7 +137,21 @@ bool InstallRun() {
 
 void GameManager::Awake() {}
 
+void GameManager::PayRewardLeftUncollected() {
+    static bool checked = false;
+    if (checked) return;
+    checked = true;
+    CorvidGames::PendingLevelReward paid;
+    if (!CorvidGames::PayPendingLevelReward(paid)) return;
+    if (CurrencyPanel) CurrencyPanel->ShowStoredBalance();
+    // The game ended before the reward was collected: it is paid now, and the player hears of it.
+    if (paid.coins > 0)
+        Toast::Instance().ShowToast("Level reward collected: +" + std::to_string(paid.coins) + " coins");
+    if (paid.carId >= 0) Toast::Instance().ShowToast("Level reward collected: a new car is in your garage");
+}
+
 void GameManager::Start() {
+    PayRewardLeftUncollected();
     isStarted = isFinished = isGameOver = isContinueUsed = false;
     isResuming = false;
     passedBestAnnounced = false;
@@ -468,13 +483,17 @@ void GameManager::LevelComplete(int rate) {
     finish.coins = RubyItem::CollectedRubys;
     finish.playSeconds = static_cast<float>(td::Time::unscaledTime() - levelStartTime);
     const int played = levels->currentLevel;
-    // The rules store the counters and, when passed, move the factory on to the next level.
-    const LevelEndResult result =
-        CorvidGames::CompleteLevel(*level, levels->GetNextBaseLevel(), levels->IsLastLevel(), finish);
+    // The rules store the counters and, when passed, move the factory on to the next level. The
+    // stars, the unlocking and the reward waiting to be collected are one transaction.
+    LevelEndResult result;
+    Store().WriteTogether([&] {
+        result =
+            CorvidGames::CompleteLevel(*level, levels->GetNextBaseLevel(), levels->IsLastLevel(), finish);
+        if (result.isFinishLevel) levels->UpdateCurrentLevel();
+    });
     const BaseLevel& shown = levels->LevelList()[static_cast<std::size_t>(played)];
     RunTape::Shared().NoteLevelEnd(result.isFinishLevel, result.rate > 0 ? 4 - result.rate : 0,
                                    finish.usedTime);
-    if (result.isFinishLevel) levels->UpdateCurrentLevel();
     CompleteEndLevel(result, shown);
 }
 

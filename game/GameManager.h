@@ -179,6 +179,9 @@ protected:
     void Start() override;
 
 private:
+    // Once per launch: a level reward the last game left uncollected is paid.
+    void PayRewardLeftUncollected();
+
     bool isStarted = false, isFinished = false, isGameOver = false, isContinueUsed = false,
          isFeverMode = false;
     bool anyPerfectFailed = false;

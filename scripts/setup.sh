@@ -8,7 +8,8 @@ build=${1:-"$here/build"}
 packages=(g++ cmake ninja-build pkg-config
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev libbox2d-dev libsqlite3-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
-  fonts-dejavu-core fonts-league-spartan fonts-inter xvfb dpkg-dev file)
+  fonts-dejavu-core fonts-league-spartan fonts-inter xvfb dpkg-dev file lintian
+  libcpp-httplib-dev libpqxx-dev libssl-dev libcurl4-openssl-dev postgresql curl)
 
 missing=()
 for p in "${packages[@]}"; do

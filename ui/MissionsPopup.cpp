@@ -57,6 +57,7 @@ MissionsPopup* MissionsPopup::Create(SceneObject* parent) {
     Frame frame = BuildFrame(o, "MISSIONS", "", kHeaderHeight);
     popup->subtitle = frame.subtitle;
     frame.close->onClick.Add([popup] { popup->CloseButtonPressed(); });
+    popup->backButton = frame.close;
 
     const ScrollWell list = BuildScrollWell(o, "List", kPanelDeep, kHeaderHeight);
     popup->scroll = list.scroll;

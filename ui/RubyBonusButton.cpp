@@ -5,6 +5,7 @@
 #include "game/GameManager.h"
 #include "platform/Analytics.h"
 #include "platform/RewardedVideoSdk.h"
+#include "progress/ActionSave.h"
 #include "progress/Currency.h"
 #include "services/AdsManager.h"
 #include "services/MainThreadExecuter.h"
@@ -129,15 +130,19 @@ void RubyBonusButton::OnRewardedVideoClosed() {
     isRewarded = false;
     const int amount = RoadFactory::LevelModeOn ? reward : BonusRubyButtonIncrease;
     GameManager* gm = GameManager::Instance();
-    if (gm && gm->CurrencyPanel) {
-        gm->CurrencyPanel->AddValueWithAnimation(&Object(), amount, true);
-    } else if (gm) {
-        gm->IncreaseCurrency(amount);
-    }
+    // The coins and what the reward's listeners store (the market's count of bonus videos, the
+    // level reward it doubles) are one transaction.
+    const bool saved = CorvidGames::SaveAction([&] {
+        if (gm && gm->CurrencyPanel)
+            gm->CurrencyPanel->AddValueWithAnimation(&Object(), amount, true);
+        else if (gm)
+            gm->IncreaseCurrency(amount);
+        OnRewardCollected.Invoke();
+    });
+    if (!saved) return;
     paidTotal_ += amount;
     CorvidGames::MainThreadExecuter::ExecuteOnMainThread.Enqueue(
         [] { SoundManager::PlaySound(AudioTypes::CoinReward); });
-    OnRewardCollected.Invoke();
 }
 
 void RubyBonusButton::RubyBonusScaleOut() {

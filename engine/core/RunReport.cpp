@@ -1,6 +1,7 @@
 #include "engine/core/RunReport.h"
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace td {
 
@@ -30,15 +31,41 @@ void RunReport::SetNumber(std::string_view key, double value) {
     f.integral = false;
 }
 
-void RunReport::AddInt(std::string_view key, long long delta) {
-    Field& f = FieldFor(key);
-    f.value += static_cast<double>(delta);
-}
-
 void RunReport::SetString(std::string_view key, std::string_view value) {
     Field& f = FieldFor(key);
     f.isText = true;
     f.text = std::string(value);
+}
+
+void RunReport::SetStrings(std::string_view key, std::vector<std::string> values) {
+    Field& f = FieldFor(key);
+    f.isList = true;
+    f.strings = std::move(values);
+}
+
+namespace {
+// A JSON string: quotes, backslashes and control characters escaped; other bytes as they are.
+void appendQuoted(std::string& out, const std::string& s) {
+    out += '"';
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += '"';
+}
+} // namespace
+
+void RunReport::AddInt(std::string_view key, long long delta) {
+    Field& f = FieldFor(key);
+    f.value += static_cast<double>(delta);
 }
 
 std::optional<double> RunReport::Get(std::string_view key) const {
@@ -70,12 +97,14 @@ std::string RunReport::ToJson() {
             if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) out += c;
         out += "\": ";
         if (f.isText) {
-            out += '"';
-            for (char c : f.text) {
-                if (c == '"' || c == '\\') out += '\\';
-                if (static_cast<unsigned char>(c) >= 0x20) out += c;
+            appendQuoted(out, f.text);
+        } else if (f.isList) {
+            out += '[';
+            for (std::size_t j = 0; j < f.strings.size(); ++j) {
+                if (j) out += ", ";
+                appendQuoted(out, f.strings[j]);
             }
-            out += '"';
+            out += ']';
         } else if (!std::isfinite(f.value))
             out += "null";
         else if (f.integral)
