@@ -1,8 +1,10 @@
 // Verifying a replay: a two-minute endless run recorded by the autopilot through the game's own
 // recording, then re-simulated by VerifyReplay (the entry point a server links) as fast as it goes.
-// The goal is a two-minute run in at most 120 ms; "ms_per_replay" is the figure.
+// The goal is a two-minute run in at most 120 ms (the time per iteration); recording itself must not
+// allocate in steady play ("allocs_per_recorded_frame").
 #include "common/Replay.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/AllocationCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
@@ -24,8 +26,9 @@ namespace {
 constexpr float kFrame = 1.0f / 60;
 constexpr int kRunTicks = 120 * 60;
 
-// The bytes of a two-minute run (its scene ends after 120 s), or empty when it did not last.
-std::vector<std::uint8_t> RecordTwoMinutes(std::string& problem) {
+// The bytes of a two-minute run (its scene ends after 120 s), or empty when it did not last; and the
+// heap allocations per frame while it was recorded, once play had settled (after ten seconds).
+std::vector<std::uint8_t> RecordTwoMinutes(std::string& problem, double& allocsPerFrame) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("td_replay_bench_" + std::to_string(::getpid()));
     fs::remove_all(dir);
@@ -56,8 +59,13 @@ std::vector<std::uint8_t> RecordTwoMinutes(std::string& problem) {
         RegisterGameScenes(engine, options);
         StartReplayRecording({dir.string(), dir.string()});
         engine.LoadSceneAdditive(kLoaderScene);
-        for (int i = 0; i <= kRunTicks; ++i)
+        long long allocs = 0;
+        for (int i = 0; i <= kRunTicks; ++i) {
+            const long long before = td::AllocationCount();
             engine.Tick(kFrame);
+            if (i >= 600) allocs += td::AllocationCount() - before;
+        }
+        allocsPerFrame = static_cast<double>(allocs) / (kRunTicks - 600 + 1);
         FinishReplayRecording();
         engine.RemoveSystem(&audio);
         engine.RemoveSystem(&input);
@@ -71,7 +79,8 @@ std::vector<std::uint8_t> RecordTwoMinutes(std::string& problem) {
 
 void BM_VerifyTwoMinuteRun(benchmark::State& state) {
     std::string problem;
-    const std::vector<std::uint8_t> bytes = RecordTwoMinutes(problem);
+    double allocsPerFrame = 0;
+    const std::vector<std::uint8_t> bytes = RecordTwoMinutes(problem, allocsPerFrame);
     if (bytes.empty()) {
         state.SkipWithError(problem.c_str());
         return;
@@ -85,6 +94,7 @@ void BM_VerifyTwoMinuteRun(benchmark::State& state) {
     state.counters["seconds_of_play"] = v.seconds;
     state.counters["score"] = v.score;
     state.counters["file_bytes"] = static_cast<double>(bytes.size());
+    state.counters["allocs_per_recorded_frame"] = allocsPerFrame;
 }
 BENCHMARK(BM_VerifyTwoMinuteRun)->Unit(benchmark::kMillisecond)->Iterations(20);
 
