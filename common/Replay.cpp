@@ -1,5 +1,6 @@
 #include "common/Replay.h"
 #include "ReplayBuildKey.h"
+#include "engine/core/BitCast.h"
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +17,7 @@ constexpr std::size_t kFixedPart = 4 + 1 + 4 + 8; // magic, version, length, bui
 constexpr std::size_t kCrcSize = 4;
 constexpr std::size_t kMaxSettings = 64;
 constexpr std::size_t kMaxKeyLength = 64;
+constexpr std::size_t kMaxPlayerLength = 32; // a player id: decimal digits
 
 class Writer {
 public:
@@ -39,8 +41,8 @@ public:
     void Zig(std::int64_t v) {
         Var((static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63));
     }
-    void F32(float v) { U32(FloatBits(v)); }
-    void F64(double v) { U64(DoubleBits(v)); }
+    void F32(float v) { U32(td::BitCast<std::uint32_t>(v)); }
+    void F64(double v) { U64(td::BitCast<std::uint64_t>(v)); }
     void Str(const std::string& s) {
         Var(s.size());
         bytes.insert(bytes.end(), s.begin(), s.end());
@@ -88,8 +90,8 @@ public:
         if (v < INT32_MIN || v > INT32_MAX) ok_ = false;
         return static_cast<std::int32_t>(v);
     }
-    float F32() { return BitsFloat(U32()); }
-    double F64() { return BitsDouble(U64()); }
+    float F32() { return td::BitCast<float>(U32()); }
+    double F64() { return td::BitCast<double>(U64()); }
     bool Bool() {
         const std::uint8_t v = U8();
         if (v > 1) ok_ = false;
@@ -153,6 +155,7 @@ void WriteHeader(Writer& w, const ReplayHeader& h) {
     w.U8(h.levelPassed ? 1 : 0);
     w.Zig(h.stars);
     w.F32(h.finishSeconds);
+    w.Str(h.player);
 }
 
 bool ReadHeader(Reader& r, ReplayHeader& h) {
@@ -195,6 +198,8 @@ bool ReadHeader(Reader& r, ReplayHeader& h) {
     h.levelPassed = r.Bool();
     h.stars = r.I32();
     h.finishSeconds = r.F32();
+    h.player.clear();
+    if (r.ok() && !r.AtEnd()) h.player = r.Str(kMaxPlayerLength);
     if (!r.ok()) return false;
     // A clock that could not have run, or a level in endless mode.
     const bool finite = std::isfinite(c.time) && std::isfinite(c.unscaledTime) &&

@@ -250,5 +250,6 @@ bool RunTape::SceneEnding() {
     h.drifts = drifts_;
     h.perfectDrifts = perfects_;
     h.recordedAt = td::FileTimeNow();
+    h.player = playerSource_ ? playerSource_() : std::string();
     return runStarted_;
 }

@@ -15,6 +15,8 @@
 // Nothing here allocates once a run is going: the buffers are reserved for long runs up front.
 #include "common/Replay.h"
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace td {
@@ -38,6 +40,9 @@ public:
     // Plays `file` in the next content scene built; recording stops.
     void StartPlaying(const replay::ReplayFile& file);
     void Stop();
+    // Who records: asked at the end of each recorded run, so a sign-in that answers during the
+    // session counts from the next run on (the game server's player id; empty when not signed in).
+    void SetRecordingPlayer(std::function<std::string()> source) { playerSource_ = std::move(source); }
     State Mode() const { return state_; }
     bool Playing() const { return state_ == State::Playing; }
     bool Recording() const { return state_ == State::Recording; }
@@ -95,6 +100,7 @@ private:
     bool touching_ = false;
     bool roped_ = false;
     int drifts_ = 0, perfects_ = 0;
+    std::function<std::string()> playerSource_;
     // Playback.
     replay::ReplayHeader played_;
     std::size_t cursor_ = 0;

@@ -236,10 +236,8 @@ FeedbackFrame* FeedbackFrame::Build(td::SceneObject* parent, std::string file) {
     frame->inputField = input;
     frame->placeImage = hint;
 
-    Line(b, "Where",
-         "Your message is saved on this device in feedback.jsonl in the game's data folder. Nothing is sent "
-         "over the network.",
-         30, FontFace::Body, kMuted, {0, -460}, {820, 100});
+    Line(b, "Where", "Your message stays on this device: nothing is sent over the network.", 30,
+         FontFace::Body, kMuted, {0, -460}, {820, 100});
 
     // The reward tag, until the reward has been earned.
     td::UiImage* tag = UiBuild::NewImage(b, "CoinTag", Color::Hex(0xFFF1C2), {}, 36);
