@@ -620,6 +620,7 @@ const char* ServerUsage() {
            "  --verify-workers N     runs verified at once (default: one per core)\n"
            "  --threads N            HTTP worker threads (default: four per core, at least 16)\n"
            "  --rate-limit N         requests a second per player (default 50; bursts of 4x)\n"
+           "  --seed-board N         for benchmarks: add N made-up players to the endless board and exit\n"
            "  --help                 this text\n";
 }
 
@@ -662,6 +663,13 @@ bool ParseServerOptions(int argc, char** argv, ServerOptions& o, std::string& er
             if (!value(o.allowOrigin)) return false;
         } else if (a == "--verifier") {
             if (!value(o.verifier)) return false;
+        } else if (a == "--seed-board") {
+            if (!value(v)) return false;
+            if (!ParseCount(v, 1, 100000000, n)) {
+                error = "--seed-board needs a number of players from 1, got \"" + v + "\"";
+                return false;
+            }
+            o.seedBoard = n;
         } else if (a == "--verify-workers" || a == "--threads" || a == "--rate-limit") {
             if (!value(v)) return false;
             if (!ParseCount(v, 1, 100000, n)) {
