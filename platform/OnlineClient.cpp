@@ -139,6 +139,7 @@ bool OnlineClient::Start() {
         status_.playerId = playerId_;
     }
     OnlineInbox::SetClient(this);
+    kick_ = true; // the first attempt at once: sign-in, the board and the remote values are wanted early
     worker_ = std::thread([this] { run(); });
     return true;
 }
@@ -714,11 +715,13 @@ void OnlineClient::scanCrashes() {
 
 bool OnlineClient::cycle() {
     if (!signIn()) return false;
+    // The board first: a player who opens the leaderboard right away should not wait for uploads.
+    if (!fetchBoard()) return false;
     if (!fetchConfig()) return false;
     if (!pushName()) return false;
     if (!uploadEvents()) return false;
     if (!uploadOthers()) return false;
-    if (!fetchBoard()) return false;
+    if (!fetchBoard()) return false; // again when a run changed it
     noteReachable();
     return true;
 }
