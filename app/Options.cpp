@@ -247,8 +247,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return false;
             }
         } else if (a == "--data-dir" || a == "--scene" || a == "--screenshot" || a == "--assets" ||
-                   a == "--report" || a == "--open" || a == "--ads" || a == "--record-dir" ||
-                   a == "--replay" || a == "--verify" || a == "--audio-out") {
+                   a == "--report" || a == "--open" || a == "--ads" || a == "--audio-out" ||
+                   a == "--record-dir" || a == "--replay" || a == "--verify") {
             if (!value(v)) return false;
             if (v.empty()) {
                 error = std::string(a) + " needs a non-empty value";

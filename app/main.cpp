@@ -24,6 +24,8 @@
 #include "engine/ui/UiSystem.h"
 #include "framework/ActionDirectory.h"
 #include "framework/ScreenDirectory.h"
+#include "game/GameManager.h"
+#include "game/RunTape.h"
 #include "platform/OnlineClient.h"
 #include "scenes/GameActions.h"
 #include "scenes/GameScenes.h"
@@ -284,6 +286,7 @@ int main(int argc, char** argv) {
     gameOptions.autopilotNoiseMs = opt.autopilotNoiseMs;
     gameOptions.autopilotDecline = opt.autopilotDecline;
     gameOptions.startLevel = opt.level;
+    gameOptions.ghost = opt.replay.empty() ? opt.ghost : 0;
     gameOptions.content = &content;
     gameOptions.post = &render.Post();
     gameOptions.games = publisher.Games();
@@ -491,7 +494,9 @@ int main(int argc, char** argv) {
         td::RunReport& r = td::RunReport::Shared();
         r.SetNumber("sim_seconds", stats.simSeconds);
         r.SetInt("frames", stats.frames);
-        r.SetInt("score", s.lastScore);
+        // A played-back replay reports the score its run reached, in a level too.
+        GameManager* played = opt.replay.empty() ? nullptr : GameManager::Instance();
+        r.SetInt("score", played ? played->Score() : s.lastScore);
         // A run that the session's end cut short still reached its score: the best counts it, so the
         // best score is the one best_replay's file claims when that run is the session's best.
         int bestScore = s.bestScore;

@@ -1,6 +1,5 @@
 #include "common/Replay.h"
 #include "ReplayBuildKey.h"
-#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -41,8 +40,8 @@ public:
     void Zig(std::int64_t v) {
         Var((static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63));
     }
-    void F32(float v) { U32(std::bit_cast<std::uint32_t>(v)); }
-    void F64(double v) { U64(std::bit_cast<std::uint64_t>(v)); }
+    void F32(float v) { U32(FloatBits(v)); }
+    void F64(double v) { U64(DoubleBits(v)); }
     void Str(const std::string& s) {
         Var(s.size());
         bytes.insert(bytes.end(), s.begin(), s.end());
@@ -90,8 +89,8 @@ public:
         if (v < INT32_MIN || v > INT32_MAX) ok_ = false;
         return static_cast<std::int32_t>(v);
     }
-    float F32() { return std::bit_cast<float>(U32()); }
-    double F64() { return std::bit_cast<double>(U64()); }
+    float F32() { return BitsFloat(U32()); }
+    double F64() { return BitsDouble(U64()); }
     bool Bool() {
         const std::uint8_t v = U8();
         if (v > 1) ok_ = false;

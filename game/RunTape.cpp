@@ -52,13 +52,13 @@ void PutClockBack(const replay::Clock& c) {
 }
 
 // The stored choices that shape a run: the car, the road skin, the lesson counters and the
-// upgrade levels.
+// upgrade levels; and the coin balance, so that a playback counts from it.
 void ReadSettings(std::vector<replay::StoredSetting>& out) {
     out.clear();
     td::Prefs& store = td::Prefs::Current();
-    for (const char* key : {VexUserDataManager::NewUserKey, CarUserDataManager::CarPrefsValue,
-                            CarUserDataManager::RoadPrefsValue, CarUserDataManager::TutorialShownKey,
-                            CarUserDataManager::TutorialShowCounterKey})
+    for (const char* key : {VexUserDataManager::NewUserKey, VexUserDataManager::CurrencyKey,
+                            CarUserDataManager::CarPrefsValue, CarUserDataManager::RoadPrefsValue,
+                            CarUserDataManager::TutorialShownKey, CarUserDataManager::TutorialShowCounterKey})
         if (store.HasKey(key)) out.push_back({key, store.GetInt(key, 0)});
     for (const td::PrefEntry& e : store.Entries())
         if (std::string_view(e.key).starts_with("Upgrade_") && td::TypeOf(e.value) == td::PrefType::Int)
@@ -96,8 +96,10 @@ void RunTape::SceneBuilding(std::uint32_t runNumber) {
     tick_ = 0;
     lastTickFrame_ = -1;
     touching_ = roped_ = runStarted_ = false;
+    runStartTick_ = 0;
     drifts_ = perfects_ = 0;
     cursor_ = 0;
+    played_ = {};
     poses_.clear();
     if (state_ == State::Playing) {
         if (started_) {
@@ -142,7 +144,6 @@ void RunTape::Add(replay::EventKind kind, std::uint32_t tick) {
 }
 
 void RunTape::Tick(bool& touching, bool& down) {
-    if (state_ == State::Off) return;
     using K = replay::EventKind;
     if (state_ == State::Playing) {
         bool pressed = false;
@@ -185,10 +186,13 @@ void RunTape::Tick(bool& touching, bool& down) {
         touching_ = touching;
     }
     if (GameManager* gm = GameManager::Instance()) {
-        if (gm->IsStarted()) runStarted_ = true;
+        if (gm->IsStarted() && !runStarted_) {
+            runStarted_ = true;
+            runStartTick_ = tick_;
+        }
         if (Car* car = gm->car) {
             const td::Vec3 p = car->Object().Position();
-            poses_.push_back({p.x, p.y, car->Object().Rotation()});
+            if (state_ != State::Off) poses_.push_back({p.x, p.y, car->Object().Rotation()});
             const bool roped = car->HasActiveRopeConnection;
             if (roped_ && !roped && !gm->IsFinished()) ++drifts_;
             roped_ = roped;
@@ -213,12 +217,10 @@ void RunTape::NotePerfect() {
 
 void RunTape::NoteLevelEnd(bool passed, int stars, float seconds) {
     if (state_ == State::Off) return;
-    replay::ReplayHeader& h = file_.header;
-    if (state_ == State::Recording) {
-        h.levelPassed = passed;
-        h.stars = stars;
-        h.finishSeconds = seconds;
-    }
+    replay::ReplayHeader& h = state_ == State::Recording ? file_.header : played_;
+    h.levelPassed = passed;
+    h.stars = stars;
+    h.finishSeconds = seconds;
 }
 
 bool RunTape::ContinueDue() {

@@ -52,6 +52,7 @@ public:
     // a playback puts back the run's starting state (the first build only).
     void SceneBuilding(std::uint32_t runNumber);
     // Once per tick, from the input manager, with the readings it made; a playback replaces them.
+    // Ticks are counted (for the ghost) also when the tape neither records nor plays.
     void Tick(bool& touching, bool& down);
     void NoteContinue();
     void NotePause(bool paused);
@@ -76,6 +77,13 @@ public:
     int Drifts() const { return drifts_; }
     int PerfectDrifts() const { return perfects_; }
     bool RunStarted() const { return runStarted_; }
+    // A playback's level result as the re-simulation reached it (levelPassed, stars, finishSeconds).
+    const replay::ReplayHeader& PlayedLevelEnd() const { return played_; }
+    // The tick at which the run of this scene started (its start tap took effect).
+    std::uint32_t RunStartTick() const { return runStartTick_; }
+
+    // The stored "GHOST" setting: 1 when the best run's ghost drives along.
+    static constexpr const char* kGhostSettingKey = "GhostOn";
 
 private:
     std::uint32_t CurrentTick() const;
@@ -86,6 +94,7 @@ private:
     std::vector<CarPose> poses_;
     bool started_ = false; // a scene has been built since the tape was set up
     bool runStarted_ = false;
+    std::uint32_t runStartTick_ = 0;
     std::uint32_t tick_ = 0;
     long long lastTickFrame_ = -1;
     bool touching_ = false;
@@ -93,6 +102,7 @@ private:
     int drifts_ = 0, perfects_ = 0;
     std::function<std::string()> playerSource_;
     // Playback.
+    replay::ReplayHeader played_;
     std::size_t cursor_ = 0;
     float scaleBeforePause_ = 1;
 };

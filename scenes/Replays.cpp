@@ -17,7 +17,6 @@
 #include "scenes/GameTables.h"
 #include "services/ServicesHost.h"
 #include <algorithm>
-#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -82,7 +81,7 @@ void SaveEndedRun() {
         replay::ReplayFile old;
         if (!ReadKept(kept, old) || ReplayBeats(h, old.header)) {
             Write(kept, bytes);
-            Write(GhostPathFor(kept), EncodeGhost(tape.Poses(), h.finishSeconds));
+            Write(GhostPathFor(kept), EncodeGhost({tape.Poses(), tape.RunStartTick(), h.finishSeconds}));
         }
     }
     if (!written.empty() && h.claimedScore > g_keeper.bestScore) {
@@ -120,36 +119,50 @@ bool ReplayBeats(const replay::ReplayHeader& run, const replay::ReplayHeader& ke
     return run.claimedScore > kept.claimedScore;
 }
 
-std::vector<std::uint8_t> EncodeGhost(const std::vector<CarPose>& poses, float finishSeconds) {
+std::vector<std::uint8_t> EncodeGhost(const GhostTrack& ghost) {
+    const std::vector<CarPose>& poses = ghost.poses;
     std::vector<std::uint8_t> b;
-    b.reserve(16 + poses.size() * 12);
+    b.reserve(20 + poses.size() * 12);
     for (char c : kGhostMagic)
         b.push_back(static_cast<std::uint8_t>(c));
     PutU32(b, static_cast<std::uint32_t>(poses.size()));
-    PutU32(b, std::bit_cast<std::uint32_t>(finishSeconds));
+    PutU32(b, ghost.startTick);
+    PutU32(b, replay::FloatBits(ghost.finishSeconds));
     for (const CarPose& p : poses) {
-        PutU32(b, std::bit_cast<std::uint32_t>(p.x));
-        PutU32(b, std::bit_cast<std::uint32_t>(p.y));
-        PutU32(b, std::bit_cast<std::uint32_t>(p.angle));
+        PutU32(b, replay::FloatBits(p.x));
+        PutU32(b, replay::FloatBits(p.y));
+        PutU32(b, replay::FloatBits(p.angle));
     }
     PutU32(b, replay::Crc32(b));
     return b;
 }
 
-bool DecodeGhost(std::span<const std::uint8_t> b, std::vector<CarPose>& poses, float& finishSeconds) {
-    poses.clear();
-    if (b.size() < 16 || !std::equal(std::begin(kGhostMagic), std::end(kGhostMagic), b.begin())) return false;
+bool DecodeGhost(std::span<const std::uint8_t> b, GhostTrack& ghost) {
+    ghost = {};
+    if (b.size() < 20 || !std::equal(std::begin(kGhostMagic), std::end(kGhostMagic), b.begin())) return false;
     const std::uint32_t n = GetU32(b, 4);
-    if (n > replay::kMaxFrames || b.size() != 16 + static_cast<std::size_t>(n) * 12) return false;
+    if (n > replay::kMaxFrames || b.size() != 20 + static_cast<std::size_t>(n) * 12) return false;
     if (GetU32(b, b.size() - 4) != replay::Crc32(b.first(b.size() - 4))) return false;
-    finishSeconds = std::bit_cast<float>(GetU32(b, 8));
-    poses.resize(n);
+    ghost.startTick = GetU32(b, 8);
+    ghost.finishSeconds = replay::BitsFloat(GetU32(b, 12));
+    ghost.poses.resize(n);
     for (std::uint32_t i = 0; i < n; ++i) {
-        const std::size_t at = 12 + static_cast<std::size_t>(i) * 12;
-        poses[i] = {std::bit_cast<float>(GetU32(b, at)), std::bit_cast<float>(GetU32(b, at + 4)),
-                    std::bit_cast<float>(GetU32(b, at + 8))};
+        const std::size_t at = 16 + static_cast<std::size_t>(i) * 12;
+        ghost.poses[i] = {replay::BitsFloat(GetU32(b, at)), replay::BitsFloat(GetU32(b, at + 4)),
+                          replay::BitsFloat(GetU32(b, at + 8))};
     }
     return true;
+}
+
+bool LoadGhost(const std::string& dataDir, replay::Mode mode, int level, replay::ReplayFile& run,
+               GhostTrack& ghost) {
+    if (dataDir.empty()) return false;
+    const std::string path = KeptReplayPath(dataDir, mode, level);
+    std::vector<std::uint8_t> bytes;
+    std::string reason;
+    if (!ReadKept(path, run) || run.header.build != replay::BuildKey()) return false;
+    if (!replay::ReadFileBytes(GhostPathFor(path), bytes, reason) || !DecodeGhost(bytes, ghost)) return false;
+    return !ghost.poses.empty();
 }
 
 std::vector<KeptReplay> ListKeptReplays(const std::string& dataDir) {
@@ -229,20 +242,22 @@ ReplayVerdict VerifyReplay(std::span<const std::uint8_t> bytes) {
     std::lock_guard<std::mutex> lock(g_verifyLock);
     ReplayVerdict v;
     replay::ReplayFile file;
-    const replay::ReadResult read = replay::Decode(bytes, file, replay::BuildKey());
-    if (bytes.size() >= 17) {
-        // The build key is shown even for a file refused as another build's.
-        std::uint64_t key = 0;
-        for (int i = 0; i < 8; ++i)
-            key |= static_cast<std::uint64_t>(bytes[9 + static_cast<std::size_t>(i)]) << (8 * i);
-        if (read.ok() || read.error == replay::ReadError::OtherBuild) v.build = replay::BuildKeyText(key);
-    }
+    replay::ReadResult read = replay::Decode(bytes, file);
     if (!read.ok()) return Unreadable(read, v);
     const replay::ReplayHeader& h = file.header;
-    v.readable = true;
+    v.build = replay::BuildKeyText(h.build);
     v.claimedScore = h.claimedScore;
     v.frames = h.frames;
     v.seconds = h.frames * replay::kTickSeconds;
+    v.mode = h.mode == replay::Mode::Level ? "level" : "endless";
+    v.levelIndex = h.mode == replay::Mode::Level ? h.level : 0;
+    if (h.build != replay::BuildKey()) {
+        read.error = replay::ReadError::OtherBuild;
+        read.reason = "recorded by another build of the game (build " + v.build + ", this is " +
+                      replay::BuildKeyText(replay::BuildKey()) + ")";
+        return Unreadable(read, v);
+    }
+    v.readable = true;
 
     std::string problem;
     GameContent* content = SharedContent(problem);
@@ -300,6 +315,10 @@ ReplayVerdict VerifyReplay(std::span<const std::uint8_t> bytes) {
         for (long long i = 0; i < limit && !tape.PlaybackDone(); ++i)
             engine.Tick(static_cast<float>(replay::kTickSeconds));
         if (GameManager* gm = GameManager::Instance()) score = gm->Score();
+        const replay::ReplayHeader& reached = tape.PlayedLevelEnd();
+        v.levelPassed = reached.levelPassed;
+        v.stars = reached.stars;
+        v.finishSeconds = reached.finishSeconds;
         v.drifts = tape.Drifts();
         v.perfectDrifts = tape.PerfectDrifts();
         const bool done = tape.PlaybackDone();
@@ -311,8 +330,15 @@ ReplayVerdict VerifyReplay(std::span<const std::uint8_t> bytes) {
     }
     td::Prefs::SetCurrent(before);
     v.score = score;
-    v.valid = v.reasonCode.empty() && score == h.claimedScore;
-    if (v.reasonCode.empty() && !v.valid) {
+    v.level = h.mode == replay::Mode::Level;
+    const bool levelAgrees =
+        !v.level || (v.levelPassed == h.levelPassed && v.stars == h.stars &&
+                     replay::FloatBits(v.finishSeconds) == replay::FloatBits(h.finishSeconds));
+    v.valid = v.reasonCode.empty() && score == h.claimedScore && levelAgrees;
+    if (v.reasonCode.empty() && score == h.claimedScore && !levelAgrees) {
+        v.reasonCode = "level-result";
+        v.reason = "the re-simulated level result is not the claimed one (tampered or diverged)";
+    } else if (v.reasonCode.empty() && !v.valid) {
         v.reasonCode = "score";
         v.reason = "the re-simulated score " + std::to_string(score) + " is not the claimed " +
                    std::to_string(h.claimedScore) + " (tampered or diverged)";
@@ -334,7 +360,14 @@ std::string VerdictJson(const ReplayVerdict& v) {
         "\"drifts\": %d, \"perfect_drifts\": %d, \"build\": \"%s\", \"reason\": \"",
         v.valid ? "true" : "false", v.score, v.claimedScore, v.seconds, v.frames, v.drifts, v.perfectDrifts,
         v.build.c_str());
-    return std::string(buf) + reason + "\", \"reason_code\": \"" + v.reasonCode + "\"}";
+    std::string out = std::string(buf) + reason + "\", \"reason_code\": \"" + v.reasonCode +
+                      "\", \"mode\": \"" + v.mode + "\", \"level\": " + std::to_string(v.levelIndex);
+    if (v.level) {
+        std::snprintf(buf, sizeof buf, ", \"level_passed\": %s, \"stars\": %d, \"finish_seconds\": %.3f",
+                      v.levelPassed ? "true" : "false", v.stars, static_cast<double>(v.finishSeconds));
+        out += buf;
+    }
+    return out + "}";
 }
 
 int VerdictExitCode(const ReplayVerdict& v) {

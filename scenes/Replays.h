@@ -35,14 +35,22 @@
 
 struct ReplayVerdict {
     bool readable = false; // the file could be read (else `reason` says why, exit 2)
-    bool valid = false;    // the simulated score is the claimed one (exit 0; else 3)
+    bool valid = false;    // the simulated score (and a level's result) is the claimed one (exit 0; else 3)
     int score = 0;         // reached by the re-simulation
     int claimedScore = 0;  // what the file says
     double seconds = 0;    // the run's length in game ticks, as seconds
     long long frames = 0;  // ticks the file covers
     int drifts = 0;        // counted by the re-simulation
     int perfectDrifts = 0;
-    std::string build;      // the file's build key (16 hex digits)
+    std::string build; // the file's build key (16 hex digits)
+    // "endless" or "level", and the level's index (as --level takes it; 0 in endless mode).
+    std::string mode = "endless";
+    int levelIndex = 0;
+    // Level mode: the result the re-simulation reached; a valid level run reaches the claimed one.
+    bool level = false;
+    bool levelPassed = false;
+    int stars = 0;
+    float finishSeconds = 0;
     std::string reason;     // empty when valid: cut, checksum, version, build, "the score ... differs"
     std::string reasonCode; // "", "not-a-replay", "version", "cut", "checksum", "malformed", "build",
                             // "score", "no-content"
@@ -78,9 +86,18 @@ std::string GhostPathFor(const std::string& replayPath);
 // Whether a run with these claims beats the one kept (levels: passed, then stars, then time).
 bool ReplayBeats(const replay::ReplayHeader& run, const replay::ReplayHeader& kept);
 
-// A ghost track: the car's pose at every tick of a run.
-std::vector<std::uint8_t> EncodeGhost(const std::vector<CarPose>& poses, float finishSeconds);
-bool DecodeGhost(std::span<const std::uint8_t> bytes, std::vector<CarPose>& poses, float& finishSeconds);
+// A ghost track: the car's pose at every tick of a run's scene, the tick its run started and,
+// in a level, its time at the finish. Kept next to the replay (replays/endless.ghost).
+struct GhostTrack {
+    std::vector<CarPose> poses;
+    std::uint32_t startTick = 0;
+    float finishSeconds = 0;
+};
+std::vector<std::uint8_t> EncodeGhost(const GhostTrack& ghost);
+bool DecodeGhost(std::span<const std::uint8_t> bytes, GhostTrack& ghost);
+// The kept best of that mode and level with its ghost, when both read and the replay is of this build.
+bool LoadGhost(const std::string& dataDir, replay::Mode mode, int level, replay::ReplayFile& run,
+               GhostTrack& ghost);
 
 // The data folder's bests, for the replays list: one entry per kept file that reads.
 struct KeptReplay {

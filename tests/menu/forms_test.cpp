@@ -9,6 +9,7 @@
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiSystem.h"
 #include "game/GameManager.h"
+#include "game/RunTape.h"
 #include "platform/Analytics.h"
 #include "platform/Haptics.h"
 #include "progress/CarUserDataManager.h"
@@ -129,6 +130,28 @@ TEST(SettingFrameTest, ARunStartedSilentShowsSoundOffUntilTheSwitchTurnsItOn) {
         frame->OnMusicButtonTap();
         EXPECT_FALSE(frame->IsMusicOn());
         EXPECT_EQ(td::Prefs::Current().GetInt(CarUserDataManager::SoundSettingKey, 1), 0);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SettingFrameTest, TheGhostSwitchIsOffForANewPlayerAndIsKeptAcrossARelaunch) {
+    const auto dir = TempDir("ghost");
+    {
+        Launch game(dir);
+        SettingFrame* frame = game.Open(SettingFrame::Build(game.root));
+        EXPECT_FALSE(frame->IsGhostOn());
+        EXPECT_EQ(frame->ghostState->Text(), "Off");
+        frame->OnGhostButtonTap();
+        EXPECT_TRUE(frame->IsGhostOn());
+        EXPECT_EQ(frame->ghostState->Text(), "On");
+        EXPECT_EQ(td::Prefs::Current().GetInt(RunTape::kGhostSettingKey, 0), 1);
+    }
+    {
+        Launch game(dir);
+        SettingFrame* frame = game.Open(SettingFrame::Build(game.root));
+        EXPECT_TRUE(frame->IsGhostOn()) << "the next launch shows what the player chose";
+        frame->OnGhostButtonTap();
+        EXPECT_EQ(td::Prefs::Current().GetInt(RunTape::kGhostSettingKey, 1), 0);
     }
     std::filesystem::remove_all(dir);
 }

@@ -9,6 +9,7 @@
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiInputField.h"
 #include "game/GameManager.h"
+#include "game/RunTape.h"
 #include "platform/Analytics.h"
 #include "platform/MainThreadDispatcher.h"
 #include "platform/OnlineClient.h"
@@ -67,44 +68,83 @@ td::UiText* Line(td::SceneObject* parent, const char* name, std::string_view tex
     return t;
 }
 
+struct SwitchRow {
+    td::UiText* state = nullptr;
+    td::UiButton* button = nullptr;
+    td::UiImage* track = nullptr;
+    td::UiRect* knob = nullptr;
+};
+
+// A setting's label and state on the left, its switch on the right; `y` moves the row down.
+SwitchRow AddSwitchRow(td::SceneObject* b, const std::string& name, const char* label, float y) {
+    SwitchRow r;
+    Line(b, (name + "Label").c_str(), label, 54, FontFace::Title, kInk, {-130, -60 + y}, {560, 90});
+    r.state =
+        Line(b, (name + "State").c_str(), "On", 38, FontFace::Body, kMuted, {-130, -130 + y}, {560, 60});
+    r.button = UiBuild::NewButton(b, name + "Switch", "", {200, 104}, kOn);
+    r.button->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {270, -50 + y}, {200, 104});
+    r.track = r.button->Object().GetComponent<td::UiImage>();
+    if (r.track) r.track->SetCornerRadius(52);
+    td::UiImage* knob = UiBuild::NewImage(&r.button->Object(), "Knob", Color::White(), {84, 84}, 42);
+    knob->SetRaycastTarget(false);
+    knob->SetShadow(Color{0, 0, 0, 0.25f}, {0, -4}, 8);
+    r.knob = knob->GetRect();
+    return r;
+}
+
+// The switch's picture: knob right and lit when on.
+void ShowSwitch(td::UiImage* track, td::UiText* state, td::UiRect* knob, bool on) {
+    if (track) track->SetColor(on ? kOn : kOff);
+    if (state) state->SetText(on ? "On" : "Off");
+    if (knob) {
+        td::Tween::StopAll(&knob->Object());
+        const td::Vec2 to{on ? 48.0f : -48.0f, 0};
+        td::Tween::Value(&knob->Object(), knob->AnchoredPosition().x, to.x, 0.15f)
+            .SetIgnoreTimeScale()
+            .SetOnUpdate([knob](float x) {
+                knob->SetAnchoredPosition({x, 0});
+            });
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- settings
 
 SettingFrame* SettingFrame::Build(td::SceneObject* parent) {
-    Shell s = FormShell(parent, "SettingFrame", "SETTINGS", {900, 760});
+    Shell s = FormShell(parent, "SettingFrame", "SETTINGS", {900, 900});
     auto* frame = s.root->Object().AddComponent<SettingFrame>();
     s.close->onClick.Add([frame] { frame->CloseButtonPressed(); });
     frame->backButton = s.close;
     td::SceneObject* b = s.body;
 
-    // Sound: a label, its state and a switch.
-    Line(b, "SoundLabel", "SOUND", 54, FontFace::Title, kInk, {-130, -60}, {560, 90});
-    frame->soundState = Line(b, "SoundState", "On", 38, FontFace::Body, kMuted, {-130, -130}, {560, 60});
-    frame->soundButton = UiBuild::NewButton(b, "SoundSwitch", "", {200, 104}, kOn);
-    frame->soundButton->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {270, -50}, {200, 104});
-    frame->soundTrack = frame->soundButton->Object().GetComponent<td::UiImage>();
-    if (frame->soundTrack) frame->soundTrack->SetCornerRadius(52);
-    td::UiImage* knob =
-        UiBuild::NewImage(&frame->soundButton->Object(), "Knob", Color::White(), {84, 84}, 42);
-    knob->SetRaycastTarget(false);
-    knob->SetShadow(Color{0, 0, 0, 0.25f}, {0, -4}, 8);
-    frame->soundKnob = knob->GetRect();
+    // Sound and the ghost: a label, its state and a switch each.
+    const SwitchRow sound = AddSwitchRow(b, "Sound", "SOUND", 0);
+    frame->soundState = sound.state;
+    frame->soundButton = sound.button;
+    frame->soundTrack = sound.track;
+    frame->soundKnob = sound.knob;
     frame->soundButton->onClick.Add([frame] { frame->OnMusicButtonTap(); });
+    const SwitchRow ghost = AddSwitchRow(b, "Ghost", "GHOST", -150);
+    frame->ghostState = ghost.state;
+    frame->ghostButton = ghost.button;
+    frame->ghostTrack = ghost.track;
+    frame->ghostKnob = ghost.knob;
+    frame->ghostButton->onClick.Add([frame] { frame->OnGhostButtonTap(); });
 
     td::UiImage* rule = UiBuild::NewImage(b, "Rule", kLine, {780, 4});
-    rule->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -210}, {780, 4});
+    rule->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -350}, {780, 4});
     rule->SetRaycastTarget(false);
 
-    Line(b, "RateLabel", "Enjoying the drift?", 44, FontFace::BodyBold, kInk, {0, -270}, {780, 70},
+    Line(b, "RateLabel", "Enjoying the drift?", 44, FontFace::BodyBold, kInk, {0, -410}, {780, 70},
          HAlign::Center);
     td::UiButton* rate = UiBuild::NewButton(b, "Rate", "RATE TETHER DRIFT", {640, 130}, Color::Hex(0xFFB627),
                                             Color::Hex(0x3A2E00), 48);
-    rate->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -340}, {640, 130});
+    rate->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -480}, {640, 130});
     if (auto* img = rate->Object().GetComponent<td::UiImage>())
         img->SetShadow(Color{0, 0, 0, 0.2f}, {0, -8}, 12);
     rate->onClick.Add([frame] { frame->OnRateUs(); });
-    Line(b, "RateNote", "Opens the game's page in your store", 32, FontFace::Body, kMuted, {0, -490},
+    Line(b, "RateNote", "Opens the game's page in your store", 32, FontFace::Body, kMuted, {0, -630},
          {780, 50}, HAlign::Center);
 
     ButtonPressSoundHandler::AddToButtons(&s.root->Object());
@@ -116,21 +156,24 @@ void SettingFrame::Start() {
     CarUserDataManager* user = CarUserDataManager::Instance();
     // A run started silent (--mute) shows the sound as off until the player turns it on.
     SetIsMusicOn(!(user && user->IsSoundDisabled()) && !td::AudioListener::Silenced());
+    SetIsGhostOn(td::Prefs::Current().GetInt(RunTape::kGhostSettingKey, 0) == 1);
 }
 
 void SettingFrame::SetIsMusicOn(bool on) {
     isMusicOn_ = on;
-    if (soundTrack) soundTrack->SetColor(on ? kOn : kOff);
-    if (soundState) soundState->SetText(on ? "On" : "Off");
-    if (soundKnob) {
-        td::Tween::StopAll(&soundKnob->Object());
-        const td::Vec2 to{on ? 48.0f : -48.0f, 0};
-        td::Tween::Value(&soundKnob->Object(), soundKnob->AnchoredPosition().x, to.x, 0.15f)
-            .SetIgnoreTimeScale()
-            .SetOnUpdate([knob = soundKnob](float x) {
-                knob->SetAnchoredPosition({x, 0});
-            });
-    }
+    ShowSwitch(soundTrack, soundState, soundKnob, on);
+}
+
+void SettingFrame::SetIsGhostOn(bool on) {
+    isGhostOn_ = on;
+    ShowSwitch(ghostTrack, ghostState, ghostKnob, on);
+}
+
+void SettingFrame::OnGhostButtonTap() {
+    const bool on = !isGhostOn_;
+    td::Prefs::Current().SetInt(RunTape::kGhostSettingKey, on ? 1 : 0);
+    Analytics::DesignEvent("setting_ghost_click", on ? 1.0f : 0.0f);
+    SetIsGhostOn(on);
 }
 
 void SettingFrame::OnMusicButtonTap() {

@@ -36,8 +36,16 @@ public:
     td::UiRect* soundKnob = nullptr;
     td::UiImage* soundTrack = nullptr;
     td::UiText* soundState = nullptr;
+    // "GHOST": whether the best run's ghost drives along (the next run takes it up).
+    td::UiButton* ghostButton = nullptr;
+    td::UiRect* ghostKnob = nullptr;
+    td::UiImage* ghostTrack = nullptr;
+    td::UiText* ghostState = nullptr;
 
     void OnMusicButtonTap();
+    void OnGhostButtonTap();
+    void SetIsGhostOn(bool on);
+    bool IsGhostOn() const { return isGhostOn_; }
     void OnRateUs();
     void CloseButtonPressed();
     // The switch's picture: knob right and lit when on.
@@ -48,6 +56,7 @@ public:
 
 private:
     bool isMusicOn_ = true;
+    bool isGhostOn_ = false;
 };
 
 class FeedbackFrame : public Popup::PopupBase {
