@@ -6,8 +6,35 @@
 
 namespace {
 
+// Decimal text and nothing else: an optional minus, digits, and for fractions a point and an
+// exponent. No blanks, no plus sign, no hexadecimal, no "inf" or "nan".
+bool PlainDecimal(std::string_view t, bool fraction) {
+    std::size_t i = 0;
+    if (i < t.size() && t[i] == '-') ++i;
+    const std::size_t digits0 = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+        ++i;
+    bool any = i > digits0;
+    if (fraction && i < t.size() && t[i] == '.') {
+        const std::size_t f0 = ++i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+            ++i;
+        any = any || i > f0;
+    }
+    if (!any) return false;
+    if (fraction && i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+        const std::size_t e0 = i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+            ++i;
+        if (i == e0) return false;
+    }
+    return i == t.size();
+}
+
 bool ParseInt(std::string_view text, long long lo, long long hi, long long& out) {
-    if (text.empty()) return false;
+    if (!PlainDecimal(text, false)) return false;
     std::string s(text);
     char* end = nullptr;
     errno = 0;
@@ -18,7 +45,7 @@ bool ParseInt(std::string_view text, long long lo, long long hi, long long& out)
 }
 
 bool ParseNumber(std::string_view text, double lo, double hi, double& out) {
-    if (text.empty()) return false;
+    if (!PlainDecimal(text, true)) return false;
     std::string s(text);
     char* end = nullptr;
     errno = 0;
@@ -115,11 +142,6 @@ const char* Usage() {
            "  --autopilot-decline   the autopilot declines every offer\n"
            "  --draw                headless: draw every frame\n"
            "  --level N             play level N (0 is the first) in level mode, for this run only\n"
-           "  --record-dir DIR      also write every run of this session there, one file per run\n"
-           "  --replay FILE         play a replay back (in a window at normal speed, or headless)\n"
-           "  --verify FILE         re-simulate a replay headless and print the verdict as JSON;\n"
-           "                        exit 0 valid, 3 refused (score differs), 2 unreadable\n"
-           "  --ghost on|off        race the best run's ghost (default: the GHOST setting)\n"
            "  --do ACTION           press a button once start-up settles (repeatable, in order):\n"
            "                        buy-car:ID buy-road:N random-car upgrade:KEY claim-mission\n"
            "                        skip-mission claim-daily collect-offline collect-level feedback:TEXT\n"
@@ -127,6 +149,11 @@ const char* Usage() {
            "too\n"
            "  --server URL          the game server (http://HOST:PORT), kept as a setting; off: play "
            "offline\n"
+           "  --record-dir DIR      also write every run of this session there, one file per run\n"
+           "  --replay FILE         play a replay back (in a window at normal speed, or headless)\n"
+           "  --verify FILE         re-simulate a replay headless and print the verdict as JSON;\n"
+           "                        exit 0 valid, 3 refused (score differs), 2 unreadable\n"
+           "  --ghost on|off        race the best run's ghost (default: the GHOST setting)\n"
            "  --help                this text\n";
 }
 

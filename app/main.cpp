@@ -47,6 +47,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -100,6 +101,8 @@ void WireViewport(td::InputSystem& input, td::RenderDevice& device) {
 
 #ifdef __EMSCRIPTEN__
 void (*g_webStep)() = nullptr;
+bool g_webStopAsked = false; // another tab plays now: pause, save, run no more frames
+bool g_webStopped = false;
 #endif
 
 } // namespace
@@ -108,15 +111,42 @@ void (*g_webStep)() = nullptr;
 // The page calls this when it is hidden: the browser stops animation frames then, so one
 // more frame here lets the game pause and its saves reach IndexedDB.
 extern "C" EMSCRIPTEN_KEEPALIVE void td_web_frame_now() {
-    if (g_webStep) g_webStep();
+    if (g_webStep && !g_webStopped) g_webStep();
+}
+
+// The page calls this when another tab takes over: one last frame pauses the game as a hidden
+// page does (everything is saved), then the frames stop for good.
+extern "C" EMSCRIPTEN_KEEPALIVE void td_web_stop() {
+    if (!g_webStep || g_webStopped) return;
+    g_webStopAsked = true;
+    g_webStep();
+    g_webStopped = true;
+    emscripten_cancel_main_loop();
 }
 #endif
 
+namespace {
+int RunGame(int argc, char** argv);
+} // namespace
+
 int main(int argc, char** argv) {
+    const int code = RunGame(argc, argv);
+#ifdef __EMSCRIPTEN__
+    // Only a usage error or an option that just prints ends here in a browser: the page shows it.
+    std::fflush(stdout);
+    std::cout.flush();
+    WebExited(code);
+#endif
+    return code;
+}
+
+namespace {
+int RunGame(int argc, char** argv) {
     Options opt;
     std::string error;
     if (!ParseOptions(argc, argv, opt, error)) {
-        std::fprintf(stderr, "tetherdrift: %s\n%s", error.c_str(), Usage());
+        // What the command line held is echoed with its control characters escaped.
+        std::fprintf(stderr, "tetherdrift: %s\n%s", td::Log::Printable(error).c_str(), Usage());
         return 2;
     }
     if (opt.help) {
@@ -125,10 +155,18 @@ int main(int argc, char** argv) {
     }
     ServicesHost services;
     if (!services.Configure({opt.ads, opt.remote, opt.dataDir}, error)) {
-        std::fprintf(stderr, "tetherdrift: %s\n%s", error.c_str(), Usage());
+        std::fprintf(stderr, "tetherdrift: %s\n%s", td::Log::Printable(error).c_str(), Usage());
         return 2;
     }
-    if (!opt.assets.empty()) td::SetAssetsDirOverride(opt.assets);
+    if (!opt.assets.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(opt.assets, ec)) {
+            std::fprintf(stderr, "tetherdrift: --assets: \"%s\" is no folder\n%s",
+                         td::Log::Printable(opt.assets).c_str(), Usage());
+            return 2;
+        }
+        td::SetAssetsDirOverride(opt.assets);
+    }
     if (!opt.verify.empty()) {
         // Re-simulates the run and says what it found; no window, no save, no services of this machine.
         std::vector<std::uint8_t> bytes;
@@ -219,8 +257,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!opt.open.empty() && !CorvidGames::ScreenDirectory::Has(opt.open)) {
-        std::fprintf(stderr, "tetherdrift: no screen is called \"%s\" (--open list prints the names)\n",
-                     td::Log::Printable(opt.open).c_str());
+        std::fprintf(stderr, "tetherdrift: no screen is called \"%s\" (--open list prints the names)\n%s",
+                     td::Log::Printable(opt.open).c_str(), Usage());
         return 2;
     }
 
@@ -247,10 +285,11 @@ int main(int argc, char** argv) {
     // Nothing is heard through the null device: its clips need only their lengths.
     td::SoundBank::SetTimingOnly(std::string_view(audio.BackendName()) == "null");
     td::SoundBank::Shared().Preload(audio);
-    // The music player starts once the loops are ready; a silent device gets them at the timing rate.
-    td::MusicBank::BuildSharedInBackground(std::string_view(audio.BackendName()) == "null"
-                                               ? td::SoundBank::kTimingSampleRate
-                                               : td::SoundBank::kDefaultSampleRate);
+    // Music loops are made as the player first asks for them (a silent device gets them at the
+    // timing rate), on a worker that starts once the first frame is shown.
+    td::MusicBank::Shared().SetSampleRate(std::string_view(audio.BackendName()) == "null"
+                                              ? td::SoundBank::kTimingSampleRate
+                                              : td::SoundBank::kDefaultSampleRate);
 
     std::unique_ptr<td::RenderDevice> device;
     if (!opt.headless) {
@@ -305,7 +344,8 @@ int main(int argc, char** argv) {
         });
     const std::string first = opt.scene.empty() ? std::string(kLoaderScene) : opt.scene;
     if (!LoadStartScene(engine, first)) {
-        std::fprintf(stderr, "tetherdrift: unknown scene \"%s\"\n", td::Log::Printable(first).c_str());
+        std::fprintf(stderr, "tetherdrift: unknown scene \"%s\"\n%s", td::Log::Printable(first).c_str(),
+                     Usage());
         return 2;
     }
     // Save problems reach the player as well as the log: the ones met while the store was
@@ -367,6 +407,14 @@ int main(int argc, char** argv) {
             }
             if (!ui.HandleEvent(ev)) input.HandleEvent(ev);
         }
+#ifdef __EMSCRIPTEN__
+        if (g_webStopAsked && !paused) {
+            paused = true;
+            unseen = true;
+            audio.SetAppPaused(true);
+            engine.SendApplicationPause(true);
+        }
+#endif
         // An unfocused window is still drawn (resized, uncovered); a minimised one is not.
         if (paused && unseen) {
 #ifndef __EMSCRIPTEN__
@@ -410,7 +458,7 @@ int main(int argc, char** argv) {
         }
         engine.Tick(dt);
         auto t1 = std::chrono::steady_clock::now();
-        ++stats.frames;
+        if (++stats.frames == 1) td::MusicBank::Shared().StartWorker();
         stats.seconds += std::chrono::duration<double>(t1 - t0).count();
         stats.simSeconds += static_cast<double>(dt) * ticks;
         if (opt.headless && !opt.replay.empty() && RunTape::Shared().PlaybackDone()) quit = true;
@@ -525,12 +573,12 @@ int main(int argc, char** argv) {
                                                               : 0.0);
         r.SetInt("bodies", physics.BodyCount());
         r.SetInt("peak_rss_kb", PeakRssKb());
-        r.SetString("best_replay", SessionBestReplayPath());
         r.SetInt("save_problems", td::Prefs::ProblemCount());
         while (doResults.size() < opt.actions.size())
             doResults.emplace_back("not done: the run ended first");
         r.SetStrings("do_results", doResults);
         r.SetStrings("open_popups", CorvidGames::Popup::PopupManager::OpenScreenNames());
+        r.SetString("best_replay", SessionBestReplayPath());
         std::string reportError;
         if (!r.WriteFile(opt.report, reportError)) {
             std::fprintf(stderr, "tetherdrift: %s\n", reportError.c_str());
@@ -546,3 +594,4 @@ int main(int argc, char** argv) {
     }
     return 0;
 }
+} // namespace

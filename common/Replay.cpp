@@ -1,5 +1,6 @@
 #include "common/Replay.h"
 #include "ReplayBuildKey.h"
+#include "engine/core/BitCast.h"
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -40,8 +41,8 @@ public:
     void Zig(std::int64_t v) {
         Var((static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63));
     }
-    void F32(float v) { U32(FloatBits(v)); }
-    void F64(double v) { U64(DoubleBits(v)); }
+    void F32(float v) { U32(td::BitCast<std::uint32_t>(v)); }
+    void F64(double v) { U64(td::BitCast<std::uint64_t>(v)); }
     void Str(const std::string& s) {
         Var(s.size());
         bytes.insert(bytes.end(), s.begin(), s.end());
@@ -89,8 +90,8 @@ public:
         if (v < INT32_MIN || v > INT32_MAX) ok_ = false;
         return static_cast<std::int32_t>(v);
     }
-    float F32() { return BitsFloat(U32()); }
-    double F64() { return BitsDouble(U64()); }
+    float F32() { return td::BitCast<float>(U32()); }
+    double F64() { return td::BitCast<double>(U64()); }
     bool Bool() {
         const std::uint8_t v = U8();
         if (v > 1) ok_ = false;

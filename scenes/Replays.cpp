@@ -2,6 +2,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SoundBank.h"
 #include "engine/content/Assets.h"
+#include "engine/core/BitCast.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -127,11 +128,11 @@ std::vector<std::uint8_t> EncodeGhost(const GhostTrack& ghost) {
         b.push_back(static_cast<std::uint8_t>(c));
     PutU32(b, static_cast<std::uint32_t>(poses.size()));
     PutU32(b, ghost.startTick);
-    PutU32(b, replay::FloatBits(ghost.finishSeconds));
+    PutU32(b, td::BitCast<std::uint32_t>(ghost.finishSeconds));
     for (const CarPose& p : poses) {
-        PutU32(b, replay::FloatBits(p.x));
-        PutU32(b, replay::FloatBits(p.y));
-        PutU32(b, replay::FloatBits(p.angle));
+        PutU32(b, td::BitCast<std::uint32_t>(p.x));
+        PutU32(b, td::BitCast<std::uint32_t>(p.y));
+        PutU32(b, td::BitCast<std::uint32_t>(p.angle));
     }
     PutU32(b, replay::Crc32(b));
     return b;
@@ -144,12 +145,12 @@ bool DecodeGhost(std::span<const std::uint8_t> b, GhostTrack& ghost) {
     if (n > replay::kMaxFrames || b.size() != 20 + static_cast<std::size_t>(n) * 12) return false;
     if (GetU32(b, b.size() - 4) != replay::Crc32(b.first(b.size() - 4))) return false;
     ghost.startTick = GetU32(b, 8);
-    ghost.finishSeconds = replay::BitsFloat(GetU32(b, 12));
+    ghost.finishSeconds = td::BitCast<float>(GetU32(b, 12));
     ghost.poses.resize(n);
     for (std::uint32_t i = 0; i < n; ++i) {
         const std::size_t at = 16 + static_cast<std::size_t>(i) * 12;
-        ghost.poses[i] = {replay::BitsFloat(GetU32(b, at)), replay::BitsFloat(GetU32(b, at + 4)),
-                          replay::BitsFloat(GetU32(b, at + 8))};
+        ghost.poses[i] = {td::BitCast<float>(GetU32(b, at)), td::BitCast<float>(GetU32(b, at + 4)),
+                          td::BitCast<float>(GetU32(b, at + 8))};
     }
     return true;
 }
@@ -331,9 +332,9 @@ ReplayVerdict VerifyReplay(std::span<const std::uint8_t> bytes) {
     td::Prefs::SetCurrent(before);
     v.score = score;
     v.level = h.mode == replay::Mode::Level;
-    const bool levelAgrees =
-        !v.level || (v.levelPassed == h.levelPassed && v.stars == h.stars &&
-                     replay::FloatBits(v.finishSeconds) == replay::FloatBits(h.finishSeconds));
+    const bool levelAgrees = !v.level || (v.levelPassed == h.levelPassed && v.stars == h.stars &&
+                                          td::BitCast<std::uint32_t>(v.finishSeconds) ==
+                                              td::BitCast<std::uint32_t>(h.finishSeconds));
     v.valid = v.reasonCode.empty() && score == h.claimedScore && levelAgrees;
     if (v.reasonCode.empty() && score == h.claimedScore && !levelAgrees) {
         v.reasonCode = "level-result";

@@ -23,7 +23,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-werror=OFF
-[ "${CI:-}" = "true" ] && werror=ON
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTD_WERROR=$werror >/dev/null
+# CI builds what ships (Release, the build of the package and the checks) with warnings as errors;
+# a developer gets debug information. TD_BUILD_TYPE picks another.
+werror=OFF type=RelWithDebInfo
+[ "${CI:-}" = "true" ] && werror=ON type=Release
+type=${TD_BUILD_TYPE:-$type}
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DTD_WERROR=$werror >/dev/null
 cmake --build "$build" -j"$(nproc)"

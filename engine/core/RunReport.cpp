@@ -105,6 +105,8 @@ std::string RunReport::ToJson() {
                 appendQuoted(out, f.strings[j]);
             }
             out += ']';
+        } else if (f.isText) {
+            appendQuoted(out, f.text);
         } else if (!std::isfinite(f.value))
             out += "null";
         else if (f.integral)

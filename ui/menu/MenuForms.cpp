@@ -238,10 +238,8 @@ FeedbackFrame* FeedbackFrame::Build(td::SceneObject* parent, std::string file) {
 
     Line(b, "Where",
          HalyardSDK::OnlineInbox::Client()
-             ? "Your message is saved on this device in feedback.jsonl in the game's data folder and sent "
-               "to the game's server."
-             : "Your message is saved on this device in feedback.jsonl in the game's data folder. Nothing is "
-               "sent over the network.",
+             ? "Your message is kept on this device and sent to the game's server."
+             : "Your message stays on this device: nothing is sent over the network.",
          30, FontFace::Body, kMuted, {0, -460}, {820, 100});
 
     // The reward tag, until the reward has been earned.
