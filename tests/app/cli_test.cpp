@@ -209,8 +209,10 @@ TEST(CommandLineTest, ReportSumsUpTheSimulatedRunAndAnUnwritablePathFails) {
     EXPECT_NE(json.find("\"sim_seconds\": 5.0000"), std::string::npos) << json;
     EXPECT_NE(json.find("\"frames\": 300,"), std::string::npos) << json;
     for (const char* key : {"best_score", "runs", "drifts", "perfect_drifts", "crashes", "mean_frame_us",
-                            "p99_frame_us", "heap_allocs_per_frame", "bodies", "peak_rss_kb"})
+                            "p99_frame_us", "max_frame_us", "heap_allocs_per_frame", "bodies", "peak_rss_kb"})
         EXPECT_NE(json.find("\"" + std::string(key) + "\": "), std::string::npos) << key;
+    EXPECT_NE(json.find("\"max_frame_us\": 0.0000"), std::string::npos)
+        << "the longest frame leaves out the first 10 s (start-up): " << json;
 
     ProcResult bad =
         Exec("--headless --frames 2 --data-dir " + dir + " --report " + dir + "/no/such/dir/r.json");
