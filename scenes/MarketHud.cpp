@@ -429,6 +429,13 @@ PopupMarket* BuildMarketPopup(SceneObject* parent, const GameSettings& settings)
     td::UiText* params = Text(p, "CarParams", "Unlock a car, then select it to drive it next run", 32,
                               FontFace::Body, kMuted, {900, 50});
     params->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {0, 250}, {900, 50});
+    // Its counterpart on the roads tab.
+    td::UiText* roadHint = Text(p, "RoadParams", "Unlock a road, then select it to drive on it next run", 32,
+                                FontFace::Body, kMuted, {900, 50});
+    roadHint->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {0, 250}, {900, 50});
+    roadHint->Object().SetActive(false);
+    popup->OnTabShown.Add(
+        [hint = &roadHint->Object()](int tab) { hint->SetActive(tab == MarketHandler::TABROAD); });
 
     // The random coin car, on the cars tab.
     td::UiButton* random = UiBuild::NewButton(p, "UnlockRandomButton", "", {440, 130}, kGreen);
