@@ -21,6 +21,7 @@
 #include "game/EndGamePanel.h"
 #include "game/EndLevelPanel.h"
 #include "game/LevelChangerUIHandler.h"
+#include "game/RunTape.h"
 #include "levels/LevelFactory.h"
 #include "levels/LevelRules.h"
 #include "market/CarSetup.h"
@@ -35,6 +36,7 @@
 #include "services/GameCenterManager.h"
 #include "services/Toast.h"
 #include "track/RoadFactory.h"
+#include "track/RoadObject.h"
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -91,6 +93,9 @@ public:
         GameManager* gm = GameManager::Instance();
         return gm ? gm->PointerIndexColors() : RunState::PointerIndexColors();
     }
+    int RacePlace() const override { return Read(&GameManager::RacePlace, 0); }
+    int RaceCars() const override { return Read(&GameManager::RaceCars, 0); }
+    bool IsLevelMode() const override { return GameManager::Instance() && GameManager::InLevelMode(); }
 
 private:
     template <class R> static R Read(R (GameManager::*get)() const, R idle) {
@@ -126,6 +131,7 @@ bool InstallRun() {
         if (!gm) return;
         if (gm->CurrencyPanel) gm->CurrencyPanel->AddSingleCoinAnimation(from);
         gm->IncreaseCurrency(amount);
+        gm->runCoins_ += amount;
         gm->UpdateCollected(collected);
     });
     return true;
@@ -163,6 +169,7 @@ void GameManager::Start() {
     UpdateSelectedCar();
     Analytics::DesignEvent(GAME_SCENE_SHOW, BestScore());
     hasLevelResult = false;
+    finishedPlace_ = 0;
     ShowTimer(false);
     ShowCollected(false);
     // Racing opponents appear only in racing levels.
@@ -229,6 +236,7 @@ void GameManager::RestartGame() {
 }
 
 void GameManager::PerfectSuccess() {
+    RunTape::Shared().NotePerfect();
     MissionsManager::Report(MissionsType::TotalPerfects, 1);
     if (!anyPerfectFailed) MissionsManager::Report(MissionsType::ConsecInitialPerfects, 1);
     const int s = perfectStreak;
@@ -339,11 +347,13 @@ void GameManager::CompleteEndGame(bool isNewHighscore) {
     const int n = CloudConfigManager::GetContinueUsedCountCloudConfig();
     if (n == 0) {
         isContinueUsed = true;
-    } else if (!isContinueUsed && score >= Settings->MinimumScoreForContinue && CanShowReward()) {
+    } else if (!isContinueUsed && score >= Settings->MinimumScoreForContinue &&
+               (RunTape::Shared().Playing() ? RunTape::Shared().ContinueAhead() : CanShowReward())) {
+        // A replay offers the continue exactly when the run took one: no video decides it.
         offered = true;
         ++continueUsedCount;
-        td::Log::Info("GameManager：CompleteEndGame： 云控次数： " + std::to_string(n) + " 已使用次数 " +
-                      std::to_string(continueUsedCount));
+        td::Log::Info("GameManager: CompleteEndGame: continues allowed by remote config: " +
+                      std::to_string(n) + ", used: " + std::to_string(continueUsedCount));
         if (n >= 1 && continueUsedCount >= n) isContinueUsed = true;
     }
     if (endGamePanel)
@@ -372,6 +382,7 @@ void GameManager::EndGame() {
 }
 
 void GameManager::ResumeGame() {
+    RunTape::Shared().NoteContinue();
     if (car) car->ReviveCar();
     StartRoutine(ResumeCountdown());
     if (cameraZoom) cameraZoom->AnimateToZoom(8.5f);
@@ -398,7 +409,12 @@ td::Routine GameManager::ResumeCountdown() {
 }
 
 void GameManager::EnablePerfectText() {
-    if (perfectText) perfectText->Object().SetActive(true);
+    // Back from a continue: the words and the counter start clean, not where the crash left them.
+    if (perfectText) {
+        perfectText->HideNow();
+        perfectText->Object().SetActive(true);
+    }
+    if (encourageCounter) encourageCounter->HideNow();
 }
 
 bool GameManager::IsLevelInterrupt() const {
@@ -463,6 +479,7 @@ void GameManager::StartCountCoin(const LevelRoadEntry& entry) {
 }
 
 void GameManager::LevelComplete(int rate) {
+    if (RaceCars() > 0 && finishedPlace_ == 0) finishedPlace_ = std::max(1, rate);
     if (!InLevelMode() || isFinished) return;
     HideCarTachometer();
     if (car) car->StopCar();
@@ -487,6 +504,8 @@ void GameManager::LevelComplete(int rate) {
         if (result.isFinishLevel) levels->UpdateCurrentLevel();
     });
     const BaseLevel& shown = levels->LevelList()[static_cast<std::size_t>(played)];
+    RunTape::Shared().NoteLevelEnd(result.isFinishLevel, result.rate > 0 ? 4 - result.rate : 0,
+                                   finish.usedTime);
     CompleteEndLevel(result, shown);
 }
 
@@ -502,6 +521,7 @@ void GameManager::LevelFailed(int roadIndex) {
                           : LevelSeconds();
     finish.coins = RubyItem::CollectedRubys;
     finish.playSeconds = static_cast<float>(td::Time::unscaledTime() - levelStartTime);
+    RunTape::Shared().NoteLevelEnd(false, 0, finish.usedTime);
     CompleteEndLevel(CorvidGames::FailLevel(*level, finish, roadIndex), *level);
 }
 
@@ -598,6 +618,44 @@ void GameManager::UpdateSelectedCar() {
         camera2DFollow->target = &car->Object();
         camera2DFollow->SetInitialPosition(car->Object().Position());
     }
+}
+
+namespace {
+// How far along the laid level a car is: the piece it is on, then how close to that piece's end.
+bool Ahead(const Car& a, const Car& b, const RoadFactory& f) {
+    const int ia = f.GetIndexOfCurrentRoad(a.currentRoad), ib = f.GetIndexOfCurrentRoad(b.currentRoad);
+    if (ia != ib) return ia > ib;
+    const td::SceneObject* end = a.currentRoad ? a.currentRoad->GetEndPoint() : nullptr;
+    if (!end) return false;
+    const td::Vec3 e = end->Position();
+    const td::Vec3 pa = a.Object().Position(), pb = b.Object().Position();
+    const float da = (pa.x - e.x) * (pa.x - e.x) + (pa.y - e.y) * (pa.y - e.y);
+    const float db = (pb.x - e.x) * (pb.x - e.x) + (pb.y - e.y) * (pb.y - e.y);
+    return da < db;
+}
+} // namespace
+
+int GameManager::RaceCars() const {
+    const LevelFactory* levels = LevelFactory::Instance();
+    const BaseLevel* level = levels && InLevelMode() ? levels->GetCurrentBaseLevel() : nullptr;
+    if (!level || level->entry.levelModeTypes != LevelModeTypes::Racing) return 0;
+    int n = 1;
+    for (const Car* ai : aiCars)
+        n += ai && ai->Object().ActiveInHierarchy() ? 1 : 0;
+    return n;
+}
+
+int GameManager::RacePlace() const {
+    if (RaceCars() == 0 || !car) return 0;
+    // Once over the line the place is the one the line gave.
+    if (finishedPlace_ > 0) return finishedPlace_;
+    const RoadFactory* f = RoadFactory::Instance();
+    if (!f) return 1;
+    int place = 1;
+    for (const Car* ai : aiCars)
+        if (ai && ai->Object().ActiveInHierarchy() && !ai->isOtherPlayerKilled && Ahead(*ai, *car, *f))
+            ++place;
+    return place;
 }
 
 void GameManager::ShowAICar(bool isShow) {

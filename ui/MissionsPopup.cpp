@@ -33,8 +33,8 @@ std::string Subtitle(MissionsManager& m) {
     int done = 0;
     for (auto& mission : m.Missions)
         done += mission->IsCompleted() || mission->IsSkipped();
-    return std::to_string(done) + " of " + std::to_string(m.Missions.Count()) +
-           " done  \xC2\xB7  skip price " + std::to_string(m.CurrentSkipPrice());
+    // The skip price is on each skip button; the header only counts.
+    return std::to_string(done) + " of " + std::to_string(m.Missions.Count()) + " missions done";
 }
 } // namespace
 

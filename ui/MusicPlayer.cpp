@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "game/GameManager.h"
 #include "track/RoadFactory.h"
+#include "ui/SoundManager.h"
 #include <algorithm>
 
 namespace {
@@ -41,7 +42,7 @@ void MusicPlayer::Build() {
         players[i] = e.CreateObject(i ? "MusicB" : "MusicA", &Object())->AddComponent<td::AudioSource>();
     auto* audio = e.GetSystem<td::AudioSystem>();
     group = audio ? audio->FindGroup("Music") : nullptr;
-    if (audio && !group) group = audio->CreateGroup("Music", 0.5f);
+    if (audio && !group) group = audio->CreateGroup("Music", 0.5f, SoundManager::SwitchGroup(true));
     for (td::AudioSource* p : players) {
         p->SetOutputGroup(group);
         p->SetLoop(true);
@@ -71,7 +72,9 @@ MusicPlayer::Target MusicPlayer::CurrentTarget() const {
 void MusicPlayer::Step(const Target& target, float dt) {
     if (!bank_ || !players[0] || !players[1]) return;
     if (target.level != level_) {
-        if (const td::AudioClip* clip = bank_->Loop(target.level)) {
+        const td::AudioClip* clip = bank_->Loop(target.level);
+        if (!clip) bank_->Request(target.level); // played once the worker has made it
+        if (clip) {
             // The player in front goes behind and fades out from where it is.
             const bool first = level_ < 0;
             front_ = first ? front_ : 1 - front_;
@@ -98,13 +101,6 @@ void MusicPlayer::Step(const Target& target, float dt) {
 }
 
 void MusicPlayer::Update() {
-    if (!bank_) {
-        bank_ = td::MusicBank::SharedIfReady();
-        if (!bank_) return;
-    }
-    if (!preloaded_) {
-        preloaded_ = true;
-        if (auto* audio = td::Engine::Current().GetSystem<td::AudioSystem>()) bank_->Preload(*audio);
-    }
+    if (!bank_) bank_ = &td::MusicBank::Shared();
     Step(CurrentTarget(), td::Time::unscaledDeltaTime());
 }

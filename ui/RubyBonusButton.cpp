@@ -128,7 +128,9 @@ td::Routine RubyBonusButton::RemoveLater(Placement p, std::uint32_t generation) 
 void RubyBonusButton::OnRewardedVideoClosed() {
     if (!isRewarded) return;
     isRewarded = false;
-    const int amount = RoadFactory::LevelModeOn ? reward : BonusRubyButtonIncrease;
+    // In level mode a button pays its own reward; one that has none (the shop's) pays the
+    // standard bonus it shows, never nothing.
+    const int amount = RoadFactory::LevelModeOn && reward > 0 ? reward : BonusRubyButtonIncrease;
     GameManager* gm = GameManager::Instance();
     // The coins and what the reward's listeners store (the market's count of bonus videos, the
     // level reward it doubles) are one transaction.
