@@ -580,7 +580,7 @@ void RenderDevice::DropPrepared(PreparedCopy& p) {
 
 void RenderDevice::ForgetUnusedPrepared() {
     // Pictures not drawn for a few seconds (a zoom that moved on, a look no longer shown) go.
-    constexpr long long kKeepFrames = 180;
+    constexpr long long kKeepFrames = 60;
     for (PreparedCopy& p : prepared_)
         if (p.key.tex && p.lastUsed < frames_ - kKeepFrames) DropPrepared(p);
 }
