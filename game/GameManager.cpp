@@ -21,6 +21,7 @@
 #include "game/EndGamePanel.h"
 #include "game/EndLevelPanel.h"
 #include "game/LevelChangerUIHandler.h"
+#include "game/RunTape.h"
 #include "levels/LevelFactory.h"
 #include "levels/LevelRules.h"
 #include "market/CarSetup.h"
@@ -130,6 +131,7 @@ bool InstallRun() {
         if (!gm) return;
         if (gm->CurrencyPanel) gm->CurrencyPanel->AddSingleCoinAnimation(from);
         gm->IncreaseCurrency(amount);
+        gm->runCoins_ += amount;
         gm->UpdateCollected(collected);
     });
     return true;
@@ -234,6 +236,7 @@ void GameManager::RestartGame() {
 }
 
 void GameManager::PerfectSuccess() {
+    RunTape::Shared().NotePerfect();
     MissionsManager::Report(MissionsType::TotalPerfects, 1);
     if (!anyPerfectFailed) MissionsManager::Report(MissionsType::ConsecInitialPerfects, 1);
     const int s = perfectStreak;
@@ -344,7 +347,9 @@ void GameManager::CompleteEndGame(bool isNewHighscore) {
     const int n = CloudConfigManager::GetContinueUsedCountCloudConfig();
     if (n == 0) {
         isContinueUsed = true;
-    } else if (!isContinueUsed && score >= Settings->MinimumScoreForContinue && CanShowReward()) {
+    } else if (!isContinueUsed && score >= Settings->MinimumScoreForContinue &&
+               (RunTape::Shared().Playing() ? RunTape::Shared().ContinueAhead() : CanShowReward())) {
+        // A replay offers the continue exactly when the run took one: no video decides it.
         offered = true;
         ++continueUsedCount;
         td::Log::Info("GameManager: CompleteEndGame: continues allowed by remote config: " +
@@ -377,6 +382,7 @@ void GameManager::EndGame() {
 }
 
 void GameManager::ResumeGame() {
+    RunTape::Shared().NoteContinue();
     if (car) car->ReviveCar();
     StartRoutine(ResumeCountdown());
     if (cameraZoom) cameraZoom->AnimateToZoom(8.5f);
@@ -403,7 +409,12 @@ td::Routine GameManager::ResumeCountdown() {
 }
 
 void GameManager::EnablePerfectText() {
-    if (perfectText) perfectText->Object().SetActive(true);
+    // Back from a continue: the words and the counter start clean, not where the crash left them.
+    if (perfectText) {
+        perfectText->HideNow();
+        perfectText->Object().SetActive(true);
+    }
+    if (encourageCounter) encourageCounter->HideNow();
 }
 
 bool GameManager::IsLevelInterrupt() const {
@@ -493,6 +504,8 @@ void GameManager::LevelComplete(int rate) {
         if (result.isFinishLevel) levels->UpdateCurrentLevel();
     });
     const BaseLevel& shown = levels->LevelList()[static_cast<std::size_t>(played)];
+    RunTape::Shared().NoteLevelEnd(result.isFinishLevel, result.rate > 0 ? 4 - result.rate : 0,
+                                   finish.usedTime);
     CompleteEndLevel(result, shown);
 }
 
@@ -508,6 +521,7 @@ void GameManager::LevelFailed(int roadIndex) {
                           : LevelSeconds();
     finish.coins = RubyItem::CollectedRubys;
     finish.playSeconds = static_cast<float>(td::Time::unscaledTime() - levelStartTime);
+    RunTape::Shared().NoteLevelEnd(false, 0, finish.usedTime);
     CompleteEndLevel(CorvidGames::FailLevel(*level, finish, roadIndex), *level);
 }
 

@@ -7,8 +7,10 @@
 #include "engine/content/Json.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/RunReport.h"
 #include "engine/physics/BoxCollider2D.h"
+#include "engine/prefs/PrefsStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteFactory.h"
 #include "engine/render/SpriteRenderer.h"
@@ -25,6 +27,7 @@
 #include "game/GameManager.h"
 #include "game/InputManager.h"
 #include "game/LevelChangerUIHandler.h"
+#include "game/RunTape.h"
 #include "levels/LevelFactory.h"
 #include "levels/LevelManager.h"
 #include "market/CarSetup.h"
@@ -39,12 +42,15 @@
 #include "scenes/EconomyScreens.h"
 #include "scenes/EndGameHud.h"
 #include "scenes/FeedbackHud.h"
+#include "scenes/GhostCar.h"
+#include "scenes/HudParts.h"
 #include "scenes/LeaderboardWiring.h"
 #include "scenes/LevelHud.h"
 #include "scenes/LevelScreens.h"
 #include "scenes/MainMenu.h"
 #include "scenes/MarketHud.h"
 #include "scenes/MenuWiring.h"
+#include "scenes/Replays.h"
 #include "scenes/TrackScene.h"
 #include "scenes/TutorialHud.h"
 #include "services/AdsManager.h"
@@ -194,6 +200,31 @@ void AddSpecialCarObjects(td::Engine& e, GameManager& gm, const CarVaryGroup& ca
                 gm.spicialCars.push_back(c->Id);
 }
 
+// "REPLAY" and the score the run made, at the foot of the screen while a replay plays.
+void AddReplayBadge(td::Engine& e, SceneObject* camObj, const replay::ReplayHeader& run) {
+    SceneObject* badge = e.CreateObject("ReplayBadge", camObj);
+    badge->SetLocalPosition(Vec3{0, -7.55f, 10});
+    auto* plate = badge->AddComponent<td::SpriteRenderer>(td::SpriteFactory::Instance().Get("pill"),
+                                                          Color{0.05f, 0.04f, 0.13f, 0.82f});
+    plate->SetDrawMode(td::DrawMode::Sliced);
+    plate->SetSize({5.4f, 0.9f});
+    plate->SetSortingLayer("Overlay");
+    plate->SetSortingOrder(-1);
+    SceneObject* dotObj = e.CreateObject("Dot", badge);
+    dotObj->SetLocalPosition(Vec3{-2.25f, 0, 0});
+    auto* dot = dotObj->AddComponent<td::SpriteRenderer>(td::SpriteFactory::Instance().Get("pill"),
+                                                         Color::Hex(0xFF3B5C));
+    dot->SetDrawMode(td::DrawMode::Sliced);
+    dot->SetSize({0.34f, 0.34f});
+    dot->SetSortingLayer("Overlay");
+    std::string score = "SCORE " + std::to_string(run.claimedScore);
+    if (run.mode == replay::Mode::Level) score = "LEVEL " + std::to_string(run.level + 1);
+    AddText(e, badge, "ReplayWord", "REPLAY", 0.5f, Vec3{-1.15f, 0.02f, 0}, Color::White(),
+            td::FontFace::Heavy);
+    AddText(e, badge, "ReplayScore", score, 0.44f, Vec3{1.0f, 0.02f, 0}, Color::Hex(0xFFD43B),
+            td::FontFace::BodyBold);
+}
+
 void BuildLoader(td::Engine& e) {
     GameContent& content = *g_options.content;
     // The publisher bridge first: it starts analytics before any start-up event is sent.
@@ -255,8 +286,27 @@ void BuildLoader(td::Engine& e) {
     loader->InitialScene = "Menu";
 }
 
+bool GhostWanted() {
+    if (g_options.ghost >= 0) return g_options.ghost == 1;
+    return td::Prefs::Current().GetInt(RunTape::kGhostSettingKey, 0) == 1;
+}
+
 void BuildContent(td::Engine& e) {
     GameContent& content = *g_options.content;
+    // Racing the ghost of the best run: the run starts from that run's random sequence, so endless
+    // mode lays the same road under both cars.
+    replay::ReplayFile ghostRun;
+    GhostTrack ghostTrack;
+    bool ghost = false;
+    if (GhostWanted() && !RunTape::Shared().Playing()) {
+        const auto* levels = CorvidGames::LevelFactory::Instance();
+        const bool level = levels && levels->isLevelMode;
+        ghost = LoadGhost(g_options.dataDir, level ? replay::Mode::Level : replay::Mode::Endless,
+                          level ? levels->currentLevel : -1, ghostRun, ghostTrack);
+        if (ghost) td::Random::SetState(ghostRun.header.random, td::Random::Seed());
+    }
+    // Before anything of the scene draws a random number: the run's starting state.
+    RunTape::Shared().SceneBuilding(0);
 
     // Camera: the rig follows, the camera inside it shakes.
     SceneObject* rig = e.CreateObject("CameraRig");
@@ -305,6 +355,7 @@ void BuildContent(td::Engine& e) {
     gm->car = track.playerCar;
     gm->cars.assign(kCarTypesCount, track.playerCar);
     AddSpecialCarObjects(e, *gm, content.cars, track);
+    if (ghost) BuildGhost(e, *track.playerCar, std::move(ghostTrack), ghostRun.header.levelPassed);
     gm->aiCars = track.aiCars;
     gm->ppp = g_options.post;
     gm->camera2DFollow = follow;
@@ -368,6 +419,7 @@ void BuildContent(td::Engine& e) {
     auto* prompt = AddText(e, menu, "TapToStart", "TAP TO START", 0.75f, Vec3{0, -4.3f, 0}, Color::White());
     prompt->Object().AddComponent<TapToStart>();
     start->display = {title, plate, tagline, prompt};
+    if (RunTape::Shared().Playing()) AddReplayBadge(e, camObj, RunTape::Shared().File().header);
     const MainMenu mainMenu = BuildMainMenu(e, *start, gm->CurrencyPanel);
     start->menuButton = mainMenu.buttons;
 
@@ -380,7 +432,9 @@ void BuildContent(td::Engine& e) {
 
     auto* daily = e.CreateObject("DailyRewardsManager")->AddComponent<DailyRewardsManager>();
     daily->Apply(content.daily);
-    daily->popupTemplate = []() -> IDailyRewardsPopup* { return DailyRewardsPopup::Show(); };
+    // A replay shows the run, not the day's reward.
+    if (!RunTape::Shared().Playing())
+        daily->popupTemplate = []() -> IDailyRewardsPopup* { return DailyRewardsPopup::Show(); };
     if (auto* loader = CarLoadingManager::Instance()) daily->IsInitialLoad = &loader->IsInitialLoad;
     daily->coinCounter = gm->CurrencyPanel;
     if (mainMenu.buttons)
@@ -389,6 +443,7 @@ void BuildContent(td::Engine& e) {
                                                             g_options.autopilot, mainMenu.upgrades);
     BuildMenuForms(e, g_options.dataDir);
     e.CreateObject("BackKey")->AddComponent<BackKeyHandler>();
+    hud::BuildPauseButton(e);
 
     BuildMarketLayer(e, content.settings);
 
@@ -423,6 +478,9 @@ void RegisterGameScenes(td::Engine& engine, const GameOptions& options) {
     engine.RegisterScene(kLoaderScene, [&engine](td::Scene&) { BuildLoader(engine); });
     engine.RegisterScene("Menu", [&engine](td::Scene&) { BuildContent(engine); });
     engine.RegisterScene("GameScene", [&engine](td::Scene&) { BuildContent(engine); });
+    engine.SceneUnloading.Add([](td::Scene& s) {
+        if (s.Name() == "Menu" || s.Name() == "GameScene") ReplaySceneEnding();
+    });
 }
 
 td::Scene* LoadStartScene(td::Engine& engine, std::string_view name) {

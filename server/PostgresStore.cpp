@@ -320,6 +320,12 @@ void PostgresStore::SeedBoard(const BoardKey& board, const std::vector<std::int6
         w.commit();
         i = end;
     }
+    // A board filled at once: the planner's figures and the visibility map brought up to date now
+    // rather than whenever autovacuum comes by, so the first reads already run index-only.
+    pqxx::nontransaction n(*conn_);
+    n.exec("VACUUM ANALYZE bests");
+    n.exec("VACUUM ANALYZE score_counts");
+    n.exec("VACUUM ANALYZE players");
 }
 
 } // namespace tdserver

@@ -1,6 +1,8 @@
 #include "server/Protocol.h"
+#include <cmath>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <random>
 #include <stdexcept>
 
 namespace tdserver {
@@ -67,6 +69,15 @@ std::string RandomUuid() {
     const std::string h = Hex(b, sizeof b);
     return h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + h.substr(16, 4) + "-" +
            h.substr(20);
+}
+
+std::vector<std::int64_t> MadeUpScores(std::size_t count, std::uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    std::exponential_distribution<double> spread(1.0 / 60.0);
+    std::vector<std::int64_t> out(count);
+    for (auto& s : out)
+        s = std::min<std::int64_t>(5000, static_cast<std::int64_t>(spread(rng)));
+    return out;
 }
 
 } // namespace tdserver

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tdserver {
 
@@ -21,5 +22,8 @@ std::string Sha256Hex(std::string_view bytes);
 std::string RandomToken();
 // A random (version 4) UUID.
 std::string RandomUuid();
+// Scores for a made-up board of `count` players (benchmarks): most players score little and few
+// score much, as on a real board (exponential, mean 60, at most 5000), so low scores are crowded.
+std::vector<std::int64_t> MadeUpScores(std::size_t count, std::uint64_t seed = 1);
 
 } // namespace tdserver

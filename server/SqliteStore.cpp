@@ -73,7 +73,9 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, std::str
         return nullptr;
     }
     sqlite3_busy_timeout(store->db_, 10000);
-    if (!store->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;", error))
+    if (!store->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;"
+                     " PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY;",
+                     error))
         return nullptr;
     return store;
 }

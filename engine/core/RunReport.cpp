@@ -62,6 +62,12 @@ void RunReport::AddInt(std::string_view key, long long delta) {
     f.value += static_cast<double>(delta);
 }
 
+void RunReport::SetString(std::string_view key, std::string_view value) {
+    Field& f = FieldFor(key);
+    f.isText = true;
+    f.text = std::string(value);
+}
+
 std::optional<double> RunReport::Get(std::string_view key) const {
     for (const Field& f : fields_)
         if (f.key == key) return f.value;
@@ -97,6 +103,8 @@ std::string RunReport::ToJson() {
                 appendQuoted(out, f.strings[j]);
             }
             out += ']';
+        } else if (f.isText) {
+            appendQuoted(out, f.text);
         } else if (!std::isfinite(f.value))
             out += "null";
         else if (f.integral)

@@ -20,6 +20,8 @@ public:
     void AddInt(std::string_view key, long long delta);
     // A list of strings, written as a JSON array.
     void SetStrings(std::string_view key, std::vector<std::string> values);
+    // A text field (a path, a name); written as a JSON string.
+    void SetString(std::string_view key, std::string_view value);
     std::optional<double> Get(std::string_view key) const;
 
     // Called, in the order added, just before the report is written.
@@ -41,6 +43,8 @@ private:
         bool integral = true;
         bool isList = false;
         std::vector<std::string> strings;
+        bool isText = false;
+        std::string text;
     };
     Field& FieldFor(std::string_view key);
     std::vector<Field> fields_;

@@ -1,6 +1,7 @@
 // The two stores keep the same promises: tokens by hash, one best per player and board in the
 // board's order, ranks among ties, events once by id, counters that outlive the connection.
 #include "ServerFixture.h"
+#include <sqlite3.h>
 
 using namespace servertest;
 using tdserver::AcceptedRun;
@@ -155,6 +156,25 @@ TEST_P(StoreTest, TheSameReplayIsOneRun) {
     EXPECT_TRUE(store_->AddRun(r).duplicate);
     EXPECT_TRUE(store_->ReplaySeen("same"));
     EXPECT_EQ(store_->ReadCounters().runsVerified, 1);
+}
+
+TEST_P(StoreTest, ADatabaseFromANewerServerIsLeftAlone) {
+    store_.reset();
+    const std::string bump = "INSERT INTO schema_version(version) VALUES(2)";
+    if (GetParam() == StoreKind::Sqlite) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(url_.substr(7).c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, bump.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    } else {
+        pqxx::connection c(url_);
+        pqxx::work w(c);
+        w.exec(bump);
+        w.commit();
+    }
+    std::string error;
+    EXPECT_FALSE(tdserver::OpenStore(url_, error));
+    EXPECT_NE(error.find("newer"), std::string::npos) << error;
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, testing::Values(StoreKind::Sqlite, StoreKind::Postgres),
