@@ -270,6 +270,7 @@ std::string OnlineClient::EventJson(const AnalyticsEventView& e, const std::stri
 }
 
 std::string OnlineClient::uuid() {
+    // Version 7: the Unix milliseconds first, so the server's index of ids grows at its end.
     auto next = [this] {
         std::uint64_t s1 = uuidState_[0];
         const std::uint64_t s0 = uuidState_[1];
@@ -278,13 +279,15 @@ std::string OnlineClient::uuid() {
         uuidState_[1] = s1 ^ s0 ^ (s1 >> 17) ^ (s0 >> 26);
         return uuidState_[1] + s0;
     };
-    std::uint64_t a = next(), b = next();
-    a = (a & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull;
-    b = (b & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;
+    const auto ms = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                   std::chrono::system_clock::now().time_since_epoch())
+                                                   .count());
+    const std::uint64_t a = next(), b = next();
     char out[40];
-    std::snprintf(out, sizeof out, "%08x-%04x-%04x-%04x-%012llx", static_cast<unsigned>(a >> 32),
-                  static_cast<unsigned>((a >> 16) & 0xFFFF), static_cast<unsigned>(a & 0xFFFF),
-                  static_cast<unsigned>(b >> 48), static_cast<unsigned long long>(b & 0xFFFFFFFFFFFFull));
+    std::snprintf(out, sizeof out, "%08x-%04x-7%03x-%04x-%012llx",
+                  static_cast<unsigned>((ms >> 16) & 0xFFFFFFFF), static_cast<unsigned>(ms & 0xFFFF),
+                  static_cast<unsigned>(a & 0xFFF), static_cast<unsigned>(0x8000 | ((a >> 12) & 0x3FFF)),
+                  static_cast<unsigned long long>(b & 0xFFFFFFFFFFFFull));
     return out;
 }
 

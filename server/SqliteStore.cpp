@@ -406,6 +406,9 @@ struct EventGroup {
     std::condition_variable written;
     std::vector<PendingEvents*> waiting;
     bool writing = false;
+    // One connection writes every group of a file: its page cache stays warm, where each request's
+    // own connection would find its cache stale after every other connection's commit.
+    std::map<std::string, std::unique_ptr<SqliteStore>> writers;
 };
 static EventGroup& Group() {
     static EventGroup g;
@@ -426,10 +429,17 @@ EventsOutcome SqliteStore::AddEvents(std::int64_t playerId, const std::vector<Ev
         g.writing = true;
         std::vector<PendingEvents*> group;
         group.swap(g.waiting);
+        SqliteStore* writer = this;
+        auto& kept = g.writers[path_];
+        if (!kept) {
+            std::string ignored; // without a writer of its own, this connection writes
+            kept = SqliteStore::Open(path_, ignored);
+        }
+        if (kept) writer = kept.get();
         lock.unlock();
         std::exception_ptr error;
         try {
-            writeEvents(group);
+            writer->writeEvents(group);
         } catch (...) {
             error = std::current_exception();
         }
