@@ -179,6 +179,7 @@ void OnlineClient::Flush() {
 
 void OnlineClient::SubmitFeedback(const std::string& text) {
     std::lock_guard<std::mutex> lock(mutex_);
+    // The id is given when the row goes into the outbox (the worker's generator).
     inbox_.emplace_back("feedback", json{{"text", text}, {"build", options_.buildId}}.dump());
     kick_ = true;
     wake_.notify_all();
@@ -363,8 +364,13 @@ void OnlineClient::moveRingToOutbox() {
             v.dimension = std::string_view(r.dim, r.dimLen);
             insertRow("event", EventJson(v, uuid()));
         }
-        for (const auto& [kind, body] : inbox)
-            insertRow(kind.c_str(), body);
+        for (const auto& [kind, body] : inbox) {
+            // Each report gets its id here, once: resent after a lost answer, the server keeps it once.
+            json j = json::parse(body, nullptr, false);
+            if (j.is_object()) j["id"] = uuid();
+            insertRow(kind.c_str(),
+                      j.is_object() ? j.dump(-1, ' ', false, json::error_handler_t::replace) : body);
+        }
         // The cap: the oldest analytics go first; runs, crashes and feedback stay.
         std::int64_t dropped = 0;
         sqlite3_stmt* s = nullptr;
@@ -710,8 +716,9 @@ void OnlineClient::scanCrashes() {
         std::string text;
         if (!ReadFile(it->path(), text, 512 * 1024)) continue;
         sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        insertRow("crash", json{{"report", text}, {"file", name}, {"build", options_.buildId}}.dump(
-                               -1, ' ', false, json::error_handler_t::replace));
+        insertRow("crash",
+                  json{{"id", uuid()}, {"report", text}, {"file", name}, {"build", options_.buildId}}.dump(
+                      -1, ' ', false, json::error_handler_t::replace));
         setAccount(key, "queued");
         sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     }

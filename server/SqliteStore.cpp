@@ -48,6 +48,11 @@ const char* const kMigrations[] = {
     "CREATE TABLE counters(name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;"
     "INSERT INTO counters(name, value) VALUES('events_stored', 0), ('runs_verified', 0),"
     " ('runs_rejected', 0), ('players', 0), ('crashes', 0), ('feedback', 0);",
+    // 2: crash reports and feedback carry the client's id, so a resent one is stored once.
+    "ALTER TABLE crashes ADD COLUMN client_id TEXT;"
+    "CREATE UNIQUE INDEX crashes_client ON crashes(client_id);"
+    "ALTER TABLE feedback ADD COLUMN client_id TEXT;"
+    "CREATE UNIQUE INDEX feedback_client ON feedback(client_id);",
 };
 
 } // namespace
@@ -478,22 +483,38 @@ void SqliteStore::writeEvents(const std::vector<PendingEvents*>& group) {
     tx.Commit();
 }
 
-void SqliteStore::AddCrash(std::int64_t playerId, std::string_view body) {
+bool SqliteStore::AddCrash(std::int64_t playerId, std::string_view clientId, std::string_view body) {
     Tx tx(*this);
-    sqlite3_stmt* s = prepare("INSERT INTO crashes(player_id, body, received) VALUES(?1, ?2, ?3)");
+    sqlite3_stmt* s =
+        prepare("INSERT INTO crashes(player_id, body, received, client_id) VALUES(?1, ?2, ?3, ?4)"
+                " ON CONFLICT DO NOTHING");
     BindAll(s, playerId, body, NowMillis());
+    if (clientId.empty())
+        sqlite3_bind_null(s, 4);
+    else
+        Bind(s, 4, clientId);
     step(s);
-    bumpCounter("crashes", 1);
+    const bool stored = sqlite3_changes(db_) > 0;
+    if (stored) bumpCounter("crashes", 1);
     tx.Commit();
+    return stored;
 }
 
-void SqliteStore::AddFeedback(std::int64_t playerId, std::string_view body) {
+bool SqliteStore::AddFeedback(std::int64_t playerId, std::string_view clientId, std::string_view body) {
     Tx tx(*this);
-    sqlite3_stmt* s = prepare("INSERT INTO feedback(player_id, body, received) VALUES(?1, ?2, ?3)");
+    sqlite3_stmt* s =
+        prepare("INSERT INTO feedback(player_id, body, received, client_id) VALUES(?1, ?2, ?3, ?4)"
+                " ON CONFLICT DO NOTHING");
     BindAll(s, playerId, body, NowMillis());
+    if (clientId.empty())
+        sqlite3_bind_null(s, 4);
+    else
+        Bind(s, 4, clientId);
     step(s);
-    bumpCounter("feedback", 1);
+    const bool stored = sqlite3_changes(db_) > 0;
+    if (stored) bumpCounter("feedback", 1);
     tx.Commit();
+    return stored;
 }
 
 Counters SqliteStore::ReadCounters() {
