@@ -25,35 +25,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace replay {
-
-// The bit patterns of floats, as the file stores them (std::bit_cast is missing from the browser
-// build's standard library).
-inline std::uint32_t FloatBits(float f) {
-    std::uint32_t u;
-    std::memcpy(&u, &f, sizeof u);
-    return u;
-}
-inline float BitsFloat(std::uint32_t u) {
-    float f;
-    std::memcpy(&f, &u, sizeof f);
-    return f;
-}
-inline std::uint64_t DoubleBits(double d) {
-    std::uint64_t u;
-    std::memcpy(&u, &d, sizeof u);
-    return u;
-}
-inline double BitsDouble(std::uint64_t u) {
-    double d;
-    std::memcpy(&d, &u, sizeof d);
-    return d;
-}
 
 constexpr std::uint8_t kFormatVersion = 1;
 constexpr char kMagic[4] = {'T', 'D', 'R', 'P'};

@@ -51,7 +51,7 @@ std::string Stamp(const fs::path& path) {
     if (ec) return {};
     const auto time = fs::last_write_time(path, ec);
     if (ec) return {};
-    return std::to_string(size) + ":" +
+    return std::to_string(static_cast<unsigned long long>(size)) + ":" +
            std::to_string(static_cast<long long>(time.time_since_epoch().count()));
 }
 
@@ -140,7 +140,6 @@ bool OnlineClient::Start() {
         status_.playerId = playerId_;
     }
     OnlineInbox::SetClient(this);
-    kick_ = true; // the first attempt at once: sign-in, the board and the remote values are wanted early
     worker_ = std::thread([this] { run(); });
     return true;
 }
@@ -160,9 +159,9 @@ void OnlineClient::Send(const AnalyticsEventView& e) {
     r.value = e.value;
     r.unixMillis = e.unixMillis;
     r.idLen = static_cast<std::uint16_t>(Utf8Cut(e.id, kMaxText));
-    if (r.idLen) std::memcpy(r.id, e.id.data(), r.idLen); // an empty view may have no data at all
+    std::memcpy(r.id, e.id.data(), r.idLen);
     r.dimLen = static_cast<std::uint8_t>(Utf8Cut(e.dimension, kMaxDimension));
-    if (r.dimLen) std::memcpy(r.dim, e.dimension.data(), r.dimLen);
+    std::memcpy(r.dim, e.dimension.data(), r.dimLen);
     ++count_;
     ++sentSeq_;
     // Woken by the timer, not by each event: the game thread never pays for a context switch.
@@ -726,13 +725,11 @@ void OnlineClient::scanCrashes() {
 
 bool OnlineClient::cycle() {
     if (!signIn()) return false;
-    // The board first: a player who opens the leaderboard right away should not wait for uploads.
-    if (!fetchBoard()) return false;
     if (!fetchConfig()) return false;
     if (!pushName()) return false;
     if (!uploadEvents()) return false;
     if (!uploadOthers()) return false;
-    if (!fetchBoard()) return false; // again when a run changed it
+    if (!fetchBoard()) return false;
     noteReachable();
     return true;
 }

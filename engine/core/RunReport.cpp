@@ -31,12 +31,6 @@ void RunReport::SetNumber(std::string_view key, double value) {
     f.integral = false;
 }
 
-void RunReport::SetString(std::string_view key, std::string_view value) {
-    Field& f = FieldFor(key);
-    f.isText = true;
-    f.text = std::string(value);
-}
-
 void RunReport::SetStrings(std::string_view key, std::vector<std::string> values) {
     Field& f = FieldFor(key);
     f.isList = true;
@@ -68,6 +62,12 @@ void RunReport::AddInt(std::string_view key, long long delta) {
     f.value += static_cast<double>(delta);
 }
 
+void RunReport::SetString(std::string_view key, std::string_view value) {
+    Field& f = FieldFor(key);
+    f.isText = true;
+    f.text = std::string(value);
+}
+
 std::optional<double> RunReport::Get(std::string_view key) const {
     for (const Field& f : fields_)
         if (f.key == key) return f.value;
@@ -96,9 +96,7 @@ std::string RunReport::ToJson() {
         for (char c : f.key)
             if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) out += c;
         out += "\": ";
-        if (f.isText) {
-            appendQuoted(out, f.text);
-        } else if (f.isList) {
+        if (f.isList) {
             out += '[';
             for (std::size_t j = 0; j < f.strings.size(); ++j) {
                 if (j) out += ", ";

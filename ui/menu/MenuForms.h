@@ -36,13 +36,21 @@ public:
     td::UiRect* soundKnob = nullptr;
     td::UiImage* soundTrack = nullptr;
     td::UiText* soundState = nullptr;
+    // The music's and the effects' own switches, under the master sound switch.
+    struct Switch {
+        td::UiButton* button = nullptr;
+        td::UiRect* knob = nullptr;
+        td::UiImage* track = nullptr;
+        td::UiText* state = nullptr;
+    };
+    Switch music, effects;
     // "GHOST": whether the best run's ghost drives along (the next run takes it up).
-    td::UiButton* ghostButton = nullptr;
-    td::UiRect* ghostKnob = nullptr;
-    td::UiImage* ghostTrack = nullptr;
-    td::UiText* ghostState = nullptr;
+    Switch ghost;
 
+    // The master switch (all sound).
     void OnMusicButtonTap();
+    void OnMusicSwitchTap();
+    void OnEffectsSwitchTap();
     void OnGhostButtonTap();
     void SetIsGhostOn(bool on);
     bool IsGhostOn() const { return isGhostOn_; }
@@ -55,6 +63,8 @@ public:
     void Start() override;
 
 private:
+    static Switch BuildSwitch(td::SceneObject* body, const char* name, const char* label, float y);
+    static void ShowSwitch(const Switch& s, bool on);
     bool isMusicOn_ = true;
     bool isGhostOn_ = false;
 };
