@@ -131,6 +131,7 @@ bool InstallRun() {
         if (!gm) return;
         if (gm->CurrencyPanel) gm->CurrencyPanel->AddSingleCoinAnimation(from);
         gm->IncreaseCurrency(amount);
+        gm->runCoins_ += amount;
         gm->UpdateCollected(collected);
     });
     return true;
@@ -408,7 +409,12 @@ td::Routine GameManager::ResumeCountdown() {
 }
 
 void GameManager::EnablePerfectText() {
-    if (perfectText) perfectText->Object().SetActive(true);
+    // Back from a continue: the words and the counter start clean, not where the crash left them.
+    if (perfectText) {
+        perfectText->HideNow();
+        perfectText->Object().SetActive(true);
+    }
+    if (encourageCounter) encourageCounter->HideNow();
 }
 
 bool GameManager::IsLevelInterrupt() const {

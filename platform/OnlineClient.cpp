@@ -51,7 +51,7 @@ std::string Stamp(const fs::path& path) {
     if (ec) return {};
     const auto time = fs::last_write_time(path, ec);
     if (ec) return {};
-    return std::to_string(size) + ":" +
+    return std::to_string(static_cast<unsigned long long>(size)) + ":" +
            std::to_string(static_cast<long long>(time.time_since_epoch().count()));
 }
 

@@ -194,7 +194,10 @@ SceneObject* BuildCarItem(SceneObject* parent) {
 
     td::UiText* name = Text(c, "Name", "", 40, FontFace::Title, Color::White(), {300, 60});
     name->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -478}, {300, 60});
-    name->SetOverflow(td::TextOverflow::Ellipsis);
+    // A long name shrinks to fit the card rather than losing letters.
+    name->SetWrap(false);
+    name->SetMinFontSize(24);
+    name->SetOverflow(td::TextOverflow::Shrink);
 
     const Vec2 carBox{170, 310};
     const Vec2 carAt{0, 160};
@@ -270,6 +273,9 @@ SceneObject* BuildRoadItem(SceneObject* parent) {
 
     item->nameText = Text(c, "Name", "", 40, FontFace::Title, Color::White(), {300, 60});
     item->nameText->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -478}, {300, 60});
+    item->nameText->SetWrap(false);
+    item->nameText->SetMinFontSize(24);
+    item->nameText->SetOverflow(td::TextOverflow::Shrink);
     const Vec2 box{270, 400};
     td::UiImage* shadow = UiBuild::NewImage(c, "RoadShadow", Color{0, 0, 0, 0.3f}, box);
     shadow->SetPreserveAspect(true);

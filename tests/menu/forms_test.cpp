@@ -15,6 +15,7 @@
 #include "progress/CarUserDataManager.h"
 #include "progress/Currency.h"
 #include "ui/ButtonPressSoundHandler.h"
+#include "ui/SoundManager.h"
 #include "ui/StartMenu.h"
 #include "ui/menu/MenuForms.h"
 #include <filesystem>
@@ -134,23 +135,56 @@ TEST(SettingFrameTest, ARunStartedSilentShowsSoundOffUntilTheSwitchTurnsItOn) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(SettingFrameTest, MusicAndEffectsHaveSwitchesOfTheirOwnKeptAcrossARelaunch) {
+    const auto dir = TempDir("buses");
+    // The bus the music's (or the effects') group sends through, as the music player makes it.
+    auto busVolume = [](const char* name) {
+        td::AudioMixerGroup* g = SoundManager::SwitchGroup(std::string_view(name) == "MusicSwitch");
+        return g && g->Name() == name ? g->Volume() : -1.0f;
+    };
+    {
+        Launch game(dir);
+        SettingFrame* frame = game.Open(SettingFrame::Build(game.root));
+        EXPECT_EQ(frame->music.state->Text(), "On");
+        EXPECT_EQ(frame->effects.state->Text(), "On");
+        frame->music.button->onClick.Invoke();
+        EXPECT_EQ(frame->music.state->Text(), "Off");
+        EXPECT_EQ(busVolume("MusicSwitch"), 0.0f) << "the music goes quiet";
+        EXPECT_EQ(busVolume("EffectsSwitch"), 1.0f) << "the effects play on";
+        EXPECT_EQ(td::AudioListener::Volume(), 1.0f) << "the master switch is left alone";
+        frame->effects.button->onClick.Invoke();
+        frame->effects.button->onClick.Invoke();
+        EXPECT_EQ(busVolume("EffectsSwitch"), 1.0f) << "twice restores";
+    }
+    {
+        Launch game(dir);
+        SettingFrame* frame = game.Open(SettingFrame::Build(game.root));
+        EXPECT_EQ(frame->music.state->Text(), "Off") << "kept";
+        EXPECT_EQ(busVolume("MusicSwitch"), 0.0f);
+        EXPECT_EQ(td::Prefs::Current().GetInt(SoundManager::MusicSettingKey, 1), 0);
+        EXPECT_EQ(td::Prefs::Current().GetInt(SoundManager::EffectsSettingKey, 0), 1);
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST(SettingFrameTest, TheGhostSwitchIsOffForANewPlayerAndIsKeptAcrossARelaunch) {
     const auto dir = TempDir("ghost");
     {
         Launch game(dir);
         SettingFrame* frame = game.Open(SettingFrame::Build(game.root));
         EXPECT_FALSE(frame->IsGhostOn());
-        EXPECT_EQ(frame->ghostState->Text(), "Off");
-        frame->OnGhostButtonTap();
+        EXPECT_EQ(frame->ghost.state->Text(), "Off");
+        frame->ghost.button->onClick.Invoke();
         EXPECT_TRUE(frame->IsGhostOn());
-        EXPECT_EQ(frame->ghostState->Text(), "On");
+        EXPECT_EQ(frame->ghost.state->Text(), "On");
         EXPECT_EQ(td::Prefs::Current().GetInt(RunTape::kGhostSettingKey, 0), 1);
     }
     {
         Launch game(dir);
         SettingFrame* frame = game.Open(SettingFrame::Build(game.root));
         EXPECT_TRUE(frame->IsGhostOn()) << "the next launch shows what the player chose";
-        frame->OnGhostButtonTap();
+        EXPECT_EQ(frame->ghost.state->Text(), "On");
+        frame->ghost.button->onClick.Invoke();
         EXPECT_EQ(td::Prefs::Current().GetInt(RunTape::kGhostSettingKey, 1), 0);
     }
     std::filesystem::remove_all(dir);

@@ -36,11 +36,12 @@ using td::VAlign;
 
 namespace {
 
-constexpr Color kInk = Color::Hex(0x2B2D42);
-constexpr Color kMuted = Color::Hex(0x6E7390);
-constexpr Color kLine = Color::Hex(0xDADDEA);
+constexpr Color kInk = Color::Hex(0xFFFFFF);
+constexpr Color kMuted = Color::Hex(0x9AA3C0);
+constexpr Color kLine = Color::Hex(0x343A5C);
 constexpr Color kOn = Color::Hex(0x36B1FF);
-constexpr Color kOff = Color::Hex(0xB9BDCF);
+constexpr Color kOff = Color::Hex(0x4B5270);
+constexpr Color kWell = Color::Hex(0x141728);
 
 struct Shell {
     td::UiRect* root = nullptr;
@@ -68,83 +69,76 @@ td::UiText* Line(td::SceneObject* parent, const char* name, std::string_view tex
     return t;
 }
 
-struct SwitchRow {
-    td::UiText* state = nullptr;
-    td::UiButton* button = nullptr;
-    td::UiImage* track = nullptr;
-    td::UiRect* knob = nullptr;
-};
-
-// A setting's label and state on the left, its switch on the right; `y` moves the row down.
-SwitchRow AddSwitchRow(td::SceneObject* b, const std::string& name, const char* label, float y) {
-    SwitchRow r;
-    Line(b, (name + "Label").c_str(), label, 54, FontFace::Title, kInk, {-130, -60 + y}, {560, 90});
-    r.state =
-        Line(b, (name + "State").c_str(), "On", 38, FontFace::Body, kMuted, {-130, -130 + y}, {560, 60});
-    r.button = UiBuild::NewButton(b, name + "Switch", "", {200, 104}, kOn);
-    r.button->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {270, -50 + y}, {200, 104});
-    r.track = r.button->Object().GetComponent<td::UiImage>();
-    if (r.track) r.track->SetCornerRadius(52);
-    td::UiImage* knob = UiBuild::NewImage(&r.button->Object(), "Knob", Color::White(), {84, 84}, 42);
-    knob->SetRaycastTarget(false);
-    knob->SetShadow(Color{0, 0, 0, 0.25f}, {0, -4}, 8);
-    r.knob = knob->GetRect();
-    return r;
-}
-
-// The switch's picture: knob right and lit when on.
-void ShowSwitch(td::UiImage* track, td::UiText* state, td::UiRect* knob, bool on) {
-    if (track) track->SetColor(on ? kOn : kOff);
-    if (state) state->SetText(on ? "On" : "Off");
-    if (knob) {
-        td::Tween::StopAll(&knob->Object());
-        const td::Vec2 to{on ? 48.0f : -48.0f, 0};
-        td::Tween::Value(&knob->Object(), knob->AnchoredPosition().x, to.x, 0.15f)
-            .SetIgnoreTimeScale()
-            .SetOnUpdate([knob](float x) {
-                knob->SetAnchoredPosition({x, 0});
-            });
-    }
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- settings
 
+SettingFrame::Switch SettingFrame::BuildSwitch(td::SceneObject* b, const char* name, const char* label,
+                                               float y) {
+    // A label, its state under it and a switch on the right.
+    Switch w;
+    Line(b, (std::string(name) + "Label").c_str(), label, 54, FontFace::Title, kInk, {-130, y - 10},
+         {560, 90});
+    w.state = Line(b, (std::string(name) + "State").c_str(), "On", 38, FontFace::Body, kMuted, {-130, y - 80},
+                   {560, 60});
+    w.button = UiBuild::NewButton(b, std::string(name) + "Switch", "", {200, 104}, kOn);
+    w.button->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {270, y}, {200, 104});
+    w.track = w.button->Object().GetComponent<td::UiImage>();
+    if (w.track) w.track->SetCornerRadius(52);
+    td::UiImage* knob = UiBuild::NewImage(&w.button->Object(), "Knob", Color::White(), {84, 84}, 42);
+    knob->SetRaycastTarget(false);
+    knob->SetShadow(Color{0, 0, 0, 0.25f}, {0, -4}, 8);
+    w.knob = knob->GetRect();
+    return w;
+}
+
+void SettingFrame::ShowSwitch(const Switch& w, bool on) {
+    if (w.track) w.track->SetColor(on ? kOn : kOff);
+    if (w.state) w.state->SetText(on ? "On" : "Off");
+    if (!w.knob) return;
+    td::Tween::StopAll(&w.knob->Object());
+    td::Tween::Value(&w.knob->Object(), w.knob->AnchoredPosition().x, on ? 48.0f : -48.0f, 0.15f)
+        .SetIgnoreTimeScale()
+        .SetOnUpdate([knob = w.knob](float x) {
+            knob->SetAnchoredPosition({x, 0});
+        });
+}
+
 SettingFrame* SettingFrame::Build(td::SceneObject* parent) {
-    Shell s = FormShell(parent, "SettingFrame", "SETTINGS", {900, 900});
+    Shell s = FormShell(parent, "SettingFrame", "SETTINGS", {900, 1230});
     auto* frame = s.root->Object().AddComponent<SettingFrame>();
     s.close->onClick.Add([frame] { frame->CloseButtonPressed(); });
     frame->backButton = s.close;
     td::SceneObject* b = s.body;
 
-    // Sound and the ghost: a label, its state and a switch each.
-    const SwitchRow sound = AddSwitchRow(b, "Sound", "SOUND", 0);
-    frame->soundState = sound.state;
+    // All sound, then the music and the effects on their own.
+    const Switch sound = BuildSwitch(b, "Sound", "SOUND", -50);
     frame->soundButton = sound.button;
-    frame->soundTrack = sound.track;
     frame->soundKnob = sound.knob;
+    frame->soundTrack = sound.track;
+    frame->soundState = sound.state;
     frame->soundButton->onClick.Add([frame] { frame->OnMusicButtonTap(); });
-    const SwitchRow ghost = AddSwitchRow(b, "Ghost", "GHOST", -150);
-    frame->ghostState = ghost.state;
-    frame->ghostButton = ghost.button;
-    frame->ghostTrack = ghost.track;
-    frame->ghostKnob = ghost.knob;
-    frame->ghostButton->onClick.Add([frame] { frame->OnGhostButtonTap(); });
+    frame->music = BuildSwitch(b, "Music", "MUSIC", -200);
+    frame->music.button->onClick.Add([frame] { frame->OnMusicSwitchTap(); });
+    frame->effects = BuildSwitch(b, "Effects", "EFFECTS", -350);
+    frame->effects.button->onClick.Add([frame] { frame->OnEffectsSwitchTap(); });
+    // The best run's ghost, driving along in the next runs.
+    frame->ghost = BuildSwitch(b, "Ghost", "GHOST", -500);
+    frame->ghost.button->onClick.Add([frame] { frame->OnGhostSwitchTap(); });
 
     td::UiImage* rule = UiBuild::NewImage(b, "Rule", kLine, {780, 4});
-    rule->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -350}, {780, 4});
+    rule->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -650}, {780, 4});
     rule->SetRaycastTarget(false);
 
-    Line(b, "RateLabel", "Enjoying the drift?", 44, FontFace::BodyBold, kInk, {0, -410}, {780, 70},
+    Line(b, "RateLabel", "Enjoying the drift?", 44, FontFace::BodyBold, kInk, {0, -710}, {780, 70},
          HAlign::Center);
     td::UiButton* rate = UiBuild::NewButton(b, "Rate", "RATE TETHER DRIFT", {640, 130}, Color::Hex(0xFFB627),
                                             Color::Hex(0x3A2E00), 48);
-    rate->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -480}, {640, 130});
+    rate->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -780}, {640, 130});
     if (auto* img = rate->Object().GetComponent<td::UiImage>())
         img->SetShadow(Color{0, 0, 0, 0.2f}, {0, -8}, 12);
     rate->onClick.Add([frame] { frame->OnRateUs(); });
-    Line(b, "RateNote", "Opens the game's page in your store", 32, FontFace::Body, kMuted, {0, -630},
+    Line(b, "RateNote", "Opens the game's page in your store", 32, FontFace::Body, kMuted, {0, -930},
          {780, 50}, HAlign::Center);
 
     ButtonPressSoundHandler::AddToButtons(&s.root->Object());
@@ -156,24 +150,37 @@ void SettingFrame::Start() {
     CarUserDataManager* user = CarUserDataManager::Instance();
     // A run started silent (--mute) shows the sound as off until the player turns it on.
     SetIsMusicOn(!(user && user->IsSoundDisabled()) && !td::AudioListener::Silenced());
-    SetIsGhostOn(td::Prefs::Current().GetInt(RunTape::kGhostSettingKey, 0) == 1);
+    ShowSwitch(music, SoundManager::IsMusicOn());
+    ShowSwitch(effects, SoundManager::AreEffectsOn());
+    ShowSwitch(ghost, IsGhostOn());
+}
+
+bool SettingFrame::IsGhostOn() const {
+    return td::Prefs::Current().GetInt(RunTape::kGhostSettingKey, 0) == 1;
+}
+
+void SettingFrame::OnGhostSwitchTap() {
+    const bool on = !IsGhostOn();
+    td::Prefs::Current().SetInt(RunTape::kGhostSettingKey, on ? 1 : 0);
+    Analytics::DesignEvent("setting_ghost_click", on ? 1.0f : 0.0f);
+    ShowSwitch(ghost, on);
+}
+
+void SettingFrame::OnMusicSwitchTap() {
+    const bool on = !SoundManager::IsMusicOn();
+    SoundManager::SetMusicOn(on);
+    ShowSwitch(music, on);
+}
+
+void SettingFrame::OnEffectsSwitchTap() {
+    const bool on = !SoundManager::AreEffectsOn();
+    SoundManager::SetEffectsOn(on);
+    ShowSwitch(effects, on);
 }
 
 void SettingFrame::SetIsMusicOn(bool on) {
     isMusicOn_ = on;
-    ShowSwitch(soundTrack, soundState, soundKnob, on);
-}
-
-void SettingFrame::SetIsGhostOn(bool on) {
-    isGhostOn_ = on;
-    ShowSwitch(ghostTrack, ghostState, ghostKnob, on);
-}
-
-void SettingFrame::OnGhostButtonTap() {
-    const bool on = !isGhostOn_;
-    td::Prefs::Current().SetInt(RunTape::kGhostSettingKey, on ? 1 : 0);
-    Analytics::DesignEvent("setting_ghost_click", on ? 1.0f : 0.0f);
-    SetIsGhostOn(on);
+    ShowSwitch({soundButton, soundKnob, soundTrack, soundState}, on);
 }
 
 void SettingFrame::OnMusicButtonTap() {
@@ -216,8 +223,8 @@ FeedbackFrame* FeedbackFrame::Build(td::SceneObject* parent, std::string file) {
 
     Line(b, "Ask", "Tell us what you think of the game", 44, FontFace::BodyBold, kInk, {0, -50}, {820, 70});
 
-    // The message box: the input over a white rounded field, the placeholder inside it.
-    td::UiImage* box = UiBuild::NewImage(b, "MessageBox", Color::White(), {}, 28);
+    // The message box: the input over a dark rounded well, the placeholder inside it.
+    td::UiImage* box = UiBuild::NewImage(b, "MessageBox", kWell, {}, 28);
     box->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -130}, {820, 310});
     box->SetShadow(Color{0, 0, 0, 0.12f}, {0, -4}, 10);
     auto* input = box->Object().AddComponent<VexInputField>();
@@ -227,7 +234,7 @@ FeedbackFrame* FeedbackFrame::Build(td::SceneObject* parent, std::string file) {
     typed->SetAlignment(HAlign::Left, VAlign::Top);
     typed->SetRaycastTarget(false);
     td::UiText* hint = UiBuild::NewText(&box->Object(), "Placeholder", "Type your message here...", 40,
-                                        FontFace::Body, Color::Hex(0xA5A9BE));
+                                        FontFace::Body, Color::Hex(0x6B7394));
     hint->GetRect()->Stretch(30, 24, 30, 24);
     hint->SetAlignment(HAlign::Left, VAlign::Top);
     hint->SetRaycastTarget(false);
@@ -240,7 +247,7 @@ FeedbackFrame* FeedbackFrame::Build(td::SceneObject* parent, std::string file) {
          FontFace::Body, kMuted, {0, -460}, {820, 100});
 
     // The reward tag, until the reward has been earned.
-    td::UiImage* tag = UiBuild::NewImage(b, "CoinTag", Color::Hex(0xFFF1C2), {}, 36);
+    td::UiImage* tag = UiBuild::NewImage(b, "CoinTag", Color::Hex(0x3A3218), {}, 36);
     tag->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -580}, {560, 84});
     tag->SetRaycastTarget(false);
     td::UiImage* coin = UiBuild::NewImage(&tag->Object(), "Coin", Color::White(), {64, 64});
@@ -249,7 +256,7 @@ FeedbackFrame* FeedbackFrame::Build(td::SceneObject* parent, std::string file) {
     coin->SetRaycastTarget(false);
     coin->GetRect()->Place({0, 0.5f}, {0.5f, 0.5f}, {52, 0}, {64, 64});
     td::UiText* reward = UiBuild::NewText(&tag->Object(), "Reward", "+100 for your first message", 34,
-                                          FontFace::BodyBold, Color::Hex(0x7A5200));
+                                          FontFace::BodyBold, Color::Hex(0xFFD43B));
     reward->GetRect()->Stretch(96, 0, 18, 0);
     reward->SetAlignment(HAlign::Left, VAlign::Middle);
     reward->SetWrap(false);
@@ -261,7 +268,7 @@ FeedbackFrame* FeedbackFrame::Build(td::SceneObject* parent, std::string file) {
         UiBuild::NewButton(b, "Submit", "SEND", {520, 130}, Color::White(), frame->cDisable, 54);
     frame->btnSubmit->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -690}, {520, 130});
     if (auto* img = frame->btnSubmit->Object().GetComponent<td::UiImage>()) {
-        img->SetColor(Color::Hex(0xE6E8F2));
+        img->SetColor(kLine);
         img->SetShadow(Color{0, 0, 0, 0.15f}, {0, -6}, 10);
     }
     frame->txtSubmit = UiBuild::LabelOf(frame->btnSubmit);

@@ -36,16 +36,23 @@ public:
     td::UiRect* soundKnob = nullptr;
     td::UiImage* soundTrack = nullptr;
     td::UiText* soundState = nullptr;
-    // "GHOST": whether the best run's ghost drives along (the next run takes it up).
-    td::UiButton* ghostButton = nullptr;
-    td::UiRect* ghostKnob = nullptr;
-    td::UiImage* ghostTrack = nullptr;
-    td::UiText* ghostState = nullptr;
+    // The music's and the effects' own switches, under the master sound switch.
+    struct Switch {
+        td::UiButton* button = nullptr;
+        td::UiRect* knob = nullptr;
+        td::UiImage* track = nullptr;
+        td::UiText* state = nullptr;
+    };
+    Switch music, effects;
+    // "GHOST": whether the best run's ghost drives along (stored; the next run takes it up).
+    Switch ghost;
 
+    // The master switch (all sound).
     void OnMusicButtonTap();
-    void OnGhostButtonTap();
-    void SetIsGhostOn(bool on);
-    bool IsGhostOn() const { return isGhostOn_; }
+    void OnMusicSwitchTap();
+    void OnEffectsSwitchTap();
+    void OnGhostSwitchTap();
+    bool IsGhostOn() const;
     void OnRateUs();
     void CloseButtonPressed();
     // The switch's picture: knob right and lit when on.
@@ -55,8 +62,9 @@ public:
     void Start() override;
 
 private:
+    static Switch BuildSwitch(td::SceneObject* body, const char* name, const char* label, float y);
+    static void ShowSwitch(const Switch& s, bool on);
     bool isMusicOn_ = true;
-    bool isGhostOn_ = false;
 };
 
 class FeedbackFrame : public Popup::PopupBase {
