@@ -27,6 +27,27 @@ using td::SceneObject;
 using td::Vec2;
 using td::Vec3;
 
+bool SpanCrossesBox(Vec2 a, Vec2 b, Vec2 lo, Vec2 hi) {
+    // Clips the segment against each side of the box in turn; what is left lies inside.
+    float t0 = 0, t1 = 1;
+    const Vec2 d = b - a;
+    const float ps[] = {-d.x, d.x, -d.y, d.y};
+    const float qs[] = {a.x - lo.x, hi.x - a.x, a.y - lo.y, hi.y - a.y};
+    for (int k = 0; k < 4; ++k) {
+        if (std::fabs(ps[k]) < 1e-6f) {
+            if (qs[k] < 0) return false;
+            continue;
+        }
+        const float t = qs[k] / ps[k];
+        if (ps[k] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
 namespace {
 
 constexpr const char* kLayer = "Overlay";
@@ -48,6 +69,9 @@ constexpr float kWordYs[] = {kWordY, -1.6f, 1.4f};
 constexpr float kWordHalfWidth = 3.6f, kWordBelow = 0.6f, kWordAbove = 0.7f;
 constexpr float kCounterHalfWidth = 1.3f, kCounterHalfHeight = 0.5f;
 constexpr float kKeepClear = 0.7f;
+// With no word up, the counter alone may also stand this far to either side: where the ropes of a
+// race fan out from the cars below to a pin above, every centred band lies across them.
+constexpr float kCounterSides[] = {-2.3f, 2.3f};
 
 // Chooses the band for the word and the counter each time a word starts to show.
 class WordPlacement : public td::Component {
@@ -55,7 +79,7 @@ public:
     SceneObject* group = nullptr;
     td::TextRenderer* word = nullptr;
     td::TextRenderer* counter = nullptr;
-    static constexpr float kRecheck = 0.3f; // seconds of real time between looks while shown
+    static constexpr float kRecheck = 0.1f; // seconds of real time between looks while shown
 
     void LateUpdate() override {
         if (!group || !word) return;
@@ -80,29 +104,30 @@ private:
     static Vec2 Local(const SceneObject& hud, Vec3 world) {
         return hud.InverseTransformPoint(Vec2{world.x, world.y});
     }
-    static bool Covers(float y, Vec2 p) {
-        const bool word = std::fabs(p.x) < kWordHalfWidth + kKeepClear && p.y > y - kWordBelow - kKeepClear &&
-                          p.y < y + kWordAbove + kKeepClear;
-        const float cy = y + kCounterY - kWordY;
-        const bool counter = std::fabs(p.x) < kCounterHalfWidth + kKeepClear &&
-                             std::fabs(p.y - cy) < kCounterHalfHeight + kKeepClear;
-        return word || counter;
+    // Whether a span covers the word (when it shows) or the counter with the group at `at`.
+    static bool Covers(Vec2 at, bool withWord, Vec2 a, Vec2 b) {
+        const float wx = kWordHalfWidth + kKeepClear;
+        const bool word = withWord && SpanCrossesBox(a, b, {at.x - wx, at.y - kWordBelow - kKeepClear},
+                                                     {at.x + wx, at.y + kWordAbove + kKeepClear});
+        const float cy = at.y + kCounterY - kWordY;
+        const float cx = kCounterHalfWidth + kKeepClear, ch = kCounterHalfHeight + kKeepClear;
+        return word || SpanCrossesBox(a, b, {at.x - cx, cy - ch}, {at.x + cx, cy + ch});
     }
-    void Keep(const SceneObject& hud, Vec3 world) {
-        if (n_ < kMaxKeep) keep_[n_++] = Local(hud, world);
+    void Keep(const SceneObject& hud, Vec3 world) { Keep(hud, world, world); }
+    // Everything between two points (a rope) is kept clear of, not only its ends.
+    void Keep(const SceneObject& hud, Vec3 from, Vec3 to) {
+        if (n_ < kMaxKeep) keep_[n_++] = {Local(hud, from), Local(hud, to)};
     }
-    // A car and the rope it throws to its pin (sampled along its length).
+    // A car and the rope it throws to its pin (all along its length).
     void KeepCar(const SceneObject& hud, const Car* car, const RoadFactory* f) {
         if (!car || !car->Object().ActiveInHierarchy()) return;
         const Vec3 c = car->Object().Position();
         Keep(hud, c);
         const Pin* pin = f ? f->GetActivePin(car->carId) : nullptr;
         if (!pin) return;
-        const Vec3 p = pin->Object().Position();
-        for (float t : {0.25f, 0.5f, 0.75f, 1.0f})
-            Keep(hud, c + (p - c) * t);
+        Keep(hud, c, pin->Object().Position());
     }
-    // Chooses the clearest band; `smooth` glides there (only when the band in use is covered).
+    // Chooses the clearest place; `smooth` glides there (only when it is clearer than the one in use).
     void Place(bool smooth) {
         SceneObject* hud = group->Parent();
         if (!hud) return;
@@ -121,33 +146,48 @@ private:
             for (const Car* ai : gm->aiCars)
                 KeepCar(*hud, ai, f);
         }
-        auto coveredAt = [this](float y) {
+        // A word coming or up keeps the group centred; the counter alone may step to a side.
+        const bool withWord = !smooth || word->GetColor().a > 0.05f;
+        auto coveredAt = [this, withWord](Vec2 at) {
             int covered = 0;
             for (int i = 0; i < n_; ++i)
-                covered += Covers(y, keep_[i]) ? 1 : 0;
+                covered += Covers(at, withWord, keep_[i].a, keep_[i].b) ? 1 : 0;
             return covered;
         };
-        float best = kWordYs[0];
+        Vec2 best{0, kWordYs[0]};
         int fewest = 1 << 30;
-        for (float y : kWordYs) {
-            const int covered = coveredAt(y);
+        auto consider = [&](Vec2 at) {
+            if (fewest == 0) return;
+            const int covered = coveredAt(at);
             if (covered < fewest) {
                 fewest = covered;
-                best = y;
+                best = at;
             }
-            if (covered == 0) break;
-        }
-        const float now = group->LocalPosition().y;
+        };
+        for (float y : kWordYs)
+            consider({0, y});
+        if (!withWord)
+            for (float y : kWordYs)
+                for (float x : kCounterSides)
+                    consider({x, y});
         if (!smooth) {
-            group->SetLocalPosition(Vec3{0, best, 0});
+            td::Tween::StopAll(group);
+            group->SetLocalPosition(Vec3{best.x, best.y, 0});
             return;
         }
-        if (fewest != 0 || std::fabs(best - now) < 0.01f || coveredAt(now) == 0) return;
+        const Vec3 now = group->LocalPosition();
+        // Moves only to a place that is clearer than where it stands.
+        if ((Vec2{now.x, now.y} - best).Length() < 0.01f || coveredAt({now.x, now.y}) <= fewest) return;
         td::Tween::StopAll(group);
-        td::Tween::MoveLocal(group, Vec3{0, best, 0}, 0.25f).SetEase(td::Ease::OutQuad).SetIgnoreTimeScale();
+        td::Tween::MoveLocal(group, Vec3{best.x, best.y, 0}, 0.25f)
+            .SetEase(td::Ease::OutQuad)
+            .SetIgnoreTimeScale();
     }
+    struct Span {
+        Vec2 a, b;
+    };
     static constexpr int kMaxKeep = 96;
-    Vec2 keep_[kMaxKeep];
+    Span keep_[kMaxKeep];
     int n_ = 0;
     float alpha_ = 0;
     float sinceCheck_ = 0;
