@@ -12,9 +12,11 @@ constexpr float kPpu = TrackArt::kPixelsPerUnit;
 constexpr float kHalfWidth = 1.5f;
 constexpr float kEdgeLine = 0.13f;  // width of the light edge lines
 constexpr float kEdgeInset = 0.07f; // gap between the road's border and its edge line
-// Each piece's picture runs this far past its ends, so neighbours overlap instead of leaving a
-// hairline of background between them (two texels, a little over two screen pixels).
-constexpr float kJoinOverlap = 2.0f / kPpu;
+// Each piece's picture ends exactly where the piece does: neighbours abut, and the drawing puts
+// both of a joint's edges on the same whole pixel. (Pictures that overlapped drew the overlap
+// twice, and while the fever look fades in or out, half transparent, that showed as a light line
+// across the road at every joint.)
+constexpr float kJoinOverlap = 0.0f;
 
 float Clamp01(float v) {
     return std::clamp(v, 0.0f, 1.0f);

@@ -259,4 +259,21 @@ TEST_F(PaintedPiecesTest, SkinsSetTheSurfacesAndABackTurnsArcsAndLegsSeparately)
     EXPECT_EQ(TrackArt::Paint({RoadLook{}})->Skin(0).straight, art->Skin(0).straight);
 }
 
+// Neighbouring pieces abut: a picture that ran past its piece's ends would be drawn twice where
+// two pieces meet, a light line across the road while the fever look fades in or out.
+TEST(TrackArtJoints, EveryRoadPictureEndsWherePieceEnds) {
+    const auto art = TrackArt::Paint({RoadLook{}});
+    const RoadSkinArt& skin = art->Skin(0);
+    for (const td::SpritePtr& straight : {skin.straight, skin.straightFever}) {
+        ASSERT_TRUE(straight);
+        EXPECT_FLOAT_EQ(straight->pivot.y, 0.0f) << "the entry is the picture's bottom edge";
+        EXPECT_NEAR(straight->Size().y, TrackArt::kStraightTile, 0.5f / TrackArt::kPixelsPerUnit);
+    }
+    for (const td::SpritePtr& turn : {skin.quarter, skin.quarterFever, skin.small, skin.smallFever}) {
+        ASSERT_TRUE(turn);
+        EXPECT_FLOAT_EQ(turn->pivot.y, 0.0f) << "the entry is the picture's bottom edge";
+        EXPECT_FLOAT_EQ(turn->pivot.x, 1.0f) << "the exit is the picture's right edge";
+    }
+}
+
 } // namespace
