@@ -85,7 +85,9 @@
     });
     if (code === 2) showUsage(said.join(' ') || 'The game did not accept the address.');
     else if (code !== 0) Module['tdNotice']('The game stopped', said);
-    else Module['tdNotice']('Tether Drift', said);
+    else if (said.length) Module['tdNotice']('Tether Drift', said);
+    else Module['tdNotice']('Tether Drift', [args.indexOf('--prefs-dump') >= 0 ? 'Nothing is saved in this browser yet.'
+                                                                            : 'The game ended without a word.']);
   };
 
   // One tab plays: it holds the lock below. Another tab of the game waits with a button that asks
