@@ -102,9 +102,9 @@ lib() { # lib NAME PACKAGE CMAKE-OPTIONS...: configure, build and install one li
 }
 
 lib sdl2 libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF
-# Only the font drivers and the renderer the game uses (web/ftmodule.h).
-lib freetype-slim freetype -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
-  -DFT_DISABLE_BROTLI=ON -DCMAKE_C_FLAGS_RELEASE="$libflags -I$here/web -DFT_CONFIG_MODULES_H='\"ftmodule.h\"'"
+# Only the font drivers and the renderer the game uses (web/freetype-modules.inc).
+lib freetype-slim2 freetype -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
+  -DFT_DISABLE_BROTLI=ON -DCMAKE_C_FLAGS_RELEASE="$libflags -I$here/web -DFT_CONFIG_MODULES_H='\"freetype-modules.inc\"'"
 lib box2d box2d -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
 lib sdl2_ttf libsdl2-ttf -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
 lib sdl2_mixer libsdl2-mixer -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_CMD=OFF \
