@@ -243,8 +243,11 @@ FeedbackFrame* FeedbackFrame::Build(td::SceneObject* parent, std::string file) {
     frame->inputField = input;
     frame->placeImage = hint;
 
-    Line(b, "Where", "Your message stays on this device: nothing is sent over the network.", 30,
-         FontFace::Body, kMuted, {0, -460}, {820, 100});
+    Line(b, "Where",
+         HalyardSDK::OnlineInbox::Client()
+             ? "Your message is kept on this device and sent to the game's server."
+             : "Your message stays on this device: nothing is sent over the network.",
+         30, FontFace::Body, kMuted, {0, -460}, {820, 100});
 
     // The reward tag, until the reward has been earned.
     td::UiImage* tag = UiBuild::NewImage(b, "CoinTag", Color::Hex(0x3A3218), {}, 36);
