@@ -39,7 +39,6 @@ RenderDevice::RenderDevice() {
     indices_.reserve(kMaxBatchVertices * 3 / 2);
     textCache_.resize(kTextCacheSize);
     textures_.reserve(256);
-    sightings_.resize(64);
 }
 
 RenderDevice::~RenderDevice() {
@@ -71,7 +70,7 @@ void RenderDevice::Shutdown() {
         DropPrepared(p);
     frame_.reset();
     for (TexturePtr* t :
-         {&half_, &quarter_, &bright_, &down8_, &blur8_, &down16_, &blur16_, &up8_, &glow_, &accum_})
+         {&half_, &quarter_, &bright_, &down8_, &blur8_, &down16_, &blur16_, &up8_, &band_, &accum_})
         t->reset();
     textCache_.clear();
     LoseTextures();
@@ -130,8 +129,6 @@ void RenderDevice::LoseTextures() {
     for (PreparedCopy& p : prepared_) // their pictures went with the renderer's textures
         p.key = {};
     preparedBytes_ = 0;
-    for (PreparedSighting& c : sightings_)
-        c = {};
 }
 
 SDL_Texture* RenderDevice::NativeOf(Texture* t) {
@@ -293,6 +290,12 @@ void RenderDevice::Flush() {
     indices_.clear();
 }
 
+void RenderDevice::StretchOpaque(Texture& src) {
+    if (!renderer_) return;
+    Flush();
+    Blit(&src, target_, nullptr, SDL_BLENDMODE_NONE, Color::White());
+}
+
 void RenderDevice::Finish() {
     if (!renderer_) return;
     Flush();
@@ -408,7 +411,7 @@ bool RenderDevice::CopyQuad(const Texture* tex, const Vec2 corners[4], const Vec
         SDL_Texture* nt = const_cast<Texture*>(tex)->Native(*this);
         if (!nt) return true;
         const SDL_Rect box{static_cast<int>(bx0), static_cast<int>(by0), src.w, src.h};
-        CopyNative(nt, &src, box, mode, r, g, b, a);
+        CopyNative(*const_cast<Texture*>(tex), nt, &src, box, mode, r, g, b, a);
         return true;
     }
     // Scaled, turned or mirrored: copied from the picture prepared at this size and turn. Its
@@ -419,13 +422,14 @@ bool RenderDevice::CopyQuad(const Texture* tex, const Vec2 corners[4], const Vec
     const float ey = std::max({p0.y, p1.y, p2.y, p3.y}) - std::min({p0.y, p1.y, p2.y, p3.y});
     const int fw = std::max(1, static_cast<int>(std::ceil(ex - 0.01f)));
     const int fh = std::max(1, static_cast<int>(std::ceil(ey - 0.01f)));
-    if (Texture* pre = Prepared(tex, src, fw, fh, static_cast<int>(angle), mirrored))
+    SDL_Rect part{};
+    if (Texture* pre = Prepared(tex, src, fw, fh, static_cast<int>(angle), mirrored, part))
         if (SDL_Texture* pt = pre->Native(*this)) {
-            CopyNative(pt, nullptr, SDL_Rect{static_cast<int>(bx0), static_cast<int>(by0), fw, fh}, mode, r,
-                       g, b, a);
+            CopyNative(*pre, pt, &part, SDL_Rect{static_cast<int>(bx0), static_cast<int>(by0), fw, fh}, mode,
+                       r, g, b, a);
             return true;
         }
-    // Not (yet) worth preparing: SDL scales and turns it this time. (Triangles would not do for
+    // No room to prepare it: SDL scales and turns it as it copies. (Triangles would not do for
     // quarter turns: SDL's software renderer takes two triangles that make an upright rectangle
     // for a plain copy, and loses the turn.)
     SDL_Texture* nt = const_cast<Texture*>(tex)->Native(*this);
@@ -442,77 +446,129 @@ bool RenderDevice::CopyQuad(const Texture* tex, const Vec2 corners[4], const Vec
     return true;
 }
 
-void RenderDevice::CopyNative(SDL_Texture* t, const SDL_Rect* src, const SDL_Rect& dst, BlendMode mode,
-                              std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+void RenderDevice::CopyNative(Texture& tex, SDL_Texture* t, const SDL_Rect* src, const SDL_Rect& dst,
+                              BlendMode mode, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                              std::uint8_t a) {
+    // A software renderer plans a picture's copies anew (and allocates) whenever it is copied
+    // with colour or alpha modulation after a copy without, or the other way round: a text and
+    // its shadow, a sprite tinted now and then. A picture seen both ways is modulated always,
+    // its full values by the nearest step below (1/255, invisible).
+    const bool colour = (r & g & b) != 0xff, alpha = a != 0xff;
+    tex.copyModes_ |= static_cast<std::uint8_t>((colour ? 1 : 2) | (alpha ? 4 : 8));
+    if ((tex.copyModes_ & 3) == 3 && !colour) b = 0xfe;
+    if ((tex.copyModes_ & 12) == 12 && !alpha) a = 0xfe;
     SDL_SetTextureBlendMode(t, ToSdl(mode));
     SDL_SetTextureColorMod(t, r, g, b);
     SDL_SetTextureAlphaMod(t, a);
     SDL_RenderCopy(renderer_, t, src, &dst);
 }
 
-Texture* RenderDevice::Prepared(const Texture* tex, const SDL_Rect& src, int w, int h, int angle,
-                                bool mirrored) {
-    const PreparedKey key{tex, src.x, src.y, src.w, src.h, w, h, angle, mirrored};
-    for (PreparedCopy& p : prepared_)
+RenderDevice::PreparedCopy* RenderDevice::PreparedSlot(const PreparedKey& key, int w, int h, bool& fresh) {
+    PreparedCopy* free = nullptr;
+    bool outgrown = false;
+    for (PreparedCopy& p : prepared_) {
         if (p.key == key) {
             p.lastUsed = frames_;
-            return p.picture.get();
-        }
-    // A size seen for the first time may be a moment of an animation: only one asked for again
-    // in the next frame is prepared, so that a growing or shrinking sprite prepares nothing.
-    bool seenBefore = false;
-    for (PreparedSighting& c : sightings_)
-        if (c.key == key) {
-            seenBefore = c.frame >= frames_ - 1;
-            c.frame = frames_;
+            if (w <= p.picture->Width() && h <= p.picture->Height()) {
+                fresh = p.w != w || p.h != h;
+                p.w = w;
+                p.h = h;
+                return &p;
+            }
+            DropPrepared(p); // outgrown: made again, larger
+            free = &p;
+            outgrown = true;
             break;
         }
-    if (!seenBefore) {
-        PreparedSighting* oldest = &sightings_[0];
-        for (PreparedSighting& c : sightings_)
-            if (c.frame < oldest->frame) oldest = &c;
-        if (oldest->key == key) return nullptr; // already noted this frame
-        *oldest = {key, frames_};
-        return nullptr;
+        if (!free && !p.key.tex) free = &p;
     }
-    const long long bytes = 4LL * w * h;
-    if (preparedBytes_ + bytes > kPreparedBudget) return nullptr;
-    PreparedCopy* slot = nullptr;
-    for (PreparedCopy& p : prepared_)
-        if (!p.key.tex) {
-            slot = &p;
-            break;
-        }
-    if (!slot) return nullptr;
+    // A picture that outgrew its slot (a zoom, a pulse) gets room to grow a little more, so that
+    // it re-scales into the same picture from then on.
+    const int cw = outgrown ? w + w / 8 + 8 : w, ch = outgrown ? h + h / 8 + 8 : h;
+    const long long bytes = 4LL * cw * ch;
+    if (!free || preparedBytes_ + bytes > kPreparedBudget) return nullptr;
+    // The slots keep their texture objects, so that preparing a picture allocates nothing of ours.
+    Texture* picture = free->picture.get();
+    picture->Release();
+    picture->w_ = cw;
+    picture->h_ = ch;
+    if (!picture->Native(*this)) return nullptr;
+    preparedBytes_ += bytes;
+    free->key = key;
+    free->w = w;
+    free->h = h;
+    free->lastUsed = frames_;
+    fresh = true;
+    return free;
+}
+
+Texture* RenderDevice::Prepared(const Texture* tex, const SDL_Rect& src, int w, int h, int angle,
+                                bool mirrored, SDL_Rect& part) {
     SDL_Texture* nt = const_cast<Texture*>(tex)->Native(*this);
     if (!nt) return nullptr;
-    // The slots keep their texture objects, so that preparing a picture allocates nothing of ours.
-    Texture* picture = slot->picture.get();
-    picture->Release();
-    picture->w_ = w;
-    picture->h_ = h;
-    if (!picture->Native(*this)) return nullptr;
-    // Drawn once with SDL's own scaling and turning, then only ever copied as it is.
     Texture* previous = target_;
     SDL_Rect clip{};
     const bool clipped = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
     if (clipped) SDL_RenderGetClipRect(renderer_, &clip);
-    SetTarget(picture);
-    Clear(Color::Clear());
+    bool drew = false;
+    // A turned or mirrored part is turned once at its own size (SDL turns through temporary
+    // pictures); scaling that, or an upright part, replaces the slot's pixels without blending,
+    // which SDL does in place.
+    const Texture* from = tex;
+    SDL_Texture* fromNative = nt;
+    SDL_Rect fromRect = src;
     const bool turned = angle == 90 || angle == 270;
-    const float dw = static_cast<float>(turned ? h : w), dh = static_cast<float>(turned ? w : h);
-    const SDL_FRect dst{(static_cast<float>(w) - dw) * 0.5f, (static_cast<float>(h) - dh) * 0.5f, dw, dh};
-    SDL_SetTextureBlendMode(nt, SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(nt, 255, 255, 255);
-    SDL_SetTextureAlphaMod(nt, 255);
-    SDL_RenderCopyExF(renderer_, nt, &src, &dst, angle, nullptr,
-                      mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
-    SetTarget(previous);
-    if (clipped) SDL_RenderSetClipRect(renderer_, &clip);
-    preparedBytes_ += bytes;
-    slot->key = key;
-    slot->lastUsed = frames_;
-    return picture;
+    if (angle != 0 || mirrored) {
+        const int tw = turned ? src.h : src.w, th = turned ? src.w : src.h;
+        bool fresh = false;
+        PreparedCopy* t =
+            PreparedSlot({tex, src.x, src.y, src.w, src.h, angle, mirrored, false}, tw, th, fresh);
+        if (!t) return nullptr;
+        if (fresh) {
+            SetTarget(t->picture.get());
+            Clear(Color::Clear());
+            const SDL_FRect dst{(static_cast<float>(tw) - static_cast<float>(src.w)) * 0.5f,
+                                (static_cast<float>(th) - static_cast<float>(src.h)) * 0.5f,
+                                static_cast<float>(src.w), static_cast<float>(src.h)};
+            SDL_SetTextureBlendMode(nt, SDL_BLENDMODE_NONE);
+            SDL_SetTextureColorMod(nt, 255, 255, 255);
+            SDL_SetTextureAlphaMod(nt, 255);
+            SDL_RenderCopyExF(renderer_, nt, &src, &dst, angle, nullptr,
+                              mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+            drew = true;
+        }
+        from = t->picture.get();
+        fromNative = t->picture->Native(*this);
+        fromRect = {0, 0, tw, th};
+    }
+    Texture* result = const_cast<Texture*>(from);
+    part = fromRect;
+    if (fromRect.w != w || fromRect.h != h) {
+        bool fresh = false;
+        PreparedCopy* sc =
+            PreparedSlot({tex, src.x, src.y, src.w, src.h, angle, mirrored, true}, w, h, fresh);
+        if (!sc) {
+            if (drew) SetTarget(previous);
+            if (drew && clipped) SDL_RenderSetClipRect(renderer_, &clip);
+            return nullptr;
+        }
+        if (fresh) {
+            SetTarget(sc->picture.get());
+            const SDL_Rect dst{0, 0, w, h};
+            SDL_SetTextureBlendMode(fromNative, SDL_BLENDMODE_NONE);
+            SDL_SetTextureColorMod(fromNative, 255, 255, 255);
+            SDL_SetTextureAlphaMod(fromNative, 255);
+            SDL_RenderCopy(renderer_, fromNative, &fromRect, &dst);
+            drew = true;
+        }
+        result = sc->picture.get();
+        part = {0, 0, w, h};
+    }
+    if (drew) {
+        SetTarget(previous);
+        if (clipped) SDL_RenderSetClipRect(renderer_, &clip);
+    }
+    return result;
 }
 
 void RenderDevice::DropPrepared(PreparedCopy& p) {
@@ -524,7 +580,7 @@ void RenderDevice::DropPrepared(PreparedCopy& p) {
 
 void RenderDevice::ForgetUnusedPrepared() {
     // Pictures not drawn for a few seconds (a zoom that moved on, a look no longer shown) go.
-    constexpr long long kKeepFrames = 180;
+    constexpr long long kKeepFrames = 60;
     for (PreparedCopy& p : prepared_)
         if (p.key.tex && p.lastUsed < frames_ - kKeepFrames) DropPrepared(p);
 }
@@ -532,8 +588,6 @@ void RenderDevice::ForgetUnusedPrepared() {
 void RenderDevice::ForgetPreparedOf(const Texture* tex) {
     for (PreparedCopy& p : prepared_)
         if (p.key.tex == tex) DropPrepared(p);
-    for (PreparedSighting& c : sightings_)
-        if (c.key.tex == tex) c = {};
 }
 
 void RenderDevice::DrawTexture(const Texture* tex, Rect dst, Color c, BlendMode mode, Rect uv) {
@@ -693,8 +747,12 @@ void RenderDevice::Bloom(const PostEffects& fx) {
     EnsureTarget(down16_, W / 16, H / 16, "bloom/8 at /16");
     EnsureTarget(blur16_, W / 16, H / 16, "bloom/16");
     EnsureTarget(up8_, W / 8, H / 8, "bloom/16 at /8");
-    EnsureTarget(glow_, W, H, "bloom glow");
-    if (!half_ || !quarter_ || !bright_ || !down8_ || !blur8_ || !down16_ || !blur16_ || !up8_ || !glow_)
+    EnsureTarget(band_, W,
+                 static_cast<int>(std::ceil(static_cast<float>(H) / static_cast<float>(H / 8) *
+                                            static_cast<float>(kGlowBandRows + 2))) +
+                     2,
+                 "bloom glow band");
+    if (!half_ || !quarter_ || !bright_ || !down8_ || !blur8_ || !down16_ || !blur16_ || !up8_ || !band_)
         return;
     const Color white = Color::White();
     // Halve twice so every source pixel contributes to the small picture.
@@ -729,9 +787,62 @@ void RenderDevice::Bloom(const PostEffects& fx) {
     Blit(blur16_.get(), up8_.get(), nullptr, SDL_BLENDMODE_NONE, white);
     // The sum of both blurs, at 1/8 and then at full size, added to the picture.
     Blit(up8_.get(), blur8_.get(), nullptr, SDL_BLENDMODE_ADD, white);
-    Blit(blur8_.get(), glow_.get(), nullptr, SDL_BLENDMODE_NONE, white);
     const float last = std::min(1.0f, k);
-    Blit(glow_.get(), frame_.get(), nullptr, SDL_BLENDMODE_ADD, Color{last, last, last, 1});
+    const int gainByte = Channel(last);
+    // The glow is stretched to full size band by band into one small picture and each band
+    // added to the frame: the same pixels as one full-size stretch (bands overlap by a row of
+    // the glow, so each is stretched with the neighbours it blends), without a second full-size
+    // picture. A software renderer adds pixel by pixel and most of the glow is black on a
+    // dark background, so there the bands no light reaches are left out (reading the small
+    // glow back is a plain copy there).
+    const int gw = blur8_->Width(), gh = blur8_->Height();
+    const bool skipDark = software_ && ReadPixels(glowCells_, blur8_.get());
+    const std::uint32_t* px = skipDark ? glowCells_.Data() : nullptr;
+    auto litRow = [&](int y) {
+        if (!px || y < 0 || y >= gh) return false;
+        for (int x = 0; x < gw; ++x) {
+            const std::uint32_t c = px[y * gw + x];
+            const int m = std::max({static_cast<int>((c >> 16) & 0xff), static_cast<int>((c >> 8) & 0xff),
+                                    static_cast<int>(c & 0xff)});
+            if (m * gainByte >= 255) return true;
+        }
+        return false;
+    };
+    SDL_Texture* glow = NativeOf(band_.get());
+    SDL_Texture* small = NativeOf(blur8_.get());
+    if (!glow || !small) return;
+    const float scale = static_cast<float>(H) / static_cast<float>(gh);
+    for (int r0 = 0; r0 < gh; r0 += kGlowBandRows) {
+        const int r1 = std::min(gh, r0 + kGlowBandRows);
+        if (px) {
+            bool lit = false;
+            for (int y = r0 - 1; y <= r1 && !lit; ++y)
+                lit = litRow(y);
+            if (!lit) continue;
+        }
+        // The band's rows of the glow and one more on each side, stretched as in one piece.
+        const int s0 = std::max(0, r0 - 1), s1 = std::min(gh, r1 + 1);
+        const int d0 = static_cast<int>(std::lround(static_cast<float>(s0) * scale));
+        const int d1 = static_cast<int>(std::lround(static_cast<float>(s1) * scale));
+        const SDL_Rect src{0, s0, gw, s1 - s0};
+        const SDL_Rect into{0, 0, W, d1 - d0};
+        SetTarget(band_.get());
+        SDL_SetTextureBlendMode(small, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(small, 255, 255, 255);
+        SDL_SetTextureAlphaMod(small, 255);
+        SDL_RenderCopy(renderer_, small, &src, &into);
+        // Only the band's own rows go onto the picture.
+        const int y0 = static_cast<int>(std::lround(static_cast<float>(r0) * scale));
+        const int y1 = r1 == gh ? H : static_cast<int>(std::lround(static_cast<float>(r1) * scale));
+        const SDL_Rect from{0, y0 - d0, W, y1 - y0};
+        const SDL_Rect onto{0, y0, W, y1 - y0};
+        SetTarget(frame_.get());
+        SDL_SetTextureBlendMode(glow, SDL_BLENDMODE_ADD);
+        SDL_SetTextureColorMod(glow, static_cast<Uint8>(gainByte), static_cast<Uint8>(gainByte),
+                               static_cast<Uint8>(gainByte));
+        SDL_SetTextureAlphaMod(glow, 255);
+        SDL_RenderCopy(renderer_, glow, &from, &onto);
+    }
 }
 
 void RenderDevice::MotionBlur(const PostEffects& fx) {

@@ -209,8 +209,10 @@ TEST(CommandLineTest, ReportSumsUpTheSimulatedRunAndAnUnwritablePathFails) {
     EXPECT_NE(json.find("\"sim_seconds\": 5.0000"), std::string::npos) << json;
     EXPECT_NE(json.find("\"frames\": 300,"), std::string::npos) << json;
     for (const char* key : {"best_score", "runs", "drifts", "perfect_drifts", "crashes", "mean_frame_us",
-                            "p99_frame_us", "heap_allocs_per_frame", "bodies", "peak_rss_kb"})
+                            "p99_frame_us", "max_frame_us", "heap_allocs_per_frame", "bodies", "peak_rss_kb"})
         EXPECT_NE(json.find("\"" + std::string(key) + "\": "), std::string::npos) << key;
+    EXPECT_NE(json.find("\"max_frame_us\": 0.0000"), std::string::npos)
+        << "the longest frame leaves out the first 10 s (start-up): " << json;
 
     ProcResult bad =
         Exec("--headless --frames 2 --data-dir " + dir + " --report " + dir + "/no/such/dir/r.json");
@@ -283,5 +285,29 @@ TEST(CommandLineTest, AScreenshotThatCannotBeWrittenIsAFailure) {
         EXPECT_EQ(r.code, 1) << shot << ": " << r.out;
         EXPECT_NE(r.out.find("could not write the screenshot"), std::string::npos) << r.out;
     }
+    std::filesystem::remove_all(dir);
+}
+
+// --audio-out writes what the game plays headless as well (in place of the silent device), and a
+// file that cannot be made is a failure; the report names the popups left open.
+TEST(CommandLineTest, AudioOutWritesTheMixAndTheReportListsTheOpenPopups) {
+    std::string dir = TempDir("audioout");
+    const std::string wav = dir + "/a.wav", report = dir + "/r.json";
+    ProcResult run = Exec("--headless --frames 120 --seed 1 --data-dir " + dir +
+                          " --open settings --audio-out " + wav + " --report " + report);
+    ASSERT_EQ(run.code, 0) << run.out;
+    const std::string bytes = ReadAll(wav);
+    ASSERT_GE(bytes.size(), 44u);
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(bytes.substr(8, 4), "WAVE");
+    EXPECT_EQ(static_cast<unsigned char>(bytes[34]), 16) << "16-bit PCM";
+    // Two seconds at 44.1 kHz in stereo, as the frames ran.
+    EXPECT_EQ(bytes.size(), 44u + 120u * 735u * 4u);
+    EXPECT_NE(ReadAll(report).find("\"open_popups\": [\"settings\"]"), std::string::npos) << ReadAll(report);
+
+    ProcResult bad =
+        Exec("--headless --frames 2 --data-dir " + dir + " --audio-out " + dir + "/no/such/a.wav");
+    EXPECT_EQ(bad.code, 1) << bad.out;
+    EXPECT_NE(bad.out.find("--audio-out"), std::string::npos) << bad.out;
     std::filesystem::remove_all(dir);
 }
