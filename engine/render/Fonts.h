@@ -27,6 +27,10 @@ public:
     static TTF_Font* Get(FontFace face);
     // Sets the pixel size of a font from Get; cheap when the size is already set.
     static void SetSize(TTF_Font* font, int px);
+    // The face opened at `px` pixels, kept open with a few other sizes: texts of different sizes
+    // each keep their glyphs, where setting one font's size empties its glyph cache every time.
+    // Use it before the next call (a rarely used size is closed to make room).
+    static TTF_Font* At(FontFace face, int px);
     // The file behind a face (after fallback); empty when none.
     static const std::string& PathOf(FontFace face);
 

@@ -37,9 +37,10 @@ float TextTexture::FirstBaseline() {
 
 int TextTexture::Measure(TTF_Font* font, int px, std::uint32_t begin, std::uint32_t length) {
     scratch_.assign(text_, begin, length);
-    Fonts::SetSize(font, px);
+    TTF_Font* sized = Fonts::At(style_.face, px);
+    if (!sized) sized = font;
     int w = 0, h = 0;
-    if (TTF_SizeUTF8(font, scratch_.c_str(), &w, &h) != 0) return 0;
+    if (TTF_SizeUTF8(sized, scratch_.c_str(), &w, &h) != 0) return 0;
     return w;
 }
 
@@ -153,12 +154,12 @@ void TextTexture::Rasterize() {
     }
     for (const auto& s : segments_) {
         Line& l = lines_[static_cast<std::size_t>(s.line)];
-        Fonts::SetSize(font, s.px);
-        l.ascent = std::max(l.ascent, TTF_FontAscent(font));
-        l.descent = std::max(l.descent, -TTF_FontDescent(font));
-        l.skip = std::max(l.skip, TTF_FontLineSkip(font));
+        TTF_Font* f = Fonts::At(style_.face, s.px);
+        l.ascent = std::max(l.ascent, TTF_FontAscent(f));
+        l.descent = std::max(l.descent, -TTF_FontDescent(f));
+        l.skip = std::max(l.skip, TTF_FontLineSkip(f));
     }
-    Fonts::SetSize(font, basePx);
+    font = Fonts::At(style_.face, basePx);
     for (auto& l : lines_)
         if (l.skip == 0) {
             l.ascent = TTF_FontAscent(font);
@@ -197,8 +198,8 @@ void TextTexture::Rasterize() {
         if (style_.align == HAlign::Center) x0 += (maxW - l.width) / 2;
         if (style_.align == HAlign::Right) x0 += maxW - l.width;
         scratch_.assign(text_, s.begin, s.length);
-        Fonts::SetSize(font, s.px);
-        SDL_Surface* surf = TTF_RenderUTF8_Blended(font, scratch_.c_str(), SDL_Color{255, 255, 255, 255});
+        TTF_Font* f = Fonts::At(style_.face, s.px);
+        SDL_Surface* surf = TTF_RenderUTF8_Blended(f, scratch_.c_str(), SDL_Color{255, 255, 255, 255});
         if (!surf) continue;
         if (surf->format->format != SDL_PIXELFORMAT_ARGB8888) {
             SDL_Surface* conv = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -206,7 +207,7 @@ void TextTexture::Rasterize() {
             surf = conv;
             if (!surf) continue;
         }
-        const int y0 = l.baseline - TTF_FontAscent(font);
+        const int y0 = l.baseline - TTF_FontAscent(f);
         SDL_LockSurface(surf);
         for (int yy = 0; yy < surf->h; ++yy) {
             const int dy = y0 + yy;
