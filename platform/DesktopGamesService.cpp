@@ -204,7 +204,9 @@ void DesktopGamesService::ShowLeaderboard(std::string_view leaderboardId, Leader
             return;
         }
     }
-    present(Load(leaderboardId), std::move(done));
+    LeaderboardView local = Load(leaderboardId);
+    local.serverAway = online_ != nullptr;
+    present(local, std::move(done));
 }
 
 void DesktopGamesService::present(const LeaderboardView& view, std::function<void(bool)> done) {
@@ -220,7 +222,13 @@ void DesktopGamesService::pollWorld() {
     if (!arrived && std::chrono::steady_clock::now() < worldWait_.until) return;
     WorldWait w = std::move(worldWait_);
     worldWait_ = {};
-    present(arrived ? world : Load(w.leaderboardId), std::move(w.done));
+    if (arrived) {
+        present(world, std::move(w.done));
+        return;
+    }
+    LeaderboardView local = Load(w.leaderboardId);
+    local.serverAway = true;
+    present(local, std::move(w.done));
 }
 
 } // namespace HalyardSDK

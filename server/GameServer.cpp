@@ -461,12 +461,17 @@ struct GameServer::Impl {
                 if (!j.contains(field) || !j[field].is_string() ||
                     j[field].get_ref<const std::string&>().empty())
                     return Refuse(res, 400, std::string("the body needs a non-empty \"") + field + "\"");
+                std::string clientId;
+                if (j.contains("id")) {
+                    if (!j["id"].is_string() || !ValidUuid(j["id"].get_ref<const std::string&>()))
+                        return Refuse(res, 400, "\"id\" must be a UUID");
+                    clientId = j["id"].get<std::string>();
+                }
                 auto s = stores->Take();
-                if (crash)
-                    s->AddCrash(id, j.dump());
-                else
-                    s->AddFeedback(id, j.dump());
-                Reply(res, 201, json{{"stored", true}});
+                const bool stored =
+                    crash ? s->AddCrash(id, clientId, j.dump()) : s->AddFeedback(id, clientId, j.dump());
+                // A resent one (its id stored before) is acknowledged as well: the client may let it go.
+                Reply(res, stored ? 201 : 200, json{{"stored", stored}});
             };
         };
         post("/v1/crashes", inbox(true));

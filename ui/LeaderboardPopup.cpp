@@ -190,8 +190,10 @@ LeaderboardPopup* LeaderboardPopup::Build(td::SceneObject* parent, const Halyard
     style.closeDrop = 100;
     const PopupPanel shell = BuildPopupPanel(o, "LEADERBOARD", style);
     td::UiImage* header = shell.header;
-    td::UiText* span = UiBuild::NewText(&header->Object(), "Span", "ALL TIME", 32, FontFace::BodyBold,
-                                        Color{1, 1, 1, 0.75f});
+    // With a game server that cannot be reached, the board shown is this device's: the header says so.
+    td::UiText* span =
+        UiBuild::NewText(&header->Object(), "Span", view.serverAway ? "OFFLINE - THIS DEVICE" : "ALL TIME",
+                         32, FontFace::BodyBold, Color{1, 1, 1, 0.75f});
     span->GetRect()->Stretch(58, 10, 160, 140);
     span->SetAlignment(HAlign::Left, VAlign::Middle);
 

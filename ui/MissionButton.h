@@ -42,5 +42,6 @@ public:
     void WashOut() override;
 
 private:
-    void CarRewardCheck();
+    // Unlocks the car this mission wins, if any (part of the caller's transaction); true when it does.
+    bool UnlockRewardCar();
 };

@@ -119,7 +119,7 @@ struct Client {
     void Events(int n) {
         json batch = {{"events", json::array()}};
         for (int i = 0; i < n; ++i)
-            batch["events"].push_back({{"id", tdserver::RandomUuid()},
+            batch["events"].push_back({{"id", tdserver::TimeOrderedUuid()},
                                        {"kind", "design"},
                                        {"id_text", "load_test"},
                                        {"value", static_cast<double>(rng() % 1000)}});

@@ -174,7 +174,7 @@ TEST(SettingFrameTest, TheGhostSwitchIsOffForANewPlayerAndIsKeptAcrossARelaunch)
         SettingFrame* frame = game.Open(SettingFrame::Build(game.root));
         EXPECT_FALSE(frame->IsGhostOn());
         EXPECT_EQ(frame->ghost.state->Text(), "Off");
-        frame->OnGhostButtonTap();
+        frame->ghost.button->onClick.Invoke();
         EXPECT_TRUE(frame->IsGhostOn());
         EXPECT_EQ(frame->ghost.state->Text(), "On");
         EXPECT_EQ(td::Prefs::Current().GetInt(RunTape::kGhostSettingKey, 0), 1);
@@ -183,7 +183,8 @@ TEST(SettingFrameTest, TheGhostSwitchIsOffForANewPlayerAndIsKeptAcrossARelaunch)
         Launch game(dir);
         SettingFrame* frame = game.Open(SettingFrame::Build(game.root));
         EXPECT_TRUE(frame->IsGhostOn()) << "the next launch shows what the player chose";
-        frame->OnGhostButtonTap();
+        EXPECT_EQ(frame->ghost.state->Text(), "On");
+        frame->ghost.button->onClick.Invoke();
         EXPECT_EQ(td::Prefs::Current().GetInt(RunTape::kGhostSettingKey, 1), 0);
     }
     std::filesystem::remove_all(dir);

@@ -6,6 +6,7 @@
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiInputField.h"
 #include "engine/ui/UiSystem.h"
+#include "engine/ui/UiText.h"
 #include "platform/DesktopGamesService.h"
 #include "platform/OnlineClient.h"
 #include "ui/LeaderboardPopup.h"
@@ -115,6 +116,15 @@ TEST_F(WorldBoardTest, AServerThatIsAwayLeavesThisDevicesBoard) {
     games.SetOnline(online.get());
     const LeaderboardView v = Show(games);
     EXPECT_FALSE(v.world);
+    EXPECT_TRUE(v.serverAway);
+    td::Engine engine;
+    td::UiSystem ui(engine);
+    ui.SetScreenSize({540, 960});
+    td::SceneObject* root = &td::UiBuild::NewCanvas(engine, "UI")->Object();
+    auto* popup = CorvidGames::Popup::LeaderboardPopup::Build(root, v);
+    td::SceneObject* span = popup->Object().Find("Header/Span");
+    ASSERT_TRUE(span);
+    EXPECT_EQ(span->GetComponent<td::UiText>()->Text(), "OFFLINE - THIS DEVICE");
 }
 
 TEST(WorldBoardNames, OnlyTheCharactersTheBoardTakesCanBeTyped) {

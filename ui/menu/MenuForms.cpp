@@ -122,9 +122,9 @@ SettingFrame* SettingFrame::Build(td::SceneObject* parent) {
     frame->music.button->onClick.Add([frame] { frame->OnMusicSwitchTap(); });
     frame->effects = BuildSwitch(b, "Effects", "EFFECTS", -350);
     frame->effects.button->onClick.Add([frame] { frame->OnEffectsSwitchTap(); });
-    // Whether the best run's ghost drives along.
+    // The best run's ghost, driving along in the next runs.
     frame->ghost = BuildSwitch(b, "Ghost", "GHOST", -500);
-    frame->ghost.button->onClick.Add([frame] { frame->OnGhostButtonTap(); });
+    frame->ghost.button->onClick.Add([frame] { frame->OnGhostSwitchTap(); });
 
     td::UiImage* rule = UiBuild::NewImage(b, "Rule", kLine, {780, 4});
     rule->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -650}, {780, 4});
@@ -152,7 +152,18 @@ void SettingFrame::Start() {
     SetIsMusicOn(!(user && user->IsSoundDisabled()) && !td::AudioListener::Silenced());
     ShowSwitch(music, SoundManager::IsMusicOn());
     ShowSwitch(effects, SoundManager::AreEffectsOn());
-    SetIsGhostOn(td::Prefs::Current().GetInt(RunTape::kGhostSettingKey, 0) == 1);
+    ShowSwitch(ghost, IsGhostOn());
+}
+
+bool SettingFrame::IsGhostOn() const {
+    return td::Prefs::Current().GetInt(RunTape::kGhostSettingKey, 0) == 1;
+}
+
+void SettingFrame::OnGhostSwitchTap() {
+    const bool on = !IsGhostOn();
+    td::Prefs::Current().SetInt(RunTape::kGhostSettingKey, on ? 1 : 0);
+    Analytics::DesignEvent("setting_ghost_click", on ? 1.0f : 0.0f);
+    ShowSwitch(ghost, on);
 }
 
 void SettingFrame::OnMusicSwitchTap() {
@@ -170,18 +181,6 @@ void SettingFrame::OnEffectsSwitchTap() {
 void SettingFrame::SetIsMusicOn(bool on) {
     isMusicOn_ = on;
     ShowSwitch({soundButton, soundKnob, soundTrack, soundState}, on);
-}
-
-void SettingFrame::SetIsGhostOn(bool on) {
-    isGhostOn_ = on;
-    ShowSwitch(ghost, on);
-}
-
-void SettingFrame::OnGhostButtonTap() {
-    const bool on = !isGhostOn_;
-    td::Prefs::Current().SetInt(RunTape::kGhostSettingKey, on ? 1 : 0);
-    Analytics::DesignEvent("setting_ghost_click", on ? 1.0f : 0.0f);
-    SetIsGhostOn(on);
 }
 
 void SettingFrame::OnMusicButtonTap() {

@@ -44,16 +44,15 @@ public:
         td::UiText* state = nullptr;
     };
     Switch music, effects;
-    // "GHOST": whether the best run's ghost drives along (the next run takes it up).
+    // "GHOST": whether the best run's ghost drives along (stored; the next run takes it up).
     Switch ghost;
 
     // The master switch (all sound).
     void OnMusicButtonTap();
     void OnMusicSwitchTap();
     void OnEffectsSwitchTap();
-    void OnGhostButtonTap();
-    void SetIsGhostOn(bool on);
-    bool IsGhostOn() const { return isGhostOn_; }
+    void OnGhostSwitchTap();
+    bool IsGhostOn() const;
     void OnRateUs();
     void CloseButtonPressed();
     // The switch's picture: knob right and lit when on.
@@ -66,7 +65,6 @@ private:
     static Switch BuildSwitch(td::SceneObject* body, const char* name, const char* label, float y);
     static void ShowSwitch(const Switch& s, bool on);
     bool isMusicOn_ = true;
-    bool isGhostOn_ = false;
 };
 
 class FeedbackFrame : public Popup::PopupBase {
