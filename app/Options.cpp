@@ -1,4 +1,6 @@
 #include "app/Options.h"
+#include "common/PlayerSettings.h"
+#include "engine/content/Language.h"
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -73,6 +75,10 @@ const char* Usage() {
            "  --autopilot-decline   the autopilot declines every offer\n"
            "  --draw                headless: draw every frame\n"
            "  --level N             play level N (0 is the first) in level mode, for this run only\n"
+           "  --lang CODE           show the texts in a language: en, es, fr, de, pt-BR or ru\n"
+           "                        (default: the one chosen in the settings, else the system's)\n"
+           "  --reduce-flashing     this run: no full-screen flashes, softer bloom, no fever strobe\n"
+           "  --no-shake            this run: the camera never shakes\n"
            "  --help                this text\n";
 }
 
@@ -103,6 +109,21 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.gamesOffline = true;
         } else if (a == "--autopilot-decline") {
             o.autopilotDecline = true;
+        } else if (a == "--reduce-flashing") {
+            o.reduceFlashing = true;
+        } else if (a == "--no-shake") {
+            o.noShake = true;
+        } else if (a == "--lang") {
+            if (!value(v)) return false;
+            PlayerSettings::RegisterLanguages();
+            if (!td::Language::IsAvailable(v)) {
+                error = "--lang needs one of";
+                for (const td::Language::Info& l : td::Language::Available())
+                    error += " " + l.code;
+                error += ", got \"" + std::string(v) + "\"";
+                return false;
+            }
+            o.lang = v;
         } else if (a == "--draw") {
             o.draw = true;
         } else if (a == "--seconds") {

@@ -29,6 +29,9 @@ struct Options {
     bool autopilotDecline = false; // the autopilot declines every offer (continues, bonuses)
     bool draw = false;             // headless: draw every frame, not only those saved as pictures
     int level = -1;                // a level to play (0-based index into the level list); -1: none
+    std::string lang;              // the language of this run ("" : the stored or the system's)
+    bool reduceFlashing = false;   // this run: no full-screen flashes, softer bloom, no fever strobe
+    bool noShake = false;          // this run: the camera never shakes
     bool help = false;
 };
 

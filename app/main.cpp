@@ -1,10 +1,12 @@
 // The program: reads the command line, opens the store, picks the backends and
 // runs the frame loop (a window with a real clock, or headless at a fixed 60 Hz).
 #include "app/Options.h"
+#include "common/PlayerSettings.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/MusicBank.h"
 #include "engine/audio/SoundBank.h"
 #include "engine/content/Assets.h"
+#include "engine/content/Language.h"
 #include "engine/core/AllocationCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -38,6 +40,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -133,6 +136,15 @@ int main(int argc, char** argv) {
         return 0;
     }
     td::Prefs::SetCurrent(prefs.get());
+    PlayerSettings::RegisterLanguages();
+    // TD_PSEUDO_TEXTS=1: texts in look-alike letters, so the report lists what is not in the tables.
+    if (const char* pseudo = std::getenv("TD_PSEUDO_TEXTS"); pseudo && *pseudo == '1')
+        td::Language::SetPseudo(true);
+    PlayerSettings::ForceForRun(opt.reduceFlashing, opt.noShake);
+    if (!PlayerSettings::ApplyLanguage(PlayerSettings::ChooseLanguage(opt.lang))) {
+        std::fprintf(stderr, "tetherdrift: the texts of the game cannot be read (see the log above)\n");
+        return 1;
+    }
     // Crash reporter, analytics file and games service; outlives the engine, so the last events are written.
     HalyardSDK::HalyardServices publisher({opt.dataDir.empty() ? td::Prefs::DefaultDataDir() : opt.dataDir,
                                            prefs->Location(), opt.analyticsOff, opt.gamesOffline,
@@ -210,6 +222,8 @@ int main(int argc, char** argv) {
     render.SetLayersAfterPostEffects(td::SortingLayers::IdOf("Overlay"));
     td::UiSystem ui(engine);
     ui.SetInput(&input);
+    // A run that reports checks that every text on screen fits, drawn or not.
+    if (!opt.report.empty()) ui.SetTextFitPeriod(10);
     ui.AttachTo(render);
     WireViewport(input, *device);
     device->ViewChanged().Add([&](td::IntSize) { WireViewport(input, *device); });
@@ -396,6 +410,10 @@ int main(int argc, char** argv) {
                                                               : 0.0);
         r.SetInt("bodies", physics.BodyCount());
         r.SetInt("peak_rss_kb", PeakRssKb());
+        r.SetString("lang", td::Language::Code());
+        ui.CheckTextFit();
+        r.SetStrings("text_overflows", ui.TextFitProblems());
+        if (td::Language::Pseudo()) r.SetStrings("text_untranslated", ui.UntranslatedTexts());
         std::string reportError;
         if (!r.WriteFile(opt.report, reportError)) {
             std::fprintf(stderr, "tetherdrift: %s\n", reportError.c_str());

@@ -12,20 +12,32 @@ RunReport& RunReport::Shared() {
 RunReport::Field& RunReport::FieldFor(std::string_view key) {
     for (Field& f : fields_)
         if (f.key == key) return f;
-    fields_.push_back(Field{std::string(key)});
+    fields_.push_back(Field{std::string(key), 0, Kind::Integer, {}});
     return fields_.back();
 }
 
 void RunReport::SetInt(std::string_view key, long long value) {
     Field& f = FieldFor(key);
     f.value = static_cast<double>(value);
-    f.integral = true;
+    f.kind = Kind::Integer;
 }
 
 void RunReport::SetNumber(std::string_view key, double value) {
     Field& f = FieldFor(key);
     f.value = value;
-    f.integral = false;
+    f.kind = Kind::Number;
+}
+
+void RunReport::SetString(std::string_view key, std::string_view value) {
+    Field& f = FieldFor(key);
+    f.kind = Kind::Text;
+    f.texts.assign(1, std::string(value));
+}
+
+void RunReport::SetStrings(std::string_view key, const std::vector<std::string>& values) {
+    Field& f = FieldFor(key);
+    f.kind = Kind::Texts;
+    f.texts = values;
 }
 
 void RunReport::AddInt(std::string_view key, long long delta) {
@@ -35,7 +47,7 @@ void RunReport::AddInt(std::string_view key, long long delta) {
 
 std::optional<double> RunReport::Get(std::string_view key) const {
     for (const Field& f : fields_)
-        if (f.key == key) return f.value;
+        if (f.key == key && (f.kind == Kind::Integer || f.kind == Kind::Number)) return f.value;
     return std::nullopt;
 }
 
@@ -49,6 +61,28 @@ void RunReport::RemoveProvider(int id) {
     std::erase_if(providers_, [id](const auto& p) { return p.first == id; });
 }
 
+namespace {
+void AppendJsonString(std::string& out, std::string_view text) {
+    out += '"';
+    char buf[8];
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c < 0x20) {
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += ch;
+        }
+    }
+    out += '"';
+}
+} // namespace
+
 std::string RunReport::ToJson() {
     for (auto& p : providers_)
         p.second(*this);
@@ -61,9 +95,18 @@ std::string RunReport::ToJson() {
         for (char c : f.key)
             if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) out += c;
         out += "\": ";
-        if (!std::isfinite(f.value))
+        if (f.kind == Kind::Text)
+            AppendJsonString(out, f.texts.empty() ? std::string_view{} : std::string_view{f.texts[0]});
+        else if (f.kind == Kind::Texts) {
+            out += '[';
+            for (std::size_t k = 0; k < f.texts.size(); ++k) {
+                if (k) out += ", ";
+                AppendJsonString(out, f.texts[k]);
+            }
+            out += ']';
+        } else if (!std::isfinite(f.value))
             out += "null";
-        else if (f.integral)
+        else if (f.kind == Kind::Integer)
             out += (std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(f.value)), buf);
         else
             out += (std::snprintf(buf, sizeof buf, "%.4f", f.value), buf);

@@ -5,6 +5,7 @@
 // drawn.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 typedef struct _TTF_Font TTF_Font;
@@ -17,6 +18,9 @@ enum class FontFace : std::uint8_t {
     Body,     // Inter Regular: running text
     BodyBold, // Inter SemiBold: emphasis in running text, small labels
     Fallback, // DejaVu Sans Bold
+    // League Spartan draws Latin only: texts in other scripts (Cyrillic) are set in these.
+    TitleCover, // Inter Bold
+    HeavyCover, // Inter ExtraBold
     Count
 };
 
@@ -25,6 +29,9 @@ public:
     // The open font of a face, falling back to DejaVu; null when no font is found.
     // Its size is whatever the last caller set with SetSize.
     static TTF_Font* Get(FontFace face);
+    // The open font for a text in a face: the face's own, or its cover face when the face lacks
+    // a glyph of the text (and the cover has them all); null when no font is found.
+    static TTF_Font* GetFor(FontFace face, std::string_view utf8);
     // Sets the pixel size of a font from Get; cheap when the size is already set.
     static void SetSize(TTF_Font* font, int px);
     // The file behind a face (after fallback); empty when none.

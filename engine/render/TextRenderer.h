@@ -25,9 +25,14 @@ public:
         : text_(text), size_(fontSize), face_(face) {}
 
     const std::string& Text() const { return text_; }
+    // A text given as it is shown.
     void SetText(std::string_view t) {
+        textId_.clear();
         if (t != text_) text_.assign(t.data(), t.size());
     }
+    // A text from the language tables, looked up again whenever the language changes.
+    void SetTextId(std::string_view id);
+    const std::string& TextId() const { return textId_; }
     FontFace Font() const { return face_; }
     void SetFont(FontFace f) { face_ = f; }
     // Em size in world units.
@@ -69,7 +74,11 @@ public:
     void Draw(RenderContext& ctx) override;
 
 private:
+    void Resolve();
+
     std::string text_;
+    std::string textId_;
+    unsigned textRevision_ = 0;
     float size_ = 1;
     FontFace face_ = FontFace::Title;
     TextAlign align_;

@@ -47,7 +47,7 @@ void TextTexture::Rasterize() {
     dirty_ = false;
     size_ = {};
     baseline_ = 0;
-    TTF_Font* font = text_.empty() ? nullptr : Fonts::Get(style_.face);
+    TTF_Font* font = text_.empty() ? nullptr : Fonts::GetFor(style_.face, text_);
     if (!font) {
         tex_.reset();
         return;

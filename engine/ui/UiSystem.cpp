@@ -1,4 +1,5 @@
 #include "engine/ui/UiSystem.h"
+#include "engine/content/Language.h"
 #include "engine/input/Input.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderSystem.h"
@@ -112,6 +113,64 @@ void UiSystem::LayoutNow() {
 
 void UiSystem::AfterLateUpdate() {
     LayoutNow();
+    if (fitPeriod_ > 0 && ++fitFrame_ % fitPeriod_ == 0) CheckTextFit();
+}
+
+// ---- text fit ----
+
+void UiSystem::FitNode(SceneObject& o, const SceneObject* screen, float alpha, float scale) {
+    if (!o.ActiveSelf()) return;
+    UiRect* rect = o.GetComponent<UiRect>();
+    UiParts none;
+    const UiParts& parts = rect ? rect->Parts() : none;
+    if (const UiGroup* g = parts.group; g && g->Enabled())
+        alpha = g->IgnoreParentGroups() ? g->Alpha() : alpha * g->Alpha();
+    if (alpha <= 0.001f) return;
+    if (!screen) screen = &o;
+    if (auto* t = dynamic_cast<UiText*>(parts.graphic);
+        t && t->IsActiveAndEnabled() && !t->Text().empty() && t->DrawColor(alpha).a > 0.002f) {
+        t->FitAt(scale);
+        const bool plain = Language::Pseudo() && Language::HasPlainLetters(t->Text());
+        if (t->DoesNotFit() || plain) {
+            // A container of screens ("Popups") names the screen below it too.
+            fitScratch_.assign(screen->Name());
+            fitScratch_ += '/';
+            if (!screen->GetComponent<UiGraphic>()) {
+                for (const SceneObject* a = o.Parent(); a && a->Parent(); a = a->Parent())
+                    if (a->Parent() == screen) {
+                        if (a != o.Parent()) {
+                            fitScratch_ += a->Name();
+                            fitScratch_ += '/';
+                        }
+                        break;
+                    }
+            }
+            if (o.Parent() && o.Parent() != screen) {
+                fitScratch_ += o.Parent()->Name();
+                fitScratch_ += '/';
+            }
+            fitScratch_ += o.Name();
+            fitScratch_ += ": ";
+            fitScratch_ += t->Text();
+            std::vector<std::string>& list = plain ? untranslated_ : fitProblems_;
+            if (std::find(list.begin(), list.end(), fitScratch_) == list.end()) list.push_back(fitScratch_);
+            if (plain && t->DoesNotFit() &&
+                std::find(fitProblems_.begin(), fitProblems_.end(), fitScratch_) == fitProblems_.end())
+                fitProblems_.push_back(fitScratch_);
+        }
+    }
+    for (std::size_t i = 0; i < o.ChildCount(); ++i)
+        FitNode(*o.Child(i), screen, alpha, scale);
+}
+
+void UiSystem::CheckTextFit() {
+    CollectCanvases();
+    for (Canvas* c : canvases_) {
+        SceneObject& root = c->Object();
+        if (!root.ActiveSelf()) continue;
+        for (std::size_t i = 0; i < root.ChildCount(); ++i)
+            FitNode(*root.Child(i), nullptr, 1, c->ScaleFactor());
+    }
 }
 
 // ---- drawing ----

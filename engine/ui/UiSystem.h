@@ -17,6 +17,7 @@
 #include "engine/core/SmallFunction.h"
 #include "engine/ui/UiEvents.h"
 #include <array>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -89,6 +90,18 @@ public:
     // Replaces the platform's text input switch (tests, headless runs).
     void SetTextInputHook(SmallFunction<void(bool)> hook) { textHook_ = std::move(hook); }
 
+    // ---- text fit ----
+    // Fits every text on screen (headless runs included, which draw nothing) and keeps each one
+    // that does not fit as "screen/label: text": the screen is the canvas's top object holding
+    // it, the label the text's parent and own name. Each problem is kept once.
+    void CheckTextFit();
+    // With a period, CheckTextFit runs every that many frames after the layout (0: never).
+    void SetTextFitPeriod(int frames) { fitPeriod_ = frames; }
+    const std::vector<std::string>& TextFitProblems() const { return fitProblems_; }
+    // With pseudo texts on (Language::SetPseudo), the texts on screen that hold plain letters,
+    // so did not come from the tables; same form.
+    const std::vector<std::string>& UntranslatedTexts() const { return untranslated_; }
+
     // How many canvases the last Draw covered.
     int LastDrawnCanvases() const { return drawnCanvases_; }
 
@@ -116,6 +129,7 @@ private:
     float DragThresholdPx() const;
     UiGraphic* HitNode(SceneObject& obj, const Affine2D& parent, bool root, Vec2 screen, bool blocks) const;
     void DrawNode(SceneObject& obj, const Affine2D& parent, bool root, float alpha, UiDrawContext& ctx);
+    void FitNode(SceneObject& obj, const SceneObject* screen, float alpha, float scale);
 
     Engine& engine_;
     InputSystem* input_ = nullptr;
@@ -128,6 +142,11 @@ private:
     bool textInput_ = false;
     SmallFunction<void(bool)> textHook_;
     int drawnCanvases_ = 0;
+    int fitPeriod_ = 0;
+    long long fitFrame_ = 0;
+    std::vector<std::string> fitProblems_;
+    std::vector<std::string> untranslated_;
+    std::string fitScratch_;
 };
 
 } // namespace td
