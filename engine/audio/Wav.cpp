@@ -19,7 +19,8 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 }
 
 void PutTag(std::vector<std::uint8_t>& out, const char* tag) {
-    out.insert(out.end(), tag, tag + 4);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(tag[i]));
 }
 
 std::int16_t ToInt16(float v) {
