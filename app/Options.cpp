@@ -51,7 +51,8 @@ bool ParseSize(std::string_view text, int& w, int& h) {
 
 const char* Usage() {
     return "usage: tetherdrift [options]\n"
-           "  --window WxH          window size (default 540x960; at most 4096 a side, 3840x2160 in all)\n"
+           "  --window WxH          window size (default: 9:16, up to 540x960, fitting the screen; at most\n"
+           "                        4096 a side, 3840x2160 in all; headless pictures are 540x960)\n"
            "  --mute                start silent\n"
            "  --data-dir DIR        where saves live (default $XDG_DATA_HOME/tetherdrift)\n"
            "  --prefs-dump          print every stored key and exit\n"
@@ -193,6 +194,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.autopilotNoiseMs = static_cast<int>(n);
         } else if (a == "--window") {
             if (!value(v)) return false;
+            o.windowSet = true;
             if (!ParseSize(v, o.windowW, o.windowH)) {
                 error = "--window needs WIDTHxHEIGHT such as 540x960, each side 64 to 4096 and at most "
                         "3840x2160 pixels in all, got \"" +

@@ -12,8 +12,9 @@ struct Options {
     bool prefsDump = false;
     std::string scene;
     std::string screenshot;
-    int screenshotEvery = 0; // also save FILE-NNNNN.png every this many frames
-    int windowW = 540, windowH = 960;
+    int screenshotEvery = 0;          // also save FILE-NNNNN.png every this many frames
+    int windowW = 540, windowH = 960; // headless picture; a window without --window fits the display
+    bool windowSet = false;
     bool mute = false;
     bool autopilot = false;
     int autopilotNoiseMs = 0;

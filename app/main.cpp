@@ -30,6 +30,7 @@
 #include "scenes/SceneRegistry.h"
 #include "services/HalyardServices.h"
 #include "services/ServicesHost.h"
+#include "ui/PopupPause.h"
 #ifdef __EMSCRIPTEN__
 #include "app/WebHooks.h"
 #include "engine/prefs/SaveSync.h"
@@ -201,8 +202,9 @@ int main(int argc, char** argv) {
     std::unique_ptr<td::RenderDevice> device;
     if (!opt.headless) {
         td::WindowOptions wo;
-        wo.width = opt.windowW;
-        wo.height = opt.windowH;
+        // Without --window the window takes the largest 9:16 size that fits the screen.
+        wo.width = opt.windowSet ? opt.windowW : 0;
+        wo.height = opt.windowSet ? opt.windowH : 0;
         device = td::SdlWindowDevice::Create(wo);
         if (!device) {
             td::Log::Error(
@@ -252,7 +254,7 @@ int main(int argc, char** argv) {
     const long long warmup = (frames < 0 || frames >= 1200) ? 600 : 120;
     std::string pendingOpen = opt.open;
     long long openTries = 0;
-    bool quit = false, paused = false;
+    bool quit = false, paused = false, unseen = false;
     // A headless run draws only the frames whose picture it saves, unless --draw asks for all.
     const bool drawEvery = !opt.headless || opt.draw;
     auto last = std::chrono::steady_clock::now();
@@ -272,11 +274,15 @@ int main(int argc, char** argv) {
                 const W we = ev.window;
                 const bool away = we == W::FocusLost || we == W::Minimized || we == W::Hidden;
                 const bool back = we == W::FocusGained || we == W::Restored || we == W::Shown;
+                if (we == W::Minimized || we == W::Hidden) unseen = true;
+                if (back) unseen = false;
                 if (away && !paused) {
-                    // As on a phone sent to the background: nothing runs unseen.
+                    // As on a phone sent to the background: the sound stops and a run waits
+                    // behind the pause overlay, so the player resumes it when ready.
                     paused = true;
                     audio.SetAppPaused(true);
                     engine.SendApplicationPause(true);
+                    PopupPause::OpenInRun();
                 } else if (back && paused) {
                     paused = false;
                     audio.SetAppPaused(false);
@@ -286,7 +292,8 @@ int main(int argc, char** argv) {
             }
             if (!ui.HandleEvent(ev)) input.HandleEvent(ev);
         }
-        if (paused) {
+        // An unfocused window is still drawn (resized, uncovered); a minimised one is not.
+        if (paused && unseen) {
 #ifndef __EMSCRIPTEN__
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
 #endif

@@ -174,7 +174,7 @@ LevelEndResult FailLevel(const BaseLevel& level, const LevelFinish& finish, int 
         r.finishString = "Drive " + TwoDecimals(finish.usedTime) + "s";
         break;
     case LevelModeTypes::Racing:
-        r.finishString = "No Raking";
+        r.finishString = "No Ranking";
         break;
     case LevelModeTypes::Collecting:
         r.finishString = "Collected " + std::to_string(finish.coins) + " Coins";

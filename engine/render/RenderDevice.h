@@ -69,6 +69,9 @@ public:
     virtual Vec2 WindowSize() const { return {static_cast<float>(output_.w), static_cast<float>(output_.h)}; }
     // Width:height of the picture (9:16); 0 fills the whole output.
     void SetAspect(float widthOverHeight);
+    // The colour of the bars beside the picture when the window's shape is not 9:16.
+    void SetBarColor(Color c) { barColor_ = c; }
+    Color BarColor() const { return barColor_; }
     // Raised after the picture changed size (window resized or toggled full-screen).
     Event<IntSize>& ViewChanged() { return viewChanged_; }
 
@@ -170,6 +173,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     IntSize output_;
     Rect view_;
+    Color barColor_ = Color::Black();
     float aspect_ = 9.0f / 16.0f;
     Affine2D xf_;
     Texture* target_ = nullptr;

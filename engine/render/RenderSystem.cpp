@@ -138,6 +138,12 @@ void RenderSystem::Render() {
     RenderDevice& d = *device_;
     d.BeginFrame();
     Collect();
+    // The bars beside a letterboxed picture continue the scene's own background.
+    for (Camera* c : cameras_)
+        if (!c->TargetTexture() && c->GetClearMode() == Camera::ClearMode::SolidColor) {
+            d.SetBarColor(c->BackgroundColor());
+            break;
+        }
     const bool split = afterPostLayer_ >= 0;
     for (Camera* c : cameras_)
         DrawCamera(*c, -1, split ? afterPostLayer_ : 1 << 30);

@@ -1,8 +1,22 @@
 #include "engine/render/SdlWindowDevice.h"
 #include "engine/core/Log.h"
 #include <SDL.h>
+#include <algorithm>
+#include <cmath>
 
 namespace td {
+
+IntSize FitWindowSize(int usableW, int usableH) {
+    constexpr int kMaxW = 540, kMaxH = 960, kMinW = 180, kMinH = 320;
+    if (usableW <= 0 || usableH <= 0) return {kMaxW, kMaxH};
+    int h = std::min(kMaxH, static_cast<int>(usableH * 0.9));
+    int w = static_cast<int>(std::lround(h * 9.0 / 16.0));
+    if (w > usableW * 0.9) {
+        w = static_cast<int>(usableW * 0.9);
+        h = static_cast<int>(std::lround(w * 16.0 / 9.0));
+    }
+    return {std::max(w, kMinW), std::max(h, kMinH)};
+}
 
 std::unique_ptr<SdlWindowDevice> SdlWindowDevice::Create(const WindowOptions& o) {
     std::unique_ptr<SdlWindowDevice> d(new SdlWindowDevice());
@@ -14,8 +28,14 @@ std::unique_ptr<SdlWindowDevice> SdlWindowDevice::Create(const WindowOptions& o)
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
-    d->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  o.width > 0 ? o.width : 540, o.height > 0 ? o.height : 960, flags);
+    IntSize size{o.width, o.height};
+    if (size.w <= 0 || size.h <= 0) {
+        SDL_Rect usable{};
+        size = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? FitWindowSize(usable.w, usable.h)
+                                                           : FitWindowSize(0, 0);
+    }
+    d->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
+                                  size.h, flags);
     if (!d->window_) {
         Log::Error(std::string("render: cannot create the window: ") + SDL_GetError());
         return nullptr;
@@ -82,16 +102,42 @@ bool SdlWindowDevice::HandleEvent(const PlatformEvent& ev) {
 
 bool SdlWindowDevice::SetFullscreen(bool on) {
     if (!window_) return false;
-    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-        Log::Warning(std::string("render: full-screen switch failed: ") + SDL_GetError());
-        return false;
+    if (on == IsFullscreen()) return true;
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) {
+        // Made full-screen at creation: the desktop mode's own switch.
+        if (SDL_SetWindowFullscreen(window_, 0) != 0) {
+            Log::Warning(std::string("render: full-screen switch failed: ") + SDL_GetError());
+            return false;
+        }
+        RefreshOutputSize();
+        return true;
     }
+    // A borderless window over the whole display: unlike the desktop full-screen mode it
+    // also lands in place where no window manager moves it.
+    if (on) {
+        SDL_Rect b{};
+        if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &b) != 0) {
+            Log::Warning(std::string("render: full-screen switch failed: ") + SDL_GetError());
+            return false;
+        }
+        SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+        SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, b.x, b.y);
+        SDL_SetWindowSize(window_, b.w, b.h);
+        SDL_RaiseWindow(window_);
+    } else {
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowSize(window_, windowedW_, windowedH_);
+        SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+    }
+    borderlessFull_ = on;
     RefreshOutputSize();
     return true;
 }
 
 bool SdlWindowDevice::IsFullscreen() const {
-    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    return window_ && (borderlessFull_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0);
 }
 
 Vec2 SdlWindowDevice::WindowSize() const {
@@ -119,7 +165,9 @@ void SdlWindowDevice::Present() {
     SDL_SetRenderTarget(r, nullptr);
     SDL_RenderSetClipRect(r, nullptr);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    const Color bar = BarColor();
+    auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    SDL_SetRenderDrawColor(r, byte(bar.r), byte(bar.g), byte(bar.b), 255);
     SDL_RenderClear(r);
     if (SDL_Texture* t = NativeOf(FrameTexture())) {
         Rect v = ViewRect();

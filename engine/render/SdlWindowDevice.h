@@ -11,6 +11,7 @@ struct SDL_Window;
 namespace td {
 
 struct WindowOptions {
+    // 0 for both: the largest 9:16 window up to 540x960 that fits the display (FitWindowSize).
     int width = 540;
     int height = 960;
     std::string title = "Tether Drift";
@@ -19,6 +20,10 @@ struct WindowOptions {
     bool forceSoftware = false;
     bool hidden = false; // tools that draw through the window's renderer without showing it
 };
+
+// The default window for a display whose usable area (without task bars) is usableW x usableH:
+// 9:16, at most 540x960, at most 90 % of the usable height (room for a title bar) and width.
+IntSize FitWindowSize(int usableW, int usableH);
 
 class SdlWindowDevice : public RenderDevice {
 public:
@@ -43,6 +48,8 @@ private:
     void RefreshOutputSize();
     SDL_Window* window_ = nullptr;
     bool videoInit_ = false;
+    bool borderlessFull_ = false;
+    int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0; // before full-screen
 };
 
 } // namespace td

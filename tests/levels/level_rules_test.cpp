@@ -181,7 +181,7 @@ TEST_F(LevelRulesTest, ACrashBuildsTheFailureResultAndCountsTheAttempt) {
     EXPECT_FLOAT_EQ(EventValue("level_end_road"), 6);
     EXPECT_FLOAT_EQ(EventValue("level_played_total_times"), 112.5f);
 
-    EXPECT_EQ(FailLevel(Level("3", LevelModeTypes::Racing), {}, 0).finishString, "No Raking");
+    EXPECT_EQ(FailLevel(Level("3", LevelModeTypes::Racing), {}, 0).finishString, "No Ranking");
     EXPECT_EQ(FailLevel(Level("4", LevelModeTypes::Collecting), {1, 0, 6, 0}, 0).finishString,
               "Collected 6 Coins");
     EXPECT_EQ(FailLevel(Level("5", LevelModeTypes::Special), {}, 0).finishString, "");

@@ -51,3 +51,18 @@ TEST(WindowFit, ResizingBetweenFramesReFitsTheLetterboxedPicture) {
         EXPECT_FLOAT_EQ(v.h, c.view.h);
     }
 }
+
+TEST(WindowFit, TheDefaultWindowFitsTheDisplayAtNineBySixteen) {
+    struct Case {
+        int usableW, usableH, w, h;
+    };
+    // A laptop's 768-line screen leaves room for the title bar; big screens keep 540x960;
+    // a narrow display limits the width instead; an unknown display gets the full size.
+    for (Case c : {Case{1366, 768, 389, 691}, Case{1920, 1040, 527, 936}, Case{2560, 1400, 540, 960},
+                   Case{400, 1400, 360, 640}, Case{0, 0, 540, 960}, Case{200, 300, 180, 320}}) {
+        SCOPED_TRACE(testing::Message() << c.usableW << "x" << c.usableH);
+        const IntSize s = FitWindowSize(c.usableW, c.usableH);
+        EXPECT_EQ(s.w, c.w);
+        EXPECT_EQ(s.h, c.h);
+    }
+}
