@@ -3,6 +3,7 @@
 // device: see render_bench), and one Box2D step of that very world at the same
 // moment, so that their ratio is one run's figure. Heap allocations per frame
 // (operator new and malloc) are counted once play has settled.
+#include "common/PlayerSettings.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/AllocationCounter.h"
 #include "engine/core/Engine.h"
@@ -146,6 +147,8 @@ BENCHMARK(BM_PhysicsStepSameWorld)->Unit(benchmark::kMicrosecond);
 // The game's layers and sprites are registered before any benchmark builds a scene.
 int main(int argc, char** argv) {
     RegisterGameTables();
+    PlayerSettings::RegisterLanguages();
+    PlayerSettings::ApplyLanguage("en");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

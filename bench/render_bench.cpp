@@ -1,6 +1,7 @@
 // Rendering costs: one headless frame of the sandbox at 540x960 and the heap
 // allocations it makes once it has settled (goal: none), the start-up art, and
 // re-rasterising a text that changes every frame.
+#include "common/PlayerSettings.h"
 #include "engine/core/AllocationCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
@@ -81,6 +82,8 @@ BENCHMARK(BM_ChangingText)->Unit(benchmark::kMicrosecond);
 // The game's layers and sprites are registered before any benchmark builds a scene.
 int main(int argc, char** argv) {
     RegisterGameTables();
+    PlayerSettings::RegisterLanguages();
+    PlayerSettings::ApplyLanguage("en");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -1,4 +1,5 @@
 #include "ui/LeaderboardPopup.h"
+#include "engine/content/Language.h"
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiSelectable.h"
 #include "ui/PopupPanel.h"
@@ -46,9 +47,9 @@ std::string Day(std::int64_t unixMillis) {
 } // namespace
 
 std::string LeaderboardPopup::RankLine(const HalyardSDK::LeaderboardView& view) {
-    if (!view.signedIn) return "NOT SIGNED IN - scores are not recorded";
-    if (view.playerRank <= 0) return "NO SCORE YET - finish a run to get a rank";
-    return "YOUR RANK #" + std::to_string(view.playerRank) + "   BEST " + std::to_string(view.playerScore);
+    if (!view.signedIn) return td::Language::Text("leaderboard.signed_out");
+    if (view.playerRank <= 0) return td::Language::Text("leaderboard.no_score");
+    return td::Language::Format("leaderboard.rank", {{"rank", view.playerRank}, {"best", view.playerScore}});
 }
 
 LeaderboardPopup* LeaderboardPopup::Build(td::SceneObject* parent, const HalyardSDK::LeaderboardView& view) {
@@ -66,10 +67,10 @@ LeaderboardPopup* LeaderboardPopup::Build(td::SceneObject* parent, const Halyard
     style.titleBottom = 60;
     style.titleTop = 40;
     style.closeDrop = 100;
-    const PopupPanel shell = BuildPopupPanel(o, "LEADERBOARD", style);
+    const PopupPanel shell = BuildPopupPanel(o, "leaderboard.title", style);
     td::UiImage* header = shell.header;
-    td::UiText* span = UiBuild::NewText(&header->Object(), "Span", "ALL TIME", 32, FontFace::BodyBold,
-                                        Color{1, 1, 1, 0.75f});
+    td::UiText* span = UiBuild::NewText(&header->Object(), "Span", "leaderboard.all_time", 32,
+                                        FontFace::BodyBold, Color{1, 1, 1, 0.75f});
     span->GetRect()->Stretch(58, 10, 160, 140);
     span->SetAlignment(HAlign::Left, VAlign::Middle);
 
@@ -83,8 +84,7 @@ LeaderboardPopup* LeaderboardPopup::Build(td::SceneObject* parent, const Halyard
 
     const float y0 = -kTop;
     if (view.top.empty()) {
-        td::UiText* none =
-            UiBuild::NewText(o, "Empty", "No scores on the board yet.", 40, FontFace::Body, kMuted);
+        td::UiText* none = UiBuild::NewText(o, "Empty", "leaderboard.empty", 40, FontFace::Body, kMuted);
         none->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, y0 - 80}, {860, 90});
     }
     for (std::size_t i = 0; i < view.top.size() && i < kRows; ++i) {
@@ -96,11 +96,12 @@ LeaderboardPopup* LeaderboardPopup::Build(td::SceneObject* parent, const Halyard
         row->SetRaycastTarget(false);
         td::SceneObject* r = &row->Object();
         const Color medal = e.rank == 1 ? kGold : e.rank == 2 ? kSilver : e.rank == 3 ? kBronze : kInk;
-        Text(r, "Place", "#" + std::to_string(e.rank), 34, FontFace::Heavy, medal, 0.03f, 0.15f,
-             HAlign::Left);
+        Text(r, "Place", td::Language::Format("leaderboard.place", {{"rank", e.rank}}), 34, FontFace::Heavy,
+             medal, 0.03f, 0.15f, HAlign::Left);
         Text(r, "Player", e.player, 32, FontFace::BodyBold, kInk, 0.16f, 0.55f, HAlign::Left);
         Text(r, "Date", Day(e.unixMillis), 26, FontFace::Body, kMuted, 0.55f, 0.8f, HAlign::Left);
-        Text(r, "Score", std::to_string(e.score), 36, FontFace::Title, kInk, 0.78f, 0.97f, HAlign::Right);
+        Text(r, "Score", td::Language::Integer(e.score), 36, FontFace::Title, kInk, 0.78f, 0.97f,
+             HAlign::Right);
     }
     o->SetActive(false);
     return popup;

@@ -42,5 +42,6 @@ public:
     void WashOut() override;
 
 private:
+    std::string scratch_;
     void CarRewardCheck();
 };

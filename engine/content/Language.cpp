@@ -273,6 +273,81 @@ std::string Language::Format(std::string_view id, std::initializer_list<TextArg>
     return out;
 }
 
+namespace {
+// Matches text against a pattern whose {holes} take at least one character; the values go
+// to `values` in order. Plain backtracking: patterns are short and have few holes.
+bool MatchHoles(std::string_view p, std::string_view t,
+                std::vector<std::pair<std::string, std::string>>& values) {
+    if (p.empty()) return t.empty();
+    if (p[0] == '{' && !(p.size() > 1 && p[1] == '{')) {
+        const std::size_t end = p.find('}');
+        if (end == std::string_view::npos) return false;
+        const std::string name(p.substr(1, end - 1));
+        const std::string_view rest = p.substr(end + 1);
+        for (std::size_t n = 1; n <= t.size(); ++n) {
+            values.emplace_back(name, std::string(t.substr(0, n)));
+            if (MatchHoles(rest, t.substr(n), values)) return true;
+            values.pop_back();
+        }
+        return false;
+    }
+    const std::size_t step = (p[0] == '{' || p[0] == '}') && p.size() > 1 && p[1] == p[0] ? 2 : 1;
+    return !t.empty() && t[0] == p[0] && MatchHoles(p.substr(step), t.substr(1), values);
+}
+
+bool IsInteger(std::string_view v) {
+    if (v.empty() || v.size() > 15) return false;
+    for (char c : v)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+} // namespace
+
+bool Language::MatchEnglish(std::string_view group, std::string_view english, std::string& id,
+                            std::vector<std::pair<std::string, std::string>>& values) {
+    const auto& entries = S().source.Entries();
+    auto it = std::lower_bound(entries.begin(), entries.end(), group, [](const auto& e, std::string_view k) {
+        return std::string_view(e.first) < k;
+    });
+    for (; it != entries.end() && std::string_view(it->first).substr(0, group.size()) == group; ++it) {
+        values.clear();
+        if (!MatchHoles(it->second, english, values)) continue;
+        id = it->first;
+        // A form of a plural group stands for the group.
+        for (std::string_view form : {".one", ".two", ".few", ".many", ".other"})
+            if (id.size() > form.size() && std::string_view(id).substr(id.size() - form.size()) == form) {
+                id.resize(id.size() - form.size());
+                break;
+            }
+        return true;
+    }
+    return false;
+}
+
+bool Language::FromEnglish(std::string& out, std::string_view group, std::string_view english) {
+    std::string id;
+    std::vector<std::pair<std::string, std::string>> values;
+    if (!MatchEnglish(group, english, id, values)) {
+        out.assign(english);
+        return false;
+    }
+    // Up to four values; numbers are written the chosen language's way.
+    std::vector<TextArg> args;
+    for (const auto& [name, v] : values) {
+        const std::size_t dot = v.find('.');
+        if (IsInteger(v))
+            args.emplace_back(name, std::atoll(v.c_str()));
+        else if (dot != std::string::npos && IsInteger(v.substr(0, dot)) && IsInteger(v.substr(dot + 1)))
+            args.emplace_back(name, std::atof(v.c_str()), static_cast<int>(v.size() - dot - 1));
+        else
+            args.emplace_back(name, std::string_view(v));
+    }
+    while (args.size() < 4)
+        args.emplace_back("", std::string_view{});
+    Format(out, id, {args[0], args[1], args[2], args[3]});
+    return true;
+}
+
 std::string_view Language::PluralCategory(std::string_view code, long long n) {
     const long long a = n < 0 ? -n : n;
     const std::string_view lang = code.substr(0, code.find('-'));
@@ -302,6 +377,40 @@ std::vector<std::string_view> Language::PluralForms(std::string_view code) {
     const std::string_view lang = code.substr(0, code.find('-'));
     if (lang == "ru") return {"one", "few", "many"};
     return {"one", "other"};
+}
+
+void Language::CheckTable(const StringTable& source, const StringTable& table, std::string_view code,
+                          std::string_view name, std::vector<std::string>& problems) {
+    auto groupOf = [](std::string_view id) -> std::string_view {
+        for (std::string_view form : {".one", ".two", ".few", ".many", ".other"})
+            if (id.size() > form.size() && id.substr(id.size() - form.size()) == form)
+                return id.substr(0, id.size() - form.size());
+        return {};
+    };
+    for (const auto& [id, text] : source.Entries()) {
+        const std::string* t = table.Find(id);
+        if (!t) {
+            problems.push_back(std::string(name) + ": lacks \"" + id + "\"");
+            continue;
+        }
+        if (StringTable::Placeholders(*t) != StringTable::Placeholders(text))
+            problems.push_back(std::string(name) + ": \"" + id +
+                               "\" has other placeholders than the English \"" + text + "\"");
+        // A plural group: every form this language needs, with the English placeholders.
+        const std::string_view group = groupOf(id);
+        // Ordinals ("fmt.ordinal") fall back to "other", so need no form of their own.
+        if (group.empty() || id.substr(group.size()) != ".other" || group == "fmt.ordinal") continue;
+        for (std::string_view form : PluralForms(code)) {
+            const std::string formId = std::string(group) + "." + std::string(form);
+            const std::string* f = table.Find(formId);
+            if (!f)
+                problems.push_back(std::string(name) + ": lacks \"" + formId +
+                                   "\", a plural form its language needs");
+            else if (StringTable::Placeholders(*f) != StringTable::Placeholders(text))
+                problems.push_back(std::string(name) + ": \"" + formId +
+                                   "\" has other placeholders than the English \"" + text + "\"");
+        }
+    }
 }
 
 void Language::AppendInteger(std::string& out, long long n) {

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace td {
@@ -21,8 +22,9 @@ struct TextArg {
     TextArg(std::string_view n, std::string_view t) : name(n), kind(Kind::Text), text(t) {}
     TextArg(std::string_view n, const char* t) : name(n), kind(Kind::Text), text(t) {}
     TextArg(std::string_view n, const std::string& t) : name(n), kind(Kind::Text), text(t) {}
-    TextArg(std::string_view n, long long v) : name(n), kind(Kind::Integer), integer(v) {}
-    TextArg(std::string_view n, int v) : name(n), kind(Kind::Integer), integer(v) {}
+    template <class I>
+    requires std::is_integral_v<I> TextArg(std::string_view n, I v)
+        : name(n), kind(Kind::Integer), integer(static_cast<long long>(v)) {}
     TextArg(std::string_view n, double v, int decimals)
         : name(n), kind(Kind::Real), real(v), places(decimals) {}
     std::string_view name;
@@ -84,11 +86,26 @@ public:
     static void FormatPattern(std::string& out, std::string_view pattern,
                               std::initializer_list<TextArg> args);
 
+    // A text of the game's data written in English ("Collect 40 coins") shown in the chosen
+    // language: the English texts under the id group ("missions.") are read as patterns, each
+    // placeholder standing for a number or for words, and the one that matches gives the id
+    // and values. False, with the data text itself in `out`, when none matches.
+    static bool FromEnglish(std::string& out, std::string_view group, std::string_view english);
+    // The id of the English text a data text matches, and the values for its placeholders.
+    static bool MatchEnglish(std::string_view group, std::string_view english, std::string& id,
+                             std::vector<std::pair<std::string, std::string>>& values);
+
     // CLDR plural and ordinal categories of a count in a language: "one", "two", "few",
     // "many" or "other". The plural forms a language's tables must give are PluralForms().
     static std::string_view PluralCategory(std::string_view code, long long n);
     static std::string_view OrdinalCategory(std::string_view code, long long n);
     static std::vector<std::string_view> PluralForms(std::string_view code);
+
+    // What keeps a language's table from standing in for the source table: an id the source has
+    // and it lacks, a text whose placeholders differ from the source's, a plural group without a
+    // form the language needs. One message each, naming the file; empty when the table is whole.
+    static void CheckTable(const StringTable& source, const StringTable& table, std::string_view code,
+                           std::string_view name, std::vector<std::string>& problems);
 
     // Numbers the chosen language's way ("12,345" / "12.345" / "12 345"; "1.50" / "1,50").
     static void AppendInteger(std::string& out, long long n);

@@ -187,6 +187,16 @@ TTF_Font* Fonts::GetFor(FontFace face, std::string_view utf8) {
     return font;
 }
 
+std::uint32_t Fonts::MissingGlyph(FontFace face, std::string_view utf8) {
+    TTF_Font* font = GetFor(face, utf8);
+    if (!font) return 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::uint32_t cp = NextCodePoint(utf8, i);
+        if (cp >= 0x20 && cp != 0x2026 && !TTF_GlyphIsProvided32(font, cp)) return cp;
+    }
+    return 0;
+}
+
 void Fonts::SetSize(TTF_Font* font, int px) {
     if (!font) return;
     State& s = S();

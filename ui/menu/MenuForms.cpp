@@ -1,5 +1,6 @@
 #include "ui/menu/MenuForms.h"
 #include "engine/audio/AudioListener.h"
+#include "engine/content/Language.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Tween.h"
@@ -18,6 +19,7 @@
 #include "ui/ButtonPressSoundHandler.h"
 #include "ui/PopupPanel.h"
 #include "ui/SoundManager.h"
+#include "ui/menu/PlayerOptionRows.h"
 #include <cstdio>
 #include <fstream>
 
@@ -69,14 +71,15 @@ td::UiText* Line(td::SceneObject* parent, const char* name, std::string_view tex
 // ---------------------------------------------------------------- settings
 
 SettingFrame* SettingFrame::Build(td::SceneObject* parent) {
-    Shell s = FormShell(parent, "SettingFrame", "SETTINGS", {900, 760});
+    Shell s = FormShell(parent, "SettingFrame", "settings.title", {900, 1140});
     auto* frame = s.root->Object().AddComponent<SettingFrame>();
     s.close->onClick.Add([frame] { frame->CloseButtonPressed(); });
     td::SceneObject* b = s.body;
 
     // Sound: a label, its state and a switch.
-    Line(b, "SoundLabel", "SOUND", 54, FontFace::Title, kInk, {-130, -60}, {560, 90});
-    frame->soundState = Line(b, "SoundState", "On", 38, FontFace::Body, kMuted, {-130, -130}, {560, 60});
+    Line(b, "SoundLabel", "settings.sound", 54, FontFace::Title, kInk, {-130, -60}, {560, 90});
+    frame->soundState =
+        Line(b, "SoundState", "settings.on", 38, FontFace::Body, kMuted, {-130, -130}, {560, 60});
     frame->soundButton = UiBuild::NewButton(b, "SoundSwitch", "", {200, 104}, kOn);
     frame->soundButton->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {270, -50}, {200, 104});
     frame->soundTrack = frame->soundButton->Object().GetComponent<td::UiImage>();
@@ -92,16 +95,17 @@ SettingFrame* SettingFrame::Build(td::SceneObject* parent) {
     rule->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -210}, {780, 4});
     rule->SetRaycastTarget(false);
 
-    Line(b, "RateLabel", "Enjoying the drift?", 44, FontFace::BodyBold, kInk, {0, -270}, {780, 70},
+    Line(b, "RateLabel", "settings.enjoying", 44, FontFace::BodyBold, kInk, {0, -270}, {780, 70},
          HAlign::Center);
-    td::UiButton* rate = UiBuild::NewButton(b, "Rate", "RATE TETHER DRIFT", {640, 130}, Color::Hex(0xFFB627),
+    td::UiButton* rate = UiBuild::NewButton(b, "Rate", "settings.rate", {640, 130}, Color::Hex(0xFFB627),
                                             Color::Hex(0x3A2E00), 48);
     rate->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -340}, {640, 130});
     if (auto* img = rate->Object().GetComponent<td::UiImage>())
         img->SetShadow(Color{0, 0, 0, 0.2f}, {0, -8}, 12);
     rate->onClick.Add([frame] { frame->OnRateUs(); });
-    Line(b, "RateNote", "Opens the game's page in your store", 32, FontFace::Body, kMuted, {0, -490},
-         {780, 50}, HAlign::Center);
+    Line(b, "RateNote", "settings.rate_note", 32, FontFace::Body, kMuted, {0, -490}, {780, 50},
+         HAlign::Center);
+    PlayerOptionRows::Build(b, -560);
 
     ButtonPressSoundHandler::AddToButtons(&s.root->Object());
     s.root->Object().SetActive(false);
@@ -116,7 +120,7 @@ void SettingFrame::Start() {
 void SettingFrame::SetIsMusicOn(bool on) {
     isMusicOn_ = on;
     if (soundTrack) soundTrack->SetColor(on ? kOn : kOff);
-    if (soundState) soundState->SetText(on ? "On" : "Off");
+    if (soundState) soundState->SetTextId(on ? "settings.on" : "settings.off");
     if (soundKnob) {
         td::Tween::StopAll(&soundKnob->Object());
         const td::Vec2 to{on ? 48.0f : -48.0f, 0};
@@ -139,7 +143,7 @@ void SettingFrame::OnMusicButtonTap() {
 
 void SettingFrame::OnRateUs() {
     Analytics::DesignEvent("setting_rate_click");
-    if (!GameLinks::OpenStorePage()) Toast::Instance().ShowToast("Could not open the store page");
+    if (!GameLinks::OpenStorePage()) Toast::Instance().ShowToast("toast.store_failed");
 }
 
 void SettingFrame::CloseButtonPressed() {
@@ -157,14 +161,14 @@ void FeedbackFrame::SetIsCoinAcquired(bool value) {
 }
 
 FeedbackFrame* FeedbackFrame::Build(td::SceneObject* parent, std::string file) {
-    Shell s = FormShell(parent, "FeedbackFrame", "FEEDBACK", {940, 1040});
+    Shell s = FormShell(parent, "FeedbackFrame", "feedback.title", {940, 1040});
     auto* frame = s.root->Object().AddComponent<FeedbackFrame>();
     frame->feedbackFile = std::move(file);
     frame->formRect_ = s.root;
     s.close->onClick.Add([frame] { frame->CloseButtonPressed(); });
     td::SceneObject* b = s.body;
 
-    Line(b, "Ask", "Tell us what you think of the game", 44, FontFace::BodyBold, kInk, {0, -50}, {820, 70});
+    Line(b, "Ask", "feedback.ask", 44, FontFace::BodyBold, kInk, {0, -50}, {820, 70});
 
     // The message box: the input over a white rounded field, the placeholder inside it.
     td::UiImage* box = UiBuild::NewImage(b, "MessageBox", Color::White(), {}, 28);
@@ -176,7 +180,7 @@ FeedbackFrame* FeedbackFrame::Build(td::SceneObject* parent, std::string file) {
     typed->GetRect()->Stretch(30, 24, 30, 24);
     typed->SetAlignment(HAlign::Left, VAlign::Top);
     typed->SetRaycastTarget(false);
-    td::UiText* hint = UiBuild::NewText(&box->Object(), "Placeholder", "Type your message here...", 40,
+    td::UiText* hint = UiBuild::NewText(&box->Object(), "Placeholder", "feedback.placeholder", 40,
                                         FontFace::Body, Color::Hex(0xA5A9BE));
     hint->GetRect()->Stretch(30, 24, 30, 24);
     hint->SetAlignment(HAlign::Left, VAlign::Top);
@@ -186,10 +190,7 @@ FeedbackFrame* FeedbackFrame::Build(td::SceneObject* parent, std::string file) {
     frame->inputField = input;
     frame->placeImage = hint;
 
-    Line(b, "Where",
-         "Your message is saved on this device in feedback.jsonl in the game's data folder. Nothing is sent "
-         "over the network.",
-         30, FontFace::Body, kMuted, {0, -460}, {820, 100});
+    Line(b, "Where", "feedback.where", 30, FontFace::Body, kMuted, {0, -460}, {820, 100});
 
     // The reward tag, until the reward has been earned.
     td::UiImage* tag = UiBuild::NewImage(b, "CoinTag", Color::Hex(0xFFF1C2), {}, 36);
@@ -200,8 +201,8 @@ FeedbackFrame* FeedbackFrame::Build(td::SceneObject* parent, std::string file) {
     coin->SetPreserveAspect(true);
     coin->SetRaycastTarget(false);
     coin->GetRect()->Place({0, 0.5f}, {0.5f, 0.5f}, {52, 0}, {64, 64});
-    td::UiText* reward = UiBuild::NewText(&tag->Object(), "Reward", "+100 for your first message", 34,
-                                          FontFace::BodyBold, Color::Hex(0x7A5200));
+    td::UiText* reward = UiBuild::NewText(&tag->Object(), "Reward", "feedback.reward", 34, FontFace::BodyBold,
+                                          Color::Hex(0x7A5200));
     reward->GetRect()->Stretch(96, 0, 18, 0);
     reward->SetAlignment(HAlign::Left, VAlign::Middle);
     reward->SetWrap(false);
@@ -210,7 +211,7 @@ FeedbackFrame* FeedbackFrame::Build(td::SceneObject* parent, std::string file) {
     frame->objCoinTag = &tag->Object();
 
     frame->btnSubmit =
-        UiBuild::NewButton(b, "Submit", "SEND", {520, 130}, Color::White(), frame->cDisable, 54);
+        UiBuild::NewButton(b, "Submit", "feedback.send", {520, 130}, Color::White(), frame->cDisable, 54);
     frame->btnSubmit->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -690}, {520, 130});
     if (auto* img = frame->btnSubmit->Object().GetComponent<td::UiImage>()) {
         img->SetColor(Color::Hex(0xE6E8F2));
@@ -328,7 +329,7 @@ void FeedbackFrame::SubmitButtonPressed() {
     Analytics::DesignEvent("advice_click_result", earned ? 1.0f : 0.0f);
     // The message stays on the device; the analytics hear that one was written, never its words.
     if (!AppendFeedback(feedbackFile, inputField->Text()))
-        Toast::Instance().ShowToast("Your message could not be saved");
+        Toast::Instance().ShowToast("toast.message_failed");
     GameManager* gm = GameManager::Instance();
     // The reward needs the coin counter of the scene; without one it stays to be earned.
     if (!earned && gm && gm->CurrencyPanel) {

@@ -1,0 +1,45 @@
+#pragma once
+// The settings rows every player may need: the language the game speaks (a button that
+// steps through the languages on offer, each named in its own language) and the comfort
+// switches "Reduce flashing" and "Screen shake". Each choice is stored and applies at once.
+#include "engine/core/Component.h"
+#include <functional>
+
+namespace td {
+class SceneObject;
+class UiButton;
+class UiImage;
+class UiRect;
+class UiText;
+} // namespace td
+
+namespace CorvidGames {
+
+class PlayerOptionRows : public td::Component {
+public:
+    // Builds the rows into a form's body, the first one `top` units below its top edge;
+    // answers the height they take.
+    static float Build(td::SceneObject* body, float top);
+
+    struct Switch {
+        td::UiButton* button = nullptr;
+        td::UiImage* track = nullptr;
+        td::UiRect* knob = nullptr;
+    };
+    td::UiButton* languageButton = nullptr;
+    td::UiText* languageName = nullptr;
+    Switch reduceFlashing, screenShake;
+
+    void NextLanguage();
+    void ToggleReduceFlashing();
+    void ToggleScreenShake();
+    // Shows the stored state of every row.
+    void Refresh();
+
+    void OnEnable() override;
+
+private:
+    static void Show(Switch& s, bool on);
+};
+
+} // namespace CorvidGames
