@@ -3,7 +3,8 @@
 (function () {
   // ?autopilot=1&seed=3&autopilot-noise=120: only these options come from the address.
   var allowed = { 'autopilot': false, 'autopilot-noise': true, 'autopilot-decline': false, 'seed': true,
-                  'mute': false, 'level': true, 'open': true, 'prefs-dump': false };
+                  'mute': false, 'level': true, 'open': true, 'prefs-dump': false, 'lang': true,
+                  'reduce-flashing': false, 'no-shake': false };
   var args = [];
   var query = (typeof location !== 'undefined' && location.search) ? location.search.substring(1) : '';
   query.split('&').forEach(function (pair) {
@@ -23,6 +24,9 @@
     FS.mkdir('/save');
     FS.mount(IDBFS, {}, '/save');
     ENV['XDG_DATA_HOME'] = '/save';
+    // The browser's language stands for the desktop's LANG (?lang=CODE still wins).
+    var browserLang = (typeof navigator !== 'undefined' && (navigator.language || (navigator.languages || [])[0])) || '';
+    if (browserLang) ENV['LANG'] = browserLang.replace('-', '_') + '.UTF-8';
     addRunDependency('saves');
     FS.syncfs(true, function (err) {
       if (err) console.error('tetherdrift: the saves in this browser could not be read: ' + err);

@@ -402,6 +402,7 @@ void Language::CheckTable(const StringTable& source, const StringTable& table, s
         if (group.empty() || id.substr(group.size()) != ".other" || group == "fmt.ordinal") continue;
         for (std::string_view form : PluralForms(code)) {
             const std::string formId = std::string(group) + "." + std::string(form);
+            if (source.Has(formId)) continue; // checked above as an English id
             const std::string* f = table.Find(formId);
             if (!f)
                 problems.push_back(std::string(name) + ": lacks \"" + formId +

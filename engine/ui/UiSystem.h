@@ -90,6 +90,18 @@ public:
     // Replaces the platform's text input switch (tests, headless runs).
     void SetTextInputHook(SmallFunction<void(bool)> hook) { textHook_ = std::move(hook); }
 
+    // ---- controller focus ----
+    // The control a game controller's D-pad or stick has moved to, drawn with a frame; null
+    // while the player uses touches (a touch or the mouse hides it until the D-pad moves again).
+    // The focus stays among the controls the player can reach: those of the top-most screen
+    // that are not covered. South presses it (through the input system, as a touch on it).
+    UiSelectable* PadFocus() const { return padActive_ ? padFocus_ : nullptr; }
+    // One step towards a direction (screen axes, y up); the first step lands on the screen's
+    // largest control.
+    void MovePadFocus(Vec2 direction);
+    // The focused control's rectangle in screen pixels.
+    Rect PadFocusRect() const;
+
     // ---- text fit ----
     // Fits every text on screen (headless runs included, which draw nothing) and keeps each one
     // that does not fit as "screen/label: text": the screen is the canvas's top object holding
@@ -130,6 +142,11 @@ private:
     UiGraphic* HitNode(SceneObject& obj, const Affine2D& parent, bool root, Vec2 screen, bool blocks) const;
     void DrawNode(SceneObject& obj, const Affine2D& parent, bool root, float alpha, UiDrawContext& ctx);
     void FitNode(SceneObject& obj, const SceneObject* screen, float alpha, float scale);
+    void CollectReachable(SceneObject& obj, float alpha, bool blocks);
+    bool Reachable(UiSelectable* s) const;
+    bool EnsurePadFocus();
+    Rect ScreenRectOf(const UiSelectable& s) const;
+    void DrawPadFocus(RenderDevice& device);
 
     Engine& engine_;
     InputSystem* input_ = nullptr;
@@ -142,6 +159,9 @@ private:
     bool textInput_ = false;
     SmallFunction<void(bool)> textHook_;
     int drawnCanvases_ = 0;
+    UiSelectable* padFocus_ = nullptr;
+    bool padActive_ = false;
+    mutable std::vector<UiSelectable*> reachable_;
     int fitPeriod_ = 0;
     long long fitFrame_ = 0;
     std::vector<std::string> fitProblems_;

@@ -57,6 +57,9 @@ TEST(CommandLineTest, BadOptionsPrintUsageAndExitTwo) {
                          "--report",
                          "--level -1",
                          "--level two",
+                         "--lang",
+                         "--lang xx",
+                         "--lang DE",
                          "--headless --frames 5 --level 99999"};
     for (const char* args : bad) {
         ProcResult r = Exec(args);
@@ -230,6 +233,32 @@ TEST(CommandLineTest, ReportNeverCountsMorePerfectDriftsThanDrifts) {
     };
     EXPECT_GT(field("drifts"), 10) << json;
     EXPECT_LE(field("perfect_drifts"), field("drifts")) << json;
+    std::filesystem::remove_all(dir);
+}
+
+// The language: --lang for the run, else the desktop's (LC_ALL before LANG), else English; the report
+// names it, and lists no text that does not fit.
+TEST(CommandLineTest, TheLanguageComesFromTheOptionOrTheSystemAndTheReportNamesIt) {
+    std::string dir = TempDir("lang");
+    const std::string file = dir + "/r.json";
+    const struct {
+        const char* env;
+        const char* args;
+        const char* lang;
+    } cases[] = {{"LANG=C LC_ALL=", "", "en"},
+                 {"LANG=de_DE.UTF-8 LC_ALL=", "", "de"},
+                 {"LANG=de_DE.UTF-8 LC_ALL=pt_BR.UTF-8", "", "pt-BR"},
+                 {"LANG=de_DE.UTF-8 LC_ALL=", "--lang ru", "ru"},
+                 {"LANG=fr_FR.UTF-8 LC_ALL=", "--lang es --open settings", "es"}};
+    for (const auto& c : cases) {
+        ProcResult run =
+            Exec(std::string("--headless --frames 30 --data-dir ") + dir + " --report " + file + " " + c.args,
+                 std::string("env ") + c.env);
+        ASSERT_EQ(run.code, 0) << run.out;
+        const std::string json = ReadAll(file);
+        EXPECT_NE(json.find(std::string("\"lang\": \"") + c.lang + "\""), std::string::npos) << c.env << json;
+        EXPECT_NE(json.find("\"text_overflows\": []"), std::string::npos) << c.env << json;
+    }
     std::filesystem::remove_all(dir);
 }
 
