@@ -8,8 +8,35 @@
 
 namespace {
 
+// Decimal text and nothing else: an optional minus, digits, and for fractions a point and an
+// exponent. No blanks, no plus sign, no hexadecimal, no "inf" or "nan".
+bool PlainDecimal(std::string_view t, bool fraction) {
+    std::size_t i = 0;
+    if (i < t.size() && t[i] == '-') ++i;
+    const std::size_t digits0 = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+        ++i;
+    bool any = i > digits0;
+    if (fraction && i < t.size() && t[i] == '.') {
+        const std::size_t f0 = ++i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+            ++i;
+        any = any || i > f0;
+    }
+    if (!any) return false;
+    if (fraction && i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+        const std::size_t e0 = i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+            ++i;
+        if (i == e0) return false;
+    }
+    return i == t.size();
+}
+
 bool ParseInt(std::string_view text, long long lo, long long hi, long long& out) {
-    if (text.empty()) return false;
+    if (!PlainDecimal(text, false)) return false;
     std::string s(text);
     char* end = nullptr;
     errno = 0;
@@ -20,7 +47,7 @@ bool ParseInt(std::string_view text, long long lo, long long hi, long long& out)
 }
 
 bool ParseNumber(std::string_view text, double lo, double hi, double& out) {
-    if (text.empty()) return false;
+    if (!PlainDecimal(text, true)) return false;
     std::string s(text);
     char* end = nullptr;
     errno = 0;
@@ -45,6 +72,47 @@ bool ParseSize(std::string_view text, int& w, int& h) {
     w = static_cast<int>(a);
     h = static_cast<int>(b);
     return true;
+}
+
+// The actions --do knows, and whether each takes an argument after a colon.
+struct ActionForm {
+    const char* name;
+    const char* argument; // nullptr: none
+};
+constexpr ActionForm kActions[] = {
+    {"buy-car", "ID"},          {"buy-road", "N"},
+    {"random-car", nullptr},    {"upgrade", "KEY"},
+    {"claim-mission", nullptr}, {"skip-mission", nullptr},
+    {"claim-daily", nullptr},   {"collect-offline", nullptr},
+    {"collect-level", nullptr}, {"feedback", "TEXT"},
+};
+
+bool CheckAction(std::string_view action, std::string& error) {
+    const auto colon = action.find(':');
+    const std::string_view name = action.substr(0, colon);
+    for (const ActionForm& f : kActions) {
+        if (name != f.name) continue;
+        if (!f.argument && colon != std::string_view::npos) {
+            error = "--do " + std::string(name) + " takes no argument";
+            return false;
+        }
+        if (f.argument && (colon == std::string_view::npos || colon + 1 == action.size())) {
+            error = "--do " + std::string(name) + " needs " + f.argument + ", as in --do " +
+                    std::string(name) + ":" + f.argument;
+            return false;
+        }
+        if (f.argument && (name == "buy-car" || name == "buy-road")) {
+            long long n = 0;
+            if (!ParseInt(action.substr(colon + 1), 0, 1000000, n)) {
+                error = "--do " + std::string(name) + " needs a whole number, got \"" +
+                        std::string(action.substr(colon + 1)) + "\"";
+                return false;
+            }
+        }
+        return true;
+    }
+    error = "--do: unknown action \"" + std::string(action) + "\"";
+    return false;
 }
 
 } // namespace
@@ -76,6 +144,13 @@ const char* Usage() {
            "  --autopilot-decline   the autopilot declines every offer\n"
            "  --draw                headless: draw every frame\n"
            "  --level N             play level N (0 is the first) in level mode, for this run only\n"
+           "  --do ACTION           press a button once start-up settles (repeatable, in order):\n"
+           "                        buy-car:ID buy-road:N random-car upgrade:KEY claim-mission\n"
+           "                        skip-mission claim-daily collect-offline collect-level feedback:TEXT\n"
+           "  --audio-out FILE.wav  also write the game's mixed sound to FILE.wav (16-bit PCM), headless "
+           "too\n"
+           "  --server URL          the game server (http://HOST:PORT), kept as a setting; off: play "
+           "offline\n"
            "  --lang CODE           show the texts in a language: en, es, fr, de, pt-BR or ru\n"
            "                        (default: the one chosen in the settings, else the system's)\n"
            "  --reduce-flashing     this run: no full-screen flashes, softer bloom, no fever strobe\n"
@@ -153,6 +228,18 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return false;
             }
             o.remote.emplace_back(v);
+        } else if (a == "--do") {
+            if (!value(v)) return false;
+            if (!CheckAction(v, error)) return false;
+            o.actions.emplace_back(v);
+        } else if (a == "--server") {
+            const bool web = v.rfind("http://", 0) == 0 || v.rfind("https://", 0) == 0;
+            if (v != "off" &&
+                (!web || v.size() < 10 || v.find_first_of(" \t\r\n\"") != std::string_view::npos)) {
+                error = "--server needs http://HOST:PORT (or off), got \"" + std::string(v) + "\"";
+                return false;
+            }
+            o.server = std::string(v);
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--frames") {
@@ -202,7 +289,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return false;
             }
         } else if (a == "--data-dir" || a == "--scene" || a == "--screenshot" || a == "--assets" ||
-                   a == "--report" || a == "--open" || a == "--ads") {
+                   a == "--report" || a == "--open" || a == "--ads" || a == "--audio-out") {
             if (!value(v)) return false;
             if (v.empty()) {
                 error = std::string(a) + " needs a non-empty value";
@@ -216,6 +303,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (a == "--report") o.report = s;
             if (a == "--open") o.open = s;
             if (a == "--ads") o.ads = s;
+            if (a == "--audio-out") o.audioOut = s;
         } else {
             error = "unknown option \"" + std::string(a) + "\"";
             return false;

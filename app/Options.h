@@ -27,12 +27,15 @@ struct Options {
     std::vector<std::string> remote; // remote configuration values key=value, in order
     bool analyticsOff = false;
     bool gamesOffline = false;
-    bool autopilotDecline = false; // the autopilot declines every offer (continues, bonuses)
-    bool draw = false;             // headless: draw every frame, not only those saved as pictures
-    int level = -1;                // a level to play (0-based index into the level list); -1: none
-    std::string lang;              // the language of this run ("" : the stored or the system's)
-    bool reduceFlashing = false;   // this run: no full-screen flashes, softer bloom, no fever strobe
-    bool noShake = false;          // this run: the camera never shakes
+    bool autopilotDecline = false;    // the autopilot declines every offer (continues, bonuses)
+    bool draw = false;                // headless: draw every frame, not only those saved as pictures
+    int level = -1;                   // a level to play (0-based index into the level list); -1: none
+    std::vector<std::string> actions; // --do: player actions to run in order once start-up settles
+    std::string audioOut;             // also write the game's mixed sound to this WAV file
+    std::string server;               // --server URL ("off": forget the stored one)
+    std::string lang;                 // the language of this run ("": the stored or the system's)
+    bool reduceFlashing = false;      // this run: no full-screen flashes, softer bloom, no fever strobe
+    bool noShake = false;             // this run: the camera never shakes
     bool help = false;
 };
 

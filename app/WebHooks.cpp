@@ -23,9 +23,20 @@ void WebFrameShown(long long frames) {
 void WebStopped(const char* why) {
     EM_ASM(
         {
-            if (Module.setStatus) Module.setStatus('The game stopped: ' + UTF8ToString($0));
+            if (Module.tdNotice)
+                Module.tdNotice('The game stopped', [UTF8ToString($0)]);
+            else if (Module.setStatus)
+                Module.setStatus('The game stopped: ' + UTF8ToString($0));
         },
         why);
+}
+
+void WebExited(int code) {
+    EM_ASM(
+        {
+            if (Module.tdExited) Module.tdExited($0);
+        },
+        code);
 }
 
 extern "C" {

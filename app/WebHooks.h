@@ -5,3 +5,6 @@
 void WebFrameShown(long long frames);
 // Shows on the page why the game stopped.
 void WebStopped(const char* why);
+// The game ended before its first frame (a usage error, or an option that only prints): the page
+// shows what it wrote.
+void WebExited(int code);

@@ -24,12 +24,16 @@
 #include "engine/render/SdlWindowDevice.h"
 #include "engine/render/SortingLayers.h"
 #include "engine/ui/UiSystem.h"
+#include "framework/ActionDirectory.h"
 #include "framework/ScreenDirectory.h"
+#include "scenes/GameActions.h"
 #include "scenes/GameScenes.h"
 #include "scenes/GameTables.h"
 #include "scenes/SceneRegistry.h"
 #include "services/HalyardServices.h"
 #include "services/ServicesHost.h"
+#include "services/Toast.h"
+#include "ui/PopupManager.h"
 #include "ui/PopupPause.h"
 #ifdef __EMSCRIPTEN__
 #include "app/WebHooks.h"
@@ -42,14 +46,19 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <thread>
 #if defined(__unix__)
 #include <sys/resource.h>
 #endif
 
 namespace {
+
+// The preferences key of the game server's address (empty: offline).
+constexpr const char* kServerSettingKey = "server_url";
 
 struct FrameStats {
     long long frames = 0;
@@ -91,6 +100,8 @@ void WireViewport(td::InputSystem& input, td::RenderDevice& device) {
 
 #ifdef __EMSCRIPTEN__
 void (*g_webStep)() = nullptr;
+bool g_webStopAsked = false; // another tab plays now: pause, save, run no more frames
+bool g_webStopped = false;
 #endif
 
 } // namespace
@@ -99,15 +110,42 @@ void (*g_webStep)() = nullptr;
 // The page calls this when it is hidden: the browser stops animation frames then, so one
 // more frame here lets the game pause and its saves reach IndexedDB.
 extern "C" EMSCRIPTEN_KEEPALIVE void td_web_frame_now() {
-    if (g_webStep) g_webStep();
+    if (g_webStep && !g_webStopped) g_webStep();
+}
+
+// The page calls this when another tab takes over: one last frame pauses the game as a hidden
+// page does (everything is saved), then the frames stop for good.
+extern "C" EMSCRIPTEN_KEEPALIVE void td_web_stop() {
+    if (!g_webStep || g_webStopped) return;
+    g_webStopAsked = true;
+    g_webStep();
+    g_webStopped = true;
+    emscripten_cancel_main_loop();
 }
 #endif
 
+namespace {
+int RunGame(int argc, char** argv);
+} // namespace
+
 int main(int argc, char** argv) {
+    const int code = RunGame(argc, argv);
+#ifdef __EMSCRIPTEN__
+    // Only a usage error or an option that just prints ends here in a browser: the page shows it.
+    std::fflush(stdout);
+    std::cout.flush();
+    WebExited(code);
+#endif
+    return code;
+}
+
+namespace {
+int RunGame(int argc, char** argv) {
     Options opt;
     std::string error;
     if (!ParseOptions(argc, argv, opt, error)) {
-        std::fprintf(stderr, "tetherdrift: %s\n%s", error.c_str(), Usage());
+        // What the command line held is echoed with its control characters escaped.
+        std::fprintf(stderr, "tetherdrift: %s\n%s", td::Log::Printable(error).c_str(), Usage());
         return 2;
     }
     if (opt.help) {
@@ -116,10 +154,18 @@ int main(int argc, char** argv) {
     }
     ServicesHost services;
     if (!services.Configure({opt.ads, opt.remote, opt.dataDir}, error)) {
-        std::fprintf(stderr, "tetherdrift: %s\n%s", error.c_str(), Usage());
+        std::fprintf(stderr, "tetherdrift: %s\n%s", td::Log::Printable(error).c_str(), Usage());
         return 2;
     }
-    if (!opt.assets.empty()) td::SetAssetsDirOverride(opt.assets);
+    if (!opt.assets.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(opt.assets, ec)) {
+            std::fprintf(stderr, "tetherdrift: --assets: \"%s\" is no folder\n%s",
+                         td::Log::Printable(opt.assets).c_str(), Usage());
+            return 2;
+        }
+        td::SetAssetsDirOverride(opt.assets);
+    }
     if (opt.clockOffsetDays != 0)
         td::SetFileTimeOffset(
             static_cast<td::FileTime>(std::llround(opt.clockOffsetDays * 86400.0 * 1000.0)) *
@@ -146,10 +192,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tetherdrift: the texts of the game cannot be read (see the log above)\n");
         return 1;
     }
+    // The game server is a setting: --server sets it (off clears it), later starts keep it.
+    std::string server = opt.server;
+    if (server == "off") {
+        prefs->SetString(kServerSettingKey, "");
+        server.clear();
+    } else if (!server.empty()) {
+        prefs->SetString(kServerSettingKey, server);
+    } else {
+        server = prefs->GetString(kServerSettingKey, "");
+    }
     // Crash reporter, analytics file and games service; outlives the engine, so the last events are written.
     HalyardSDK::HalyardServices publisher({opt.dataDir.empty() ? td::Prefs::DefaultDataDir() : opt.dataDir,
                                            prefs->Location(), opt.analyticsOff, opt.gamesOffline,
-                                           opt.headless});
+                                           opt.headless, server});
 
     GameContent content;
     if (!content.Load()) {
@@ -166,14 +222,15 @@ int main(int argc, char** argv) {
     }
 
     RegisterGameScreens();
+    RegisterGameActions();
     if (opt.open == "list") {
         for (const std::string& name : CorvidGames::ScreenDirectory::Names())
             std::printf("%s\n", name.c_str());
         return 0;
     }
     if (!opt.open.empty() && !CorvidGames::ScreenDirectory::Has(opt.open)) {
-        std::fprintf(stderr, "tetherdrift: no screen is called \"%s\" (--open list prints the names)\n",
-                     td::Log::Printable(opt.open).c_str());
+        std::fprintf(stderr, "tetherdrift: no screen is called \"%s\" (--open list prints the names)\n%s",
+                     td::Log::Printable(opt.open).c_str(), Usage());
         return 2;
     }
 
@@ -188,16 +245,23 @@ int main(int argc, char** argv) {
     td::PhysicsWorld physics(&engine);
     td::InputSystem input;
     engine.AddSystem(&input);
-    td::AudioSystem audio(
-        {.backend = opt.headless ? td::AudioBackend::Null : td::AudioBackend::Sdl, .muted = opt.mute});
+    td::AudioSystem audio({.backend = opt.headless ? td::AudioBackend::Null : td::AudioBackend::Sdl,
+                           .muted = opt.mute,
+                           .outFile = opt.audioOut});
+    if (!audio.OutputProblem().empty()) {
+        std::fprintf(stderr, "tetherdrift: --audio-out: %s\n",
+                     td::Log::Printable(audio.OutputProblem()).c_str());
+        return 1;
+    }
     engine.AddSystem(&audio);
     // Nothing is heard through the null device: its clips need only their lengths.
     td::SoundBank::SetTimingOnly(std::string_view(audio.BackendName()) == "null");
     td::SoundBank::Shared().Preload(audio);
-    // The music player starts once the loops are ready; a silent device gets them at the timing rate.
-    td::MusicBank::BuildSharedInBackground(std::string_view(audio.BackendName()) == "null"
-                                               ? td::SoundBank::kTimingSampleRate
-                                               : td::SoundBank::kDefaultSampleRate);
+    // Music loops are made as the player first asks for them (a silent device gets them at the
+    // timing rate), on a worker that starts once the first frame is shown.
+    td::MusicBank::Shared().SetSampleRate(std::string_view(audio.BackendName()) == "null"
+                                              ? td::SoundBank::kTimingSampleRate
+                                              : td::SoundBank::kDefaultSampleRate);
 
     std::unique_ptr<td::RenderDevice> device;
     if (!opt.headless) {
@@ -243,9 +307,15 @@ int main(int argc, char** argv) {
     RegisterAllScenes(engine);
     const std::string first = opt.scene.empty() ? std::string(kLoaderScene) : opt.scene;
     if (!LoadStartScene(engine, first)) {
-        std::fprintf(stderr, "tetherdrift: unknown scene \"%s\"\n", td::Log::Printable(first).c_str());
+        std::fprintf(stderr, "tetherdrift: unknown scene \"%s\"\n%s", td::Log::Printable(first).c_str(),
+                     Usage());
         return 2;
     }
+    // Save problems reach the player as well as the log: the ones met while the store was
+    // opened come now, the rest as they happen.
+    td::Prefs::SetProblemListener([](const td::SaveProblem& p) {
+        if (!p.forPlayer.empty()) Toast::Instance().ShowToast(p.forPlayer);
+    });
 
     FrameStats stats;
     long long frames = opt.frames >= 0 ? opt.frames : (opt.headless ? 600 : -1);
@@ -254,6 +324,11 @@ int main(int argc, char** argv) {
     const long long warmup = (frames < 0 || frames >= 1200) ? 600 : 120;
     std::string pendingOpen = opt.open;
     long long openTries = 0;
+    // --do: one action at a time, each given up to 30 s for its screen to open.
+    std::vector<std::string> doResults;
+    long long doTries = 0;
+    // The first of the --screenshot-every pictures that could not be written.
+    std::string failedShot;
     bool quit = false, paused = false, unseen = false;
     // A headless run draws only the frames whose picture it saves, unless --draw asks for all.
     const bool drawEvery = !opt.headless || opt.draw;
@@ -292,6 +367,14 @@ int main(int argc, char** argv) {
             }
             if (!ui.HandleEvent(ev)) input.HandleEvent(ev);
         }
+#ifdef __EMSCRIPTEN__
+        if (g_webStopAsked && !paused) {
+            paused = true;
+            unseen = true;
+            audio.SetAppPaused(true);
+            engine.SendApplicationPause(true);
+        }
+#endif
         // An unfocused window is still drawn (resized, uncovered); a minimised one is not.
         if (paused && unseen) {
 #ifndef __EMSCRIPTEN__
@@ -327,7 +410,7 @@ int main(int argc, char** argv) {
 #endif
         engine.Tick(dt);
         auto t1 = std::chrono::steady_clock::now();
-        ++stats.frames;
+        if (++stats.frames == 1) td::MusicBank::Shared().StartWorker();
         stats.seconds += std::chrono::duration<double>(t1 - t0).count();
 #ifdef __EMSCRIPTEN__
         stats.simSeconds += dt * static_cast<float>(steps);
@@ -343,12 +426,23 @@ int main(int argc, char** argv) {
                 pendingOpen.clear();
             }
         }
+        if (doResults.size() < opt.actions.size() && pendingOpen.empty() && GameActionsReady()) {
+            const std::string& action = opt.actions[doResults.size()];
+            if (std::optional<std::string> r = CorvidGames::ActionDirectory::TryRun(action)) {
+                td::Log::Info("--do " + action + ": " + *r);
+                doResults.push_back(std::move(*r));
+                doTries = 0;
+            } else if (++doTries == 1800) {
+                doResults.emplace_back("not done: its screen did not open");
+                doTries = 0;
+            }
+        }
         if (opt.screenshotEvery > 0 && !opt.screenshot.empty() && stats.frames % opt.screenshotEvery == 0) {
             char suffix[32];
             std::snprintf(suffix, sizeof suffix, "-%05lld.png", stats.frames);
             std::string path = opt.screenshot;
             if (path.size() > 4 && path.substr(path.size() - 4) == ".png") path.resize(path.size() - 4);
-            device->SaveScreenshot(path + suffix);
+            if (!device->SaveScreenshot(path + suffix) && failedShot.empty()) failedShot = path + suffix;
         }
         if (stats.frames > warmup) {
             stats.allocsAfterWarmup += td::AllocationCount() - allocsBefore;
@@ -378,8 +472,11 @@ int main(int argc, char** argv) {
     while (frame()) {
     }
 #endif
-    if (!opt.screenshot.empty() && !device->SaveScreenshot(opt.screenshot)) {
-        std::fprintf(stderr, "tetherdrift: could not write the screenshot %s\n", opt.screenshot.c_str());
+    if (!opt.screenshot.empty() && !device->SaveScreenshot(opt.screenshot)) failedShot = opt.screenshot;
+    if (!failedShot.empty()) {
+        std::fprintf(stderr, "tetherdrift: could not write the screenshot %s\n",
+                     td::Log::Printable(failedShot).c_str());
+        engine.SendApplicationQuit();
         return 1;
     }
     if (opt.autopilot || opt.headless) {
@@ -421,6 +518,11 @@ int main(int argc, char** argv) {
         ui.CheckTextFit();
         r.SetStrings("text_overflows", ui.TextFitProblems());
         if (td::Language::Pseudo()) r.SetStrings("text_untranslated", ui.UntranslatedTexts());
+        r.SetInt("save_problems", td::Prefs::ProblemCount());
+        while (doResults.size() < opt.actions.size())
+            doResults.emplace_back("not done: the run ended first");
+        r.SetStrings("do_results", doResults);
+        r.SetStrings("open_popups", CorvidGames::Popup::PopupManager::OpenScreenNames());
         std::string reportError;
         if (!r.WriteFile(opt.report, reportError)) {
             std::fprintf(stderr, "tetherdrift: %s\n", reportError.c_str());
@@ -429,5 +531,11 @@ int main(int argc, char** argv) {
         }
     }
     engine.SendApplicationQuit();
+    if (!audio.FinishOutput()) {
+        std::fprintf(stderr, "tetherdrift: --audio-out: writing %s failed (disk full?)\n",
+                     opt.audioOut.c_str());
+        return 1;
+    }
     return 0;
 }
+} // namespace

@@ -3,79 +3,18 @@
 // device: see render_bench), and one Box2D step of that very world at the same
 // moment, so that their ratio is one run's figure. Heap allocations per frame
 // (operator new and malloc) are counted once play has settled.
+#include "bench/EndlessGame.h"
 #include "common/PlayerSettings.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/core/AllocationCounter.h"
-#include "engine/core/Engine.h"
-#include "engine/core/Random.h"
-#include "engine/input/Input.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/prefs/PrefsStore.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/ui/UiSystem.h"
-#include "scenes/GameScenes.h"
 #include "scenes/GameTables.h"
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
-#include <memory>
 #include <vector>
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60;
-constexpr int kWarmFrames = 600;
-
-// The endless scene under the autopilot, ten seconds into play.
-struct EndlessGame {
-    std::unique_ptr<td::Prefs> prefs = td::Prefs::InMemory();
-    GameContent content;
-    bool loaded = false;
-    std::unique_ptr<td::Engine> engine;
-    std::unique_ptr<td::PhysicsWorld> physics;
-    std::unique_ptr<td::InputSystem> input;
-    std::unique_ptr<td::AudioSystem> audio;
-    std::unique_ptr<td::RenderSystem> render;
-    std::unique_ptr<td::UiSystem> ui;
-
-    EndlessGame() {
-        td::Prefs::SetCurrent(prefs.get());
-        td::Random::InitState(7);
-        loaded = content.Load();
-        if (!loaded) return;
-        engine = std::make_unique<td::Engine>();
-        physics = std::make_unique<td::PhysicsWorld>(engine.get());
-        input = std::make_unique<td::InputSystem>();
-        engine->AddSystem(input.get());
-        input->SetViewport(0, 0, 540, 960, 540, 960);
-        audio = std::make_unique<td::AudioSystem>(td::AudioSystemOptions{.backend = td::AudioBackend::Null});
-        engine->AddSystem(audio.get());
-        render = std::make_unique<td::RenderSystem>(engine.get(), nullptr);
-        ui = std::make_unique<td::UiSystem>(*engine);
-        GameOptions options;
-        options.content = &content;
-        options.post = &render->Post();
-        options.autopilot = true;
-        // One long run: steady play, without the restarts that chasing missions brings.
-        options.autopilotChasesMissions = false;
-        RegisterGameScenes(*engine, options);
-        engine->LoadSceneAdditive(kLoaderScene);
-        for (int i = 0; i < kWarmFrames; ++i)
-            engine->Tick(kFrame);
-    }
-    ~EndlessGame() {
-        if (engine) {
-            engine->RemoveSystem(audio.get());
-            engine->RemoveSystem(input.get());
-        }
-        ui.reset();
-        render.reset();
-        audio.reset();
-        input.reset();
-        physics.reset();
-        engine.reset();
-        td::Prefs::SetCurrent(nullptr);
-    }
-};
+using bench::EndlessGame;
+using bench::kFrame;
 
 void BM_EndlessFrame(benchmark::State& state) {
     EndlessGame game;

@@ -1,6 +1,9 @@
-// Rendering costs: one headless frame of the sandbox at 540x960 and the heap
-// allocations it makes once it has settled (goal: none), the start-up art, and
-// re-rasterising a text that changes every frame.
+// Rendering costs: one drawn frame of the endless game at 540x960 on the software
+// renderer against one full-screen blit of that renderer (their ratio is one run's
+// figure), one headless frame of the sandbox and the heap allocations it makes once
+// it has settled (goal: none), the start-up art, and re-rasterising a text that
+// changes every frame.
+#include "bench/EndlessGame.h"
 #include "common/PlayerSettings.h"
 #include "engine/core/AllocationCounter.h"
 #include "engine/core/Engine.h"
@@ -17,6 +20,54 @@
 using namespace td;
 
 namespace {
+
+// One whole drawn frame of the endless scene under the autopilot: the game, the world
+// picture, bloom, the UI, finished in memory.
+void BM_DrawnFrame(benchmark::State& state) {
+    bench::EndlessGame game(true);
+    if (!game.loaded) {
+        state.SkipWithError("game data or the headless device did not load");
+        return;
+    }
+    long long allocs = 0;
+    for (auto _ : state) {
+        long long before = td::AllocationCount();
+        game.engine->Tick(bench::kFrame);
+        allocs += td::AllocationCount() - before;
+    }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocs) / static_cast<double>(state.iterations());
+    state.counters["renderers"] = game.render->LastFrame().drawn;
+}
+BENCHMARK(BM_DrawnFrame)->Unit(benchmark::kMicrosecond);
+
+// The yardstick: one 540x960 texture copied over the picture with alpha blending, on
+// the renderer BM_DrawnFrame draws with. Every pixel is half transparent, so each one
+// is really blended.
+void BM_FullScreenBlit(benchmark::State& state) {
+    auto device = HeadlessDevice::Create(540, 960);
+    if (!device) {
+        state.SkipWithError("no headless device");
+        return;
+    }
+    Image img(540, 960);
+    for (int y = 0; y < img.Height(); ++y)
+        for (int x = 0; x < img.Width(); ++x)
+            img.Data()[y * img.Width() + x] = 0x80000000u |
+                                              static_cast<std::uint32_t>((x * 255 / 540) << 16) |
+                                              static_cast<std::uint32_t>((y * 255 / 960) << 8) | 0x40u;
+    TexturePtr tex = Texture::FromImage(std::move(img), "blit");
+    device->BeginFrame();
+    const Rect full{0, 0, 540, 960};
+    device->DrawTexture(tex.get(), full); // uploaded before timing
+    device->Finish();
+    for (auto _ : state) {
+        device->DrawTexture(tex.get(), full);
+        device->Finish();
+    }
+    device->EndFrame();
+}
+BENCHMARK(BM_FullScreenBlit)->Unit(benchmark::kMicrosecond);
 
 void BM_SandboxFrame(benchmark::State& state) {
     auto device = HeadlessDevice::Create(540, 960);

@@ -25,6 +25,11 @@ public:
     virtual const GameSettings& Tuning() const;
     virtual td::Color RopeColor() const { return td::Color{1, 1, 1, 1}; }
     virtual const std::vector<td::Color>& PointerIndexColors() const;
+    // In a race: the player's place now (1 = leading) and how many cars race; 0 outside a race.
+    virtual int RacePlace() const { return 0; }
+    virtual int RaceCars() const { return 0; }
+    // Whether the run plays a level (not the endless road).
+    virtual bool IsLevelMode() const { return false; }
 
     // The run of the loaded game scene, or the idle run.
     static const RunState& Current();

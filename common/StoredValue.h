@@ -2,11 +2,14 @@
 // One persistent value in the preferences store: its key and default, a cache
 // filled by the first read, and write-through (every Set stores the key at
 // once). Booleans are stored as the ints 1 and 0 and read as true only for 1.
+// A cache filled before the store rolled a transaction back (or before another
+// store was made current) reads the key again.
 //
 //   StoredValue<int> currency{"CurrencyKey", 0};
 //   currency.Get();     // reads "CurrencyKey" once, then the cache
 //   currency.Set(250);  // cache and store
 #include "engine/prefs/PrefsStore.h"
+#include <cstdint>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -29,21 +32,23 @@ public:
     const T& Default() const { return default_; }
     // A default known only at run time (read with it from then on; a loaded value is kept).
     void SetDefault(T fallback) { default_ = std::move(fallback); }
-    bool IsLoaded() const { return loaded_; }
+    bool IsLoaded() const { return loaded_ && generation_ == td::Prefs::CacheGeneration(); }
 
     // The cached value; the first call reads the key (or the default when it is absent).
     const T& Get() {
-        if (!loaded_) Reload();
+        if (!IsLoaded()) Reload();
         return value_;
     }
     // Reads the key again, whatever the cache holds.
     void Reload() {
         value_ = Read();
         loaded_ = true;
+        generation_ = td::Prefs::CacheGeneration();
     }
     void Set(T value) {
         value_ = std::move(value);
         loaded_ = true;
+        generation_ = td::Prefs::CacheGeneration();
         Write(value_);
     }
 
@@ -75,4 +80,5 @@ private:
     T default_;
     T value_{};
     bool loaded_ = false;
+    std::uint32_t generation_ = 0;
 };

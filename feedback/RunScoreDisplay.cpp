@@ -30,9 +30,39 @@ void RunScoreDisplay::Start() {
 void RunScoreDisplay::Update() {
     const RunState* run = RunState::Loaded();
     if (!run || !score) return;
+    levelMode_ = run->IsLevelMode();
+    const int cars = run->RaceCars();
+    const int place = cars > 0 ? run->RacePlace() : 0;
+    if (cars > 0 && bestText && (place != shownPlace_ || cars != shownCars_)) ShowPlace(place, cars);
     const bool running = run->IsStarted() && !run->IsFinished();
     if (running != visible_) Fade(running);
     if (run->Score() != shown_) ShowScore(run->Score());
+}
+
+void RunScoreDisplay::ShowPlace(int place, int cars) {
+    const bool changed = shownPlace_ > 0 && place != shownPlace_;
+    shownPlace_ = place;
+    shownCars_ = cars;
+    const int tens = place % 100;
+    const char* suffix = (tens >= 11 && tens <= 13) ? "TH"
+                         : place % 10 == 1          ? "ST"
+                         : place % 10 == 2          ? "ND"
+                         : place % 10 == 3          ? "RD"
+                                                    : "TH";
+    std::snprintf(placeBuf_, sizeof placeBuf_, "%d%s OF %d", place, suffix, cars);
+    bestText->SetText(placeBuf_);
+    if (changed) {
+        // Overtaking (or being overtaken) shows.
+        td::SceneObject& b = bestText->Object();
+        td::Tween::StopByName(&b, "Pop");
+        b.SetLocalScale(td::Vec3{1.35f, 1.35f, 1});
+        td::Tween::Scale(&b, td::Vec3{1, 1, 1}, 0.3f).SetName("Pop").SetEase(td::Ease::OutBack);
+    }
+}
+
+bool RunScoreDisplay::ShowsLine() const {
+    // A race shows the place; a level has no best score of its own; the endless road shows it once set.
+    return shownCars_ > 0 || (!levelMode_ && best_ > 0);
 }
 
 void RunScoreDisplay::Fade(bool in) {
@@ -40,7 +70,7 @@ void RunScoreDisplay::Fade(bool in) {
     for (td::TextRenderer* t : {TextOf(score), bestText}) {
         if (!t) continue;
         td::Tween::StopByName(&t->Object(), "Fade");
-        const bool hiddenBest = t == bestText && best_ <= 0;
+        const bool hiddenBest = t == bestText && !ShowsLine();
         td::Tween::Alpha(&t->Object(), in && !hiddenBest ? 1.0f : 0.0f, kFadeTime)
             .SetName("Fade")
             .SetEase(in ? td::Ease::OutSine : td::Ease::InSine)
@@ -63,7 +93,7 @@ void RunScoreDisplay::ShowScore(int value) {
         o.SetLocalScale(td::Vec3{kPop, kPop, 1});
         td::Tween::Scale(&o, td::Vec3{1, 1, 1}, 0.25f).SetName("Pop").SetEase(td::Ease::OutQuad);
     }
-    if (!beaten_ && best_ > 0 && value > best_ && bestText) {
+    if (!beaten_ && !levelMode_ && best_ > 0 && value > best_ && bestText) {
         beaten_ = true;
         bestText->SetTextId("hud.new_best");
         td::SceneObject& b = bestText->Object();

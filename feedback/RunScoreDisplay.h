@@ -1,7 +1,8 @@
 #pragma once
 // The score at the top of the screen during a run: it fades in when the run
 // starts, pops on every new number, notes the best score under it (and when it
-// is beaten), and fades away when the run ends so the end screen has the stage.
+// is beaten) on the endless road, or the place in a race, and fades away when the
+// run ends so the end screen has the stage.
 #include "engine/core/Component.h"
 
 namespace td {
@@ -27,10 +28,15 @@ public:
 private:
     void Fade(bool in);
     void ShowScore(int value);
+    void ShowPlace(int place, int cars);
+    bool ShowsLine() const;
 
     int shown_ = -1;
     int best_ = 0;
     bool visible_ = false;
     bool beaten_ = false;
     char buf_[24] = {};
+    char placeBuf_[24] = {};
+    bool levelMode_ = false;
+    int shownPlace_ = 0, shownCars_ = 0;
 };

@@ -34,7 +34,9 @@
 #include "services/AdsManager.h"
 #include "services/CloudConfigManager.h"
 #include "services/GameCenterManager.h"
+#include "services/Toast.h"
 #include "track/RoadFactory.h"
+#include "track/RoadObject.h"
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -91,6 +93,9 @@ public:
         GameManager* gm = GameManager::Instance();
         return gm ? gm->PointerIndexColors() : RunState::PointerIndexColors();
     }
+    int RacePlace() const override { return Read(&GameManager::RacePlace, 0); }
+    int RaceCars() const override { return Read(&GameManager::RaceCars, 0); }
+    bool IsLevelMode() const override { return GameManager::Instance() && GameManager::InLevelMode(); }
 
 private:
     template <class R> static R Read(R (GameManager::*get)() const, R idle) {
@@ -136,7 +141,21 @@ bool InstallRun() {
 
 void GameManager::Awake() {}
 
+void GameManager::PayRewardLeftUncollected() {
+    static bool checked = false;
+    if (checked) return;
+    checked = true;
+    CorvidGames::PendingLevelReward paid;
+    if (!CorvidGames::PayPendingLevelReward(paid)) return;
+    if (CurrencyPanel) CurrencyPanel->ShowStoredBalance();
+    // The game ended before the reward was collected: it is paid now, and the player hears of it.
+    if (paid.coins > 0)
+        Toast::Instance().ShowToast("Level reward collected: +" + std::to_string(paid.coins) + " coins");
+    if (paid.carId >= 0) Toast::Instance().ShowToast("Level reward collected: a new car is in your garage");
+}
+
 void GameManager::Start() {
+    PayRewardLeftUncollected();
     isStarted = isFinished = isGameOver = isContinueUsed = false;
     isResuming = false;
     passedBestAnnounced = false;
@@ -149,6 +168,7 @@ void GameManager::Start() {
     UpdateSelectedCar();
     Analytics::DesignEvent(GAME_SCENE_SHOW, BestScore());
     hasLevelResult = false;
+    finishedPlace_ = 0;
     ShowTimer(false);
     ShowCollected(false);
     // Racing opponents appear only in racing levels.
@@ -331,8 +351,8 @@ void GameManager::CompleteEndGame(bool isNewHighscore) {
     } else if (!isContinueUsed && score >= Settings->MinimumScoreForContinue && CanShowReward()) {
         offered = true;
         ++continueUsedCount;
-        td::Log::Info("GameManager：CompleteEndGame： 云控次数： " + std::to_string(n) + " 已使用次数 " +
-                      std::to_string(continueUsedCount));
+        td::Log::Info("GameManager: CompleteEndGame: continues allowed by remote config: " +
+                      std::to_string(n) + ", used: " + std::to_string(continueUsedCount));
         if (n >= 1 && continueUsedCount >= n) isContinueUsed = true;
     }
     if (endGamePanel)
@@ -452,6 +472,7 @@ void GameManager::StartCountCoin(const LevelRoadEntry& entry) {
 }
 
 void GameManager::LevelComplete(int rate) {
+    if (RaceCars() > 0 && finishedPlace_ == 0) finishedPlace_ = std::max(1, rate);
     if (!InLevelMode() || isFinished) return;
     HideCarTachometer();
     if (car) car->StopCar();
@@ -467,11 +488,15 @@ void GameManager::LevelComplete(int rate) {
     finish.coins = RubyItem::CollectedRubys;
     finish.playSeconds = static_cast<float>(td::Time::unscaledTime() - levelStartTime);
     const int played = levels->currentLevel;
-    // The rules store the counters and, when passed, move the factory on to the next level.
-    const LevelEndResult result =
-        CorvidGames::CompleteLevel(*level, levels->GetNextBaseLevel(), levels->IsLastLevel(), finish);
+    // The rules store the counters and, when passed, move the factory on to the next level. The
+    // stars, the unlocking and the reward waiting to be collected are one transaction.
+    LevelEndResult result;
+    Store().WriteTogether([&] {
+        result =
+            CorvidGames::CompleteLevel(*level, levels->GetNextBaseLevel(), levels->IsLastLevel(), finish);
+        if (result.isFinishLevel) levels->UpdateCurrentLevel();
+    });
     const BaseLevel& shown = levels->LevelList()[static_cast<std::size_t>(played)];
-    if (result.isFinishLevel) levels->UpdateCurrentLevel();
     CompleteEndLevel(result, shown);
 }
 
@@ -583,6 +608,44 @@ void GameManager::UpdateSelectedCar() {
         camera2DFollow->target = &car->Object();
         camera2DFollow->SetInitialPosition(car->Object().Position());
     }
+}
+
+namespace {
+// How far along the laid level a car is: the piece it is on, then how close to that piece's end.
+bool Ahead(const Car& a, const Car& b, const RoadFactory& f) {
+    const int ia = f.GetIndexOfCurrentRoad(a.currentRoad), ib = f.GetIndexOfCurrentRoad(b.currentRoad);
+    if (ia != ib) return ia > ib;
+    const td::SceneObject* end = a.currentRoad ? a.currentRoad->GetEndPoint() : nullptr;
+    if (!end) return false;
+    const td::Vec3 e = end->Position();
+    const td::Vec3 pa = a.Object().Position(), pb = b.Object().Position();
+    const float da = (pa.x - e.x) * (pa.x - e.x) + (pa.y - e.y) * (pa.y - e.y);
+    const float db = (pb.x - e.x) * (pb.x - e.x) + (pb.y - e.y) * (pb.y - e.y);
+    return da < db;
+}
+} // namespace
+
+int GameManager::RaceCars() const {
+    const LevelFactory* levels = LevelFactory::Instance();
+    const BaseLevel* level = levels && InLevelMode() ? levels->GetCurrentBaseLevel() : nullptr;
+    if (!level || level->entry.levelModeTypes != LevelModeTypes::Racing) return 0;
+    int n = 1;
+    for (const Car* ai : aiCars)
+        n += ai && ai->Object().ActiveInHierarchy() ? 1 : 0;
+    return n;
+}
+
+int GameManager::RacePlace() const {
+    if (RaceCars() == 0 || !car) return 0;
+    // Once over the line the place is the one the line gave.
+    if (finishedPlace_ > 0) return finishedPlace_;
+    const RoadFactory* f = RoadFactory::Instance();
+    if (!f) return 1;
+    int place = 1;
+    for (const Car* ai : aiCars)
+        if (ai && ai->Object().ActiveInHierarchy() && !ai->isOtherPlayerKilled && Ahead(*ai, *car, *f))
+            ++place;
+    return place;
 }
 
 void GameManager::ShowAICar(bool isShow) {

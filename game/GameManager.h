@@ -138,6 +138,10 @@ public:
     void OnTimeUpdate(float time);
     void StartCountCoin(const CorvidGames::LevelRoadEntry& entry);
     float LeftTime() const { return leftTime; }
+    // In a racing level: the player's place now (1 = leading) and the cars in the race; else 0.
+    int RacePlace() const;
+    int RaceCars() const;
+    int finishedPlace_ = 0; // the place the finish line gave, once crossed
     // The player crossed the finish line in place `rate` (1 = first).
     void LevelComplete(int rate);
     // The player's car crashed in level mode on the piece of this index.
@@ -179,6 +183,9 @@ protected:
     void Start() override;
 
 private:
+    // Once per launch: a level reward the last game left uncollected is paid.
+    void PayRewardLeftUncollected();
+
     bool isStarted = false, isFinished = false, isGameOver = false, isContinueUsed = false,
          isFeverMode = false;
     bool anyPerfectFailed = false;

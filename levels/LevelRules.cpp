@@ -1,6 +1,10 @@
 #include "levels/LevelRules.h"
 #include "engine/prefs/PrefsStore.h"
 #include "platform/Analytics.h"
+#include "progress/ActionSave.h"
+#include "progress/CarUserDataManager.h"
+#include "progress/VexUserDataManager.h"
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -153,7 +157,44 @@ LevelEndResult CompleteLevel(const BaseLevel& level, const BaseLevel* next, bool
         Store().SetInt(level.LevelFinishKey, 1);
         Store().SetInt(level.LevelLockedKey, 1);
     }
+    // What the reward panel will offer waits in the store until it is collected.
+    PendingLevelReward pending;
+    if (r.Reward > 0 && level.rewardType == LevelRewardTypes::Coin)
+        pending.coins = r.Reward;
+    else if (r.isRewardCar)
+        pending.carId = r.rewardCarId;
+    StorePendingLevelReward(pending);
     return r;
+}
+
+PendingLevelReward ReadPendingLevelReward() {
+    PendingLevelReward p;
+    p.coins = std::max(0, Store().GetInt(PendingLevelReward::CoinsKey, 0));
+    p.carId = Store().GetInt(PendingLevelReward::CarKey, -1);
+    if (p.carId < 0) p.carId = -1;
+    return p;
+}
+
+void StorePendingLevelReward(const PendingLevelReward& reward) {
+    const PendingLevelReward now = ReadPendingLevelReward();
+    if (now.coins != reward.coins) Store().SetInt(PendingLevelReward::CoinsKey, reward.coins);
+    if (now.carId != reward.carId) Store().SetInt(PendingLevelReward::CarKey, reward.carId);
+}
+
+bool PayPendingLevelReward(PendingLevelReward& paid) {
+    paid = ReadPendingLevelReward();
+    if (!paid.Any()) return false;
+    const PendingLevelReward reward = paid;
+    const bool saved = SaveAction([&] {
+        if (reward.coins > 0)
+            if (auto* store = VexUserDataManager::Instance())
+                store->SetCurrency(VexUserDataManager::BalanceAfterAdding(store->Currency(), reward.coins));
+        if (reward.carId >= 0)
+            if (auto* user = CarUserDataManager::Instance()) user->UnlockCar(reward.carId);
+        StorePendingLevelReward({});
+    });
+    if (!saved) paid = {};
+    return saved;
 }
 
 LevelEndResult FailLevel(const BaseLevel& level, const LevelFinish& finish, int roadIndex) {

@@ -34,4 +34,20 @@ LevelEndResult CompleteLevel(const BaseLevel& level, const BaseLevel* next, bool
 // crashed-on piece.
 LevelEndResult FailLevel(const BaseLevel& level, const LevelFinish& finish, int roadIndex);
 
+// The reward a level's end offers is stored with its stars, as pending, until "collect"
+// pays it; a game that ends before (a kill, a crash) pays it at its next start.
+struct PendingLevelReward {
+    static constexpr const char* CoinsKey = "level_pending_coins";
+    static constexpr const char* CarKey = "level_pending_car";
+    int coins = 0;
+    int carId = -1; // the prize car's catalogue position; -1: none
+    bool Any() const { return coins > 0 || carId >= 0; }
+};
+PendingLevelReward ReadPendingLevelReward();
+// Stores (or, with nothing in it, clears) the pending reward; part of the caller's transaction.
+void StorePendingLevelReward(const PendingLevelReward& reward);
+// Pays a pending reward and clears it in one transaction: the coins into the balance, the
+// car unlocked. False, with nothing changed, when there was none or it could not be saved.
+bool PayPendingLevelReward(PendingLevelReward& paid);
+
 } // namespace CorvidGames

@@ -58,8 +58,34 @@ const char* SeverityName(ErrorSeverity s) {
 }
 } // namespace
 
-AnalyticsFileWriter::AnalyticsFileWriter(std::string path, std::size_t capacity)
-    : path_(std::move(path)), ring_(capacity), batch_(capacity) {}
+AnalyticsFileWriter::AnalyticsFileWriter(std::string path, std::size_t capacity, std::int64_t rotateBytes)
+    : path_(std::move(path)), oldPath_(OldFileName(path_)), rotateBytes_(rotateBytes), ring_(capacity),
+      batch_(capacity) {}
+
+std::string AnalyticsFileWriter::OldFileName(const std::string& path) {
+    const std::filesystem::path p(path);
+    const std::string ext = p.extension().string();
+    return (p.parent_path() / (p.stem().string() + ".1" + ext)).string();
+}
+
+void AnalyticsFileWriter::rotate() {
+    std::fclose(file_);
+    std::error_code ec;
+    std::filesystem::rename(path_, oldPath_, ec);
+    file_ = std::fopen(path_.c_str(), "ab");
+    fileBytes_ = 0;
+    if (!file_) {
+        // Nothing more can be written this run; the events are counted as dropped.
+        writeFailed_.store(true);
+        return;
+    }
+    if (ec) {
+        // The old file could not be replaced: start this one again rather than let it grow.
+        std::fclose(file_);
+        file_ = std::fopen(path_.c_str(), "wb");
+        if (!file_) writeFailed_.store(true);
+    }
+}
 
 AnalyticsFileWriter::~AnalyticsFileWriter() {
     stop();
@@ -81,6 +107,8 @@ bool AnalyticsFileWriter::Start() {
                        "); events are not written this run");
         return false;
     }
+    std::fseek(file_, 0, SEEK_END);
+    fileBytes_ = std::ftell(file_);
     // Reserved here, before the thread exists, so that nothing the writer does later allocates.
     line_.reserve(1024);
     chunk_.reserve(64 * 1024);
@@ -195,7 +223,8 @@ void AnalyticsFileWriter::run() {
         bool ok = true;
         // Written in pieces no bigger than the reserve, so the writer, too, stops allocating once warm.
         const auto writeChunk = [&] {
-            ok = ok && std::fwrite(chunk.data(), 1, chunk.size(), file_) == chunk.size();
+            ok = ok && file_ && std::fwrite(chunk.data(), 1, chunk.size(), file_) == chunk.size();
+            if (ok) fileBytes_ += static_cast<std::int64_t>(chunk.size());
             chunk.clear();
         };
         for (std::size_t i = 0; i < n; ++i) {
@@ -215,14 +244,16 @@ void AnalyticsFileWriter::run() {
         }
         if (n > 0) {
             writeChunk();
-            ok = ok && std::fflush(file_) == 0;
+            ok = ok && file_ && std::fflush(file_) == 0;
             if (ok) {
                 written_.fetch_add(static_cast<std::int64_t>(n));
             } else {
                 dropped_.fetch_add(static_cast<std::int64_t>(n));
                 writeFailed_.store(true);
-                std::clearerr(file_);
+                if (file_) std::clearerr(file_);
             }
+            // Between whole lines, so both files hold whole events.
+            if (file_ && fileBytes_ >= rotateBytes_) rotate();
         }
 
         lock.lock();

@@ -19,12 +19,18 @@ namespace HalyardSDK {
 class AnalyticsFileWriter final : public IAnalyticsBackend {
 public:
     static constexpr const char* kFileName = "analytics.jsonl";
+    // Once the file has reached this size it becomes the one old file, "analytics.1.jsonl"
+    // (replacing the one before), and a new file starts: at most about twice this is kept.
+    static constexpr std::int64_t kRotateBytes = 4 * 1024 * 1024;
+    // "analytics.1.jsonl" beside "analytics.jsonl"; for another name, ".1" before its extension.
+    static std::string OldFileName(const std::string& path);
     static constexpr int kWriteIntervalMs = 250;
     // Longer ids and messages are cut (at a character boundary) to this many bytes.
     static constexpr std::size_t kMaxText = 480;
     static constexpr std::size_t kMaxDimension = 64;
 
-    explicit AnalyticsFileWriter(std::string path, std::size_t capacity = 1024);
+    explicit AnalyticsFileWriter(std::string path, std::size_t capacity = 1024,
+                                 std::int64_t rotateBytes = kRotateBytes);
     // Writes what is left and stops the thread.
     ~AnalyticsFileWriter() override;
     AnalyticsFileWriter(const AnalyticsFileWriter&) = delete;
@@ -60,7 +66,12 @@ private:
     void stop();
     void reportProblems();
 
+    void rotate();
+
     std::string path_;
+    std::string oldPath_;
+    std::int64_t rotateBytes_;
+    std::int64_t fileBytes_ = 0; // the writer thread's count of what the file holds
     std::FILE* file_ = nullptr;
     std::vector<Record> ring_;
     std::vector<Record> batch_; // the writer thread's copy

@@ -1,5 +1,6 @@
 #include "platform/DesktopGamesService.h"
 #include "engine/core/Log.h"
+#include "platform/OnlineClient.h"
 #include <chrono>
 #include <ctime>
 #include <sqlite3.h>
@@ -187,7 +188,13 @@ LeaderboardView DesktopGamesService::Load(std::string_view leaderboardId) {
 void DesktopGamesService::ShowLeaderboard(std::string_view leaderboardId, LeaderboardTimeSpan,
                                           std::function<void(bool)> done) {
     // Every score is kept with its time, but the board holds bests only: all spans show all time.
-    const bool shown = presenter_ && presenter_(Load(leaderboardId));
+    LeaderboardView world;
+    bool haveWorld = false;
+    if (online_) {
+        online_->RefreshBoard();
+        haveWorld = online_->WorldBoard(world);
+    }
+    const bool shown = presenter_ && presenter_(haveWorld ? world : Load(leaderboardId));
     if (!shown) td::Log::Warning("games service: there is no screen to show the leaderboard on now");
     if (done) done(shown);
 }

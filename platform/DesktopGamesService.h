@@ -17,6 +17,8 @@ struct sqlite3_stmt;
 
 namespace HalyardSDK {
 
+class OnlineClient;
+
 class DesktopGamesService final : public IGamesService {
 public:
     struct Options {
@@ -40,6 +42,9 @@ public:
                          std::function<void(bool)> done) override;
     void Poll() override;
 
+    // With a game server, the leaderboard screen shows its world board (the last one fetched)
+    // and falls back to this device's board until there is one. Not owning.
+    void SetOnline(OnlineClient* online) { online_ = online; }
     // Answers false when it cannot show the board now.
     void SetPresenter(Presenter presenter) { presenter_ = std::move(presenter); }
     // The board as the screen would show it (main thread).
@@ -54,6 +59,7 @@ private:
 
     Options options_;
     Presenter presenter_;
+    OnlineClient* online_ = nullptr;
     bool debugLog_ = false, active_ = false, initialized_ = false, signedIn_ = false;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;

@@ -20,7 +20,8 @@ struct LeaderboardEntry {
     int rank = 0;
     std::string player;
     std::int64_t score = 0;
-    std::int64_t unixMillis = 0; // when the score was reached
+    std::int64_t unixMillis = 0; // when the score was reached; 0 when the board does not say
+    bool isPlayer = false;       // the local player's own row
 };
 
 // What a leaderboard screen shows.
@@ -31,6 +32,7 @@ struct LeaderboardView {
     std::vector<LeaderboardEntry> top; // best first
     int playerRank = 0;                // 0: the player has no score on the board
     std::int64_t playerScore = 0;
+    bool world = false; // the game server's world board, not this device's
 };
 
 class IGamesService {

@@ -108,24 +108,48 @@ void RemoteConfigService::Apply(Outbox& box) {
 bool RemoteConfigService::ReadAndPost(bool atStartup) {
     std::string text;
     bool exists = false;
+    std::string refused;
     {
-        std::ifstream in(path_, std::ios::binary);
-        if (in) {
-            std::ostringstream s;
-            s << in.rdbuf();
-            text = s.str();
-            exists = true;
+        // Only a regular file of a sensible size is read: a FIFO would block the start, a
+        // device such as /dev/zero would never end.
+        std::error_code ec;
+        const fs::file_status st = fs::status(path_, ec);
+        if (!ec && fs::exists(st) && !fs::is_regular_file(st)) {
+            refused = "is not a regular file";
+        } else if (!ec && fs::exists(st)) {
+            const std::uintmax_t size = fs::file_size(path_, ec);
+            if (!ec && size >= kMaxFileBytes) {
+                refused = "is " + std::to_string(size) + " bytes, more than a remote configuration can be";
+            } else {
+                std::ifstream in(path_, std::ios::binary);
+                if (in) {
+                    text.resize(kMaxFileBytes);
+                    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+                    text.resize(static_cast<std::size_t>(in.gcount()));
+                    exists = true;
+                    if (text.size() >= kMaxFileBytes) {
+                        refused = "grew past " + std::to_string(kMaxFileBytes) + " bytes while it was read";
+                        exists = false;
+                    }
+                }
+            }
         }
     }
-    if (!exists) {
-        // No file: the service has delivered nothing from it; the last values stay.
-        if (!atStartup) return false;
+    if (!refused.empty() && refused != lastRefusal_) {
         std::lock_guard<std::mutex> lock(outbox_->mutex);
+        outbox_->warnings.push_back(path_.filename().string() + " (" + path_.string() + ") " + refused +
+                                    "; it is not read");
+    }
+    lastRefusal_ = refused;
+    if (!exists) {
+        // No file (or none to read): nothing delivered from it; the last values stay.
+        std::lock_guard<std::mutex> lock(outbox_->mutex);
+        if (!atStartup) return !outbox_->warnings.empty();
         if (!overrides_.empty()) {
             outbox_->values = Merged({});
             outbox_->hasValues = true;
         }
-        return outbox_->hasValues;
+        return outbox_->hasValues || !outbox_->warnings.empty();
     }
     if (!atStartup && text == lastText_) return false;
     lastText_ = text;

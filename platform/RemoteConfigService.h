@@ -77,6 +77,10 @@ private:
     std::mutex mutex_; // guards the watcher's state below
     Stamp stamp_;
     std::string lastText_;
+    // Why the file was last not read (told once until it changes); empty when it was.
+    std::string lastRefusal_;
+    // A remote configuration is a few keys; a file this large is not one.
+    static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
     bool lastWasBad_ = false;
     std::condition_variable wake_;
     bool stop_ = false;

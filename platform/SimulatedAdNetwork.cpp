@@ -17,6 +17,12 @@ const SteadyClock::time_point& Epoch() {
 
 bool ParseNumber(std::string_view text, double& out) {
     if (text.empty() || text.size() > 32) return false;
+    // Plain decimal only: no blanks, no plus sign, no hexadecimal, no "inf".
+    const char first = text[0];
+    if (!((first >= '0' && first <= '9') || first == '-' || first == '.')) return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
+            return false;
     std::string s(text);
     char* end = nullptr;
     out = std::strtod(s.c_str(), &end);

@@ -83,7 +83,8 @@ void SponsoredScreen::Update() {
     const int second = static_cast<int>(std::ceil(remaining_));
     if (second != shownSecond_) {
         shownSecond_ = second;
-        countdown->SetText(second > 0 ? "Reward in " + std::to_string(second) + " s  -  Esc to skip"
+        // Phones have no Esc key: the close button appears once the reward is earned.
+        countdown->SetText(second > 0 ? "Reward in " + std::to_string(second) + " s"
                                       : std::string("Reward earned"));
         closeButton->Object().SetActive(second == 0);
     }

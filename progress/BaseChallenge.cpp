@@ -1,5 +1,6 @@
 #include "progress/BaseChallenge.h"
 #include "engine/prefs/PrefsStore.h"
+#include "progress/ActionSave.h"
 #include "progress/MissionsManager.h"
 
 namespace {
@@ -8,7 +9,15 @@ td::Prefs& Store() {
 }
 } // namespace
 
+void BaseChallenge::followStore() {
+    const std::uint32_t now = td::Prefs::CacheGeneration();
+    if (loadedGeneration == now) return;
+    loadedGeneration = now;
+    isCurrentValueLoaded = isCompletedLoaded = isSkippedLoaded = isClaimedLoaded = false;
+}
+
 int BaseChallenge::CurrentValue() {
+    followStore();
     if (IsPersistent && !isCurrentValueLoaded) {
         currentValue = Store().GetInt(SaveKey, 0);
         isCurrentValueLoaded = true;
@@ -17,6 +26,7 @@ int BaseChallenge::CurrentValue() {
 }
 
 void BaseChallenge::SetCurrentValue(int value) {
+    followStore();
     currentValue = value;
     if (!IsPersistent) return;
     isCurrentValueLoaded = true;
@@ -24,6 +34,7 @@ void BaseChallenge::SetCurrentValue(int value) {
 }
 
 bool BaseChallenge::readFlag(const char* suffix, bool& cache, bool& loaded) {
+    followStore();
     if (!loaded) {
         cache = Store().GetInt(SaveKey + suffix, 0) == 1;
         loaded = true;
@@ -32,6 +43,7 @@ bool BaseChallenge::readFlag(const char* suffix, bool& cache, bool& loaded) {
 }
 
 void BaseChallenge::writeFlag(const char* suffix, bool value, bool& cache, bool& loaded) {
+    followStore();
     cache = value;
     loaded = true;
     Store().SetInt(SaveKey + suffix, value ? 1 : 0);
@@ -84,7 +96,7 @@ void BaseChallenge::SkipMission() {
     MissionsManager* m = MissionsManager::Instance();
     if (!m) return;
     // The coins and the flag are stored together: a kill in between keeps both or neither.
-    Store().WriteTogether([&] {
+    CorvidGames::SaveAction([&] {
         if (m->SpendForSkip(m->CurrentSkipPrice())) SetIsSkipped(true);
     });
 }

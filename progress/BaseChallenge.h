@@ -4,6 +4,7 @@
 // replaces its progress and is done at or above the target; MaxValueMission and
 // ExactValueMission change one of those two rules.
 #include "common/SharedTypes.h"
+#include <cstdint>
 #include <string>
 
 class BaseChallenge {
@@ -49,6 +50,10 @@ private:
 
     int currentValue = 0;
     bool isCurrentValueLoaded = false;
+    // The store's cache generation the flags above were read at.
+    std::uint32_t loadedGeneration = 0;
+    // Forgets what was read before the store rolled back a transaction.
+    void followStore();
     bool isCompleted = false, isCompletedLoaded = false;
     bool isSkipped = false, isSkippedLoaded = false;
     bool isClaimed = false, isClaimedLoaded = false;

@@ -33,6 +33,11 @@ void Currency::Sync() {
     Show(target_);
 }
 
+void Currency::ShowStoredBalance() {
+    Sync();
+    OnCurrencyUpdate.Invoke();
+}
+
 void Currency::SetValuePermanent(int value) {
     if (VexUserDataManager* store = VexUserDataManager::Instance()) {
         store->SetCurrency(value);
@@ -57,6 +62,11 @@ void Currency::AddValueWithAnimation(td::SceneObject* rubyStartingPos, int claim
     // Stored before anything flies: the reward is kept even if the counter goes away mid-flight.
     if (VexUserDataManager* store = VexUserDataManager::Instance())
         store->SetCurrency(VexUserDataManager::BalanceAfterAdding(store->Currency(), claimedRubies));
+    FlyStoredReward(rubyStartingPos, claimedRubies, isDistorted);
+}
+
+void Currency::FlyStoredReward(td::SceneObject* rubyStartingPos, int claimedRubies, bool isDistorted) {
+    if (claimedRubies < 0) return;
     const std::uint64_t total = static_cast<std::uint64_t>(claimedRubies);
     const std::uint64_t perPoint = RubyPerPoint(claimedRubies);
     if (rubyFlow && rubyIconTransform) {

@@ -38,9 +38,14 @@ public:
     ::CoinFlight* RubyFlow() const { return rubyFlow; }
     // Redraws the label from the stored balance at once.
     void Sync();
+    // Redraws from the stored balance and tells the listeners: after a save that failed and
+    // was rolled back, the counter shows what the player really has.
+    void ShowStoredBalance();
     void SetValuePermanent(int value);
     // Stores the reward at once, then flies its coins from rubyStartingPos into the counter.
     void AddValueWithAnimation(td::SceneObject* rubyStartingPos, int claimedRubies, bool isDistorted);
+    // Flies the coins of a reward that is already stored (its store transaction succeeded).
+    void FlyStoredReward(td::SceneObject* rubyStartingPos, int claimedRubies, bool isDistorted);
     // Flies one coin; the balance is left alone.
     void AddSingleCoinAnimation(td::SceneObject* rubyStartingPos);
     // A flown coin has reached the icon.

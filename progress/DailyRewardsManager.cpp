@@ -5,6 +5,7 @@
 #include "engine/core/RunReport.h"
 #include "engine/prefs/FileTime.h"
 #include "engine/prefs/PrefsStore.h"
+#include "progress/ActionSave.h"
 #include "progress/CarUserDataManager.h"
 #include "progress/Currency.h"
 
@@ -63,7 +64,15 @@ void DailyRewardsManager::Apply(const DailyRewardsSettings& s) {
     IsTesting = s.IsTesting;
 }
 
+void DailyRewardsManager::followStore() {
+    const std::uint32_t now = td::Prefs::CacheGeneration();
+    if (loadedGeneration == now) return;
+    loadedGeneration = now;
+    isClaimedDayLoaded = isClaimedCarsLoaded = isTimestampLoaded = false;
+}
+
 int DailyRewardsManager::ClaimedDay() {
+    followStore();
     if (!isClaimedDayLoaded) {
         claimedDay = Store().GetInt(ClaimedDayKey, 0);
         isClaimedDayLoaded = true;
@@ -71,11 +80,13 @@ int DailyRewardsManager::ClaimedDay() {
     return claimedDay;
 }
 void DailyRewardsManager::SetClaimedDay(int v) {
+    followStore();
     claimedDay = v;
     isClaimedDayLoaded = true;
     Store().SetInt(ClaimedDayKey, v);
 }
 int DailyRewardsManager::ClaimedCars() {
+    followStore();
     if (!isClaimedCarsLoaded) {
         claimedCars = Store().GetInt(ClaimedCarsKey, 0);
         isClaimedCarsLoaded = true;
@@ -83,12 +94,14 @@ int DailyRewardsManager::ClaimedCars() {
     return claimedCars;
 }
 void DailyRewardsManager::SetClaimedCars(int v) {
+    followStore();
     claimedCars = v;
     isClaimedCarsLoaded = true;
     Store().SetInt(ClaimedCarsKey, v);
 }
 
 std::int64_t DailyRewardsManager::Timestamp() {
+    followStore();
     if (!isTimestampLoaded) {
         const td::FileTime now = td::FileTimeNow();
         td::PrefValue stored;
@@ -102,6 +115,7 @@ std::int64_t DailyRewardsManager::Timestamp() {
     return timestamp;
 }
 void DailyRewardsManager::SetTimestamp(std::int64_t t) {
+    followStore();
     timestamp = t;
     isTimestampLoaded = true;
     td::WriteTimestamp(Store(), TimestampKey, t);
@@ -172,7 +186,7 @@ void DailyRewardsManager::ShowDailyRewards() {
     }
 }
 
-void DailyRewardsManager::DailyRewardButtonPressed() {
+bool DailyRewardsManager::DailyRewardButtonPressed() {
     const int d = ClaimedDay();
     td::SceneObject* from =
         d >= 0 && static_cast<std::size_t>(d) < buttons.size() && buttons[static_cast<std::size_t>(d)]
@@ -180,7 +194,7 @@ void DailyRewardsManager::DailyRewardButtonPressed() {
             : nullptr;
     int amount = 0;
     // The step, the claim instant and the coins are stored together: a kill pays once or not at all.
-    Store().WriteTogether([&] {
+    const bool saved = CorvidGames::SaveAction([&] {
         switch (d) {
         case 0:
         case 1:
@@ -213,5 +227,8 @@ void DailyRewardsManager::DailyRewardButtonPressed() {
             }
         }
     });
+    // Not saved: today's reward is still to be claimed.
+    if (!saved) return false;
     if (d >= 0 && d <= 4) td::RunReport::Shared().AddInt(kReportField, 1);
+    return true;
 }

@@ -70,7 +70,8 @@ public:
     // The five day buttons' states for the current step.
     std::array<AwardDailyStatus, 5> ButtonStates();
     void ShowDailyRewards();
-    void DailyRewardButtonPressed();
+    // False when the claim could not be saved (nothing was paid; the reward is still there).
+    bool DailyRewardButtonPressed();
     // Stores now as the last claim.
     void SetTimestamp();
 
@@ -86,4 +87,8 @@ private:
     bool isClaimedCarsLoaded = false;
     std::int64_t timestamp = 0;
     bool isTimestampLoaded = false;
+    // The store's cache generation the values above were read at; a rolled-back claim
+    // makes them read the store again.
+    std::uint32_t loadedGeneration = 0;
+    void followStore();
 };

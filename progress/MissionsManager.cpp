@@ -2,6 +2,7 @@
 #include "common/RunEvents.h"
 #include "engine/core/RunReport.h"
 #include "engine/prefs/PrefsStore.h"
+#include "progress/ActionSave.h"
 #include "progress/Currency.h"
 #include "progress/VexUserDataManager.h"
 
@@ -72,7 +73,7 @@ void MissionsManager::MissionClaimed(int index, td::SceneObject* rubyIcon) {
     BaseChallenge* m = at(index - 1);
     if (!m) return;
     // The flag and the coins are stored together: a kill pays once or not at all.
-    td::Prefs::Current().WriteTogether([&] {
+    CorvidGames::SaveAction([&] {
         m->ClaimReward();
         if (coinCounter) {
             coinCounter->AddValueWithAnimation(rubyIcon, m->Reward, true);

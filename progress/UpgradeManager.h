@@ -49,7 +49,7 @@ public:
     explicit UpgradeableItem(std::shared_ptr<T> setup) : Setup(std::move(setup)) {}
 
     int CurrentLevel() {
-        if (isLoaded) return currentLevel;
+        if (isLoaded && loadedGeneration == td::Prefs::CacheGeneration()) return currentLevel;
         // The first read stores the default, so the key exists from then on.
         SetCurrentLevel(td::Prefs::Current().GetInt(Setup->SaveKey, Setup->DefaultLevel));
         isLoaded = true;
@@ -58,6 +58,7 @@ public:
     }
     void SetCurrentLevel(int level) {
         currentLevel = level;
+        loadedGeneration = td::Prefs::CacheGeneration();
         MarkDirty();
         td::Prefs::Current().SetInt(Setup->SaveKey, level);
     }
@@ -65,8 +66,9 @@ public:
     void ResetLevel() { SetCurrentLevel(0); }
     bool IsCompleted() { return CurrentLevel() >= Setup->MaxLevel; }
     void Init() {
-        if (!isLoaded) {
+        if (!isLoaded || loadedGeneration != td::Prefs::CacheGeneration()) {
             currentLevel = td::Prefs::Current().GetInt(Setup->SaveKey, Setup->DefaultLevel);
+            loadedGeneration = td::Prefs::CacheGeneration();
             isLoaded = true;
         }
         MarkDirty();
@@ -78,6 +80,7 @@ protected:
     void MarkDirty() { isDirtyPower = isDirtyPrice = true; }
 
     bool isLoaded = false;
+    std::uint32_t loadedGeneration = 0;
     int currentLevel = 0;
     bool isDirtyPower = true;
     bool isDirtyPrice = true;

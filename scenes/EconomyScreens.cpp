@@ -67,6 +67,9 @@ EconomyHost* BuildEconomyScreens(Engine& e, StartMenu& start, CorvidGames::Econo
     pm->parent = &popups->Object();
     pm->darkBackground = dark;
     pm->bgType = CorvidGames::Popup::PopupBackgroundType::WithDarkBG;
+    // The game's own layer: the menus' and the run's popups open here, not on the shop's,
+    // the forms' or the leaderboard's layer.
+    CorvidGames::Popup::PopupManager::SetMain(pm);
 
     SceneObject* hostObj = e.CreateObject("Economy", root);
     auto* offline = hostObj->AddComponent<CorvidGames::OfflineEarningsHandler>();

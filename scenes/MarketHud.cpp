@@ -412,6 +412,7 @@ PopupMarket* BuildMarketPopup(SceneObject* parent, const GameSettings& settings)
     close->GetRect()->Place({1, 1}, {0.5f, 0.5f}, {-90, -98}, {100, 100});
     Icon(&close->Object(), "X", "icon_close", Color::White(), {46, 46});
     close->onClick.Add([popup] { popup->CloseButtonPressed(); });
+    popup->backButton = close;
 
     td::UiRect* tabs = UiBuild::NewRect(p, "Tabs", {900, 110});
     tabs->Place({0.5f, 1}, {0.5f, 1}, {0, -200}, {900, 110});

@@ -8,7 +8,8 @@ build=${1:-"$here/build"}
 packages=(g++ cmake ninja-build pkg-config
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev libbox2d-dev libsqlite3-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev libstb-dev
-  fonts-dejavu-core fonts-league-spartan fonts-inter xvfb dpkg-dev file)
+  fonts-dejavu-core fonts-league-spartan fonts-inter xvfb dpkg-dev file lintian
+  libcpp-httplib-dev libpqxx-dev libssl-dev libcurl4-openssl-dev postgresql curl)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -22,7 +23,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-werror=OFF
-[ "${CI:-}" = "true" ] && werror=ON
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTD_WERROR=$werror >/dev/null
+# CI builds what ships (Release, the build of the package and the checks) with warnings as errors;
+# a developer gets debug information. TD_BUILD_TYPE picks another.
+werror=OFF type=RelWithDebInfo
+[ "${CI:-}" = "true" ] && werror=ON type=Release
+type=${TD_BUILD_TYPE:-$type}
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DTD_WERROR=$werror >/dev/null
 cmake --build "$build" -j"$(nproc)"

@@ -2,26 +2,33 @@
 # The browser build: installs what this machine lacks (Debian 12), builds SDL2, SDL2_mixer, SDL2_ttf,
 # SDL2_image, FreeType, Box2D and SQLite for WebAssembly from their Debian source packages once (cached
 # in $TD_WEB_CACHE, default ~/.cache/tetherdrift-web), builds build-web/tetherdrift.html/js/wasm/data
-# and serves it on localhost.
+# with the installable app's files beside it (manifest, service worker, icons, precompressed copies)
+# and serves it on 127.0.0.1, each file compressed as the browser accepts it.
 # Usage: scripts/web.sh [--no-serve] [--port N]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 serve=1
 port=8022
+usage() {
+  [ -n "${1:-}" ] && echo "web.sh: $1" >&2
+  echo "usage: scripts/web.sh [--no-serve] [--port N]   (N: 1024 to 65535)" >&2
+  exit 2
+}
 while [ $# -gt 0 ]; do
   case "$1" in
   --no-serve) serve=0 ;;
   --port)
-    port=${2:?--port needs a number}
+    [ $# -ge 2 ] || usage "--port needs a number"
+    port=$2
     shift
     ;;
-  *)
-    echo "usage: scripts/web.sh [--no-serve] [--port N]" >&2
-    exit 2
-    ;;
+  *) usage "unknown option $1" ;;
   esac
   shift
 done
+# Checked before anything is built: a bad port would otherwise fail only after the build.
+[[ "$port" =~ ^[0-9]{1,5}$ ]] && [ "$port" -ge 1024 ] && [ "$port" -le 65535 ] ||
+  usage "--port $port is not a port number from 1024 to 65535"
 cache=${TD_WEB_CACHE:-"$HOME/.cache/tetherdrift-web"}
 out="$here/build-web"
 jobs=${TD_WEB_JOBS:-6}
@@ -30,7 +37,7 @@ sudo=()
 export NODE_PATH=/usr/share/nodejs
 
 packages=(emscripten cmake ninja-build python3 dpkg-dev tcl nlohmann-json3-dev
-  fonts-dejavu-core fonts-league-spartan fonts-inter)
+  fonts-dejavu-core fonts-league-spartan fonts-inter python3-fonttools brotli)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -42,7 +49,11 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # --- the libraries, built once from Debian's sources ---
-src="$cache/src" prefix="$cache/prefix" work="$cache/build" stamps="$cache/stamps"
+# Built for size (-Oz): the page downloads every byte before its first frame. The flags are part of
+# the cache's names, so a change of them builds the libraries afresh.
+libflags="-Oz -DNDEBUG"
+flavour=oz
+src="$cache/src" prefix="$cache/prefix-$flavour" work="$cache/build-$flavour" stamps="$cache/stamps-$flavour"
 mkdir -p "$src" "$prefix" "$work" "$stamps"
 
 source_dir() { # source_dir PACKAGE: the unpacked Debian source, fetched when missing
@@ -72,7 +83,8 @@ add_deb_src() {
 }
 
 cmake_common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix"
-  -DCMAKE_PREFIX_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF)
+  -DCMAKE_PREFIX_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF -DCMAKE_C_FLAGS_RELEASE="$libflags"
+  -DCMAKE_CXX_FLAGS_RELEASE="$libflags")
 
 lib() { # lib NAME PACKAGE CMAKE-OPTIONS...: configure, build and install one library unless done
   local name=$1 pkg=$2
@@ -110,7 +122,9 @@ if [ ! -f "$stamps/sqlite3" ]; then
   rm -rf "${work:?}/sqlite3" && mkdir -p "$work/sqlite3"
   (
     cd "$work/sqlite3" && "$s/configure" && make -j"$jobs" sqlite3.c &&
-      emcc -O2 -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -c sqlite3.c -o sqlite3.o &&
+      emcc $libflags -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_OMIT_JSON -DSQLITE_OMIT_DEPRECATED \
+        -DSQLITE_OMIT_SHARED_CACHE -DSQLITE_OMIT_PROGRESS_CALLBACK -DSQLITE_DEFAULT_MEMSTATUS=0 \
+        -c sqlite3.c -o sqlite3.o &&
       emar rcs libsqlite3.a sqlite3.o && mkdir -p "$prefix/lib" "$prefix/include" &&
       cp libsqlite3.a "$prefix/lib/" && cp sqlite3.h sqlite3ext.h "$prefix/include/"
   ) >"$work/sqlite3.log" 2>&1 || { echo "web: sqlite3 failed (see $work/sqlite3.log)" >&2; tail -n 15 "$work/sqlite3.log" >&2; exit 1; }
@@ -126,13 +140,17 @@ if [ ! -f "$stamps/nlohmann_json" ]; then
 fi
 
 # --- the game ---
+# A build folder configured against another flavour of the libraries would keep linking those.
+if [ -f "$out/CMakeCache.txt" ] && ! grep -q "^TD_WEB_PREFIX:INTERNAL=$prefix\$" "$out/CMakeCache.txt"; then
+  rm -f "$out/CMakeCache.txt"
+fi
 emcmake cmake -S "$here" -B "$out" "${cmake_common[@]}" -DTD_BUILD_TESTS=OFF -DTD_BUILD_BENCH=OFF \
-  -DSQLite3_INCLUDE_DIR="$prefix/include" -DSQLite3_LIBRARY="$prefix/lib/libsqlite3.a" >"$out.configure.log" 2>&1 ||
+  -DSQLite3_INCLUDE_DIR="$prefix/include" -DSQLite3_LIBRARY="$prefix/lib/libsqlite3.a" -DTD_WEB_PREFIX:INTERNAL="$prefix" >"$out.configure.log" 2>&1 ||
   { echo "web: configuring the game failed:" >&2; tail -n 20 "$out.configure.log" >&2; exit 1; }
-cmake --build "$out" -j"$jobs" --target tetherdrift
-ls -l "$out"/tetherdrift.{html,js,wasm,data}
+cmake --build "$out" -j"$jobs" --target web_app
+ls -l "$out"/tetherdrift.{html,js,wasm,data,webmanifest} "$out"/{sw.js,favicon.ico}
 
 if [ "$serve" -eq 1 ]; then
   echo "web: open http://localhost:$port/tetherdrift.html (Ctrl+C stops)"
-  cd "$out" && exec python3 -m http.server "$port" --bind 127.0.0.1
+  exec /usr/bin/python3 "$here/web/serve.py" "$out" "$port"
 fi

@@ -47,7 +47,7 @@ void AdsManager::Unsubscribe() {
 }
 
 void AdsManager::OnSdkInitializedEvent(std::string_view adUnitId) {
-    td::Log::Info("AdsManager：OnSdkInitializedEvent： 广告SDK初始化完成，广告单元 " + std::string(adUnitId));
+    td::Log::Info("AdsManager: OnSdkInitializedEvent: ad SDK ready, ad unit " + std::string(adUnitId));
     isSdkInitialized = true;
     auto& sdk = Sdk();
     sdk.LoadRewardedVideoPluginsForAdUnits(RewardedVideo_AdUnit);
@@ -75,11 +75,11 @@ void AdsManager::RequestLoad() {
 void AdsManager::requestRewardVideo() {
     if (!isSdkInitialized) {
         Report_Fail_Load_Reward_Video_Reason = NOT_INITIALIZE;
-        td::Log::Info("AdsManager：RequestRewardVideo： 广告单元未初始化");
+        td::Log::Info("AdsManager: RequestRewardVideo: the ad unit is not initialised");
         return;
     }
     if (Sdk().HasRewardedVideo(Unit())) {
-        td::Log::Info("AdsManager：RequestRewardVideo： 存在已经加载完成的激励广告，返回 ");
+        td::Log::Info("AdsManager: RequestRewardVideo: a rewarded video is already loaded, nothing to do");
         return;
     }
     RequestLoad();
@@ -111,20 +111,21 @@ void AdsManager::HandleRewardVideoLoaded(std::string_view) {
 void AdsManager::HandleRewardVideoFailedToLoad(std::string_view, std::string_view error) {
     isRewardAdLoading = false;
     Report_Fail_Load_Reward_Video_Reason.assign(error);
-    td::Log::Info("AdsManager：HandleRewardVideoFailedToLoad 激励视频加载失败： " + std::string(error));
+    td::Log::Info("AdsManager: HandleRewardVideoFailedToLoad: the rewarded video failed to load: " +
+                  std::string(error));
 }
 
 void AdsManager::HandleRewardVideoExpired(std::string_view) {
-    td::Log::Info("AdsManager：HandleRewardVideoExpired 激励视频过期，重新加载");
+    td::Log::Info("AdsManager: HandleRewardVideoExpired: the rewarded video expired, loading another");
     RequestLoad();
 }
 
 void AdsManager::HandleRewardVideoClosed(std::string_view) {
-    td::Log::Info("AdsManager：HandleRewardVideoClosed 激励视频关闭");
+    td::Log::Info("AdsManager: HandleRewardVideoClosed: the rewarded video closed");
     requestRewardVideo();
 }
 
 void AdsManager::HandleRewardVideoClick(std::string_view) {
-    td::Log::Info("AdsManager：HandleRewardVideoClick 激励视频点击");
+    td::Log::Info("AdsManager: HandleRewardVideoClick: the rewarded video was clicked");
     HalyardSDK::Analytics::DesignEvent(AD_REWARD_CLICK);
 }

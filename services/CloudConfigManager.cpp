@@ -47,7 +47,7 @@ int ReadInt(const char* key, const char* def) {
     const std::string tag = std::string(key) + "=" + text;
     if (tag != lastWarned) {
         lastWarned = tag;
-        td::Log::Warning(std::string("CloudConfigManager：remote value \"") + key +
+        td::Log::Warning(std::string("CloudConfigManager: remote value \"") + key +
                          "\" is not a whole number: \"" + text + "\"; using " + def);
     }
     CloudConfigManager::ParseInt32(def, v);

@@ -7,8 +7,10 @@
 
 namespace HalyardSDK {
 
+class AnalyticsFanout;
 class AnalyticsFileWriter;
 class DesktopGamesService;
+class OnlineClient;
 
 struct HalyardServicesOptions {
     std::string dataDir;       // the save store's folder
@@ -18,6 +20,7 @@ struct HalyardServicesOptions {
     // Headless runs go faster than real time: the sign-in answers at once instead of after its
     // simulated wait, so that a run of a few simulated seconds still sees it.
     bool headless = false;
+    std::string serverUrl; // the game server; empty: offline
 };
 
 class HalyardServices {
@@ -30,10 +33,13 @@ public:
 
     DesktopGamesService* Games() const { return games_.get(); }
     AnalyticsFileWriter* AnalyticsFile() const { return analytics_.get(); }
+    OnlineClient* Online() const { return online_.get(); }
 
 private:
     std::unique_ptr<AnalyticsFileWriter> analytics_;
     std::unique_ptr<DesktopGamesService> games_;
+    std::unique_ptr<OnlineClient> online_;
+    std::unique_ptr<AnalyticsFanout> fanout_;
     int reportProvider_ = 0;
 };
 

@@ -1,6 +1,7 @@
 // Paints the desktop icon from the game's own art: the first car swinging on
 // its rope round a pin, on the road's dark tile. The package build runs it.
-//   paint_icon [--out tetherdrift.png] [--size 256]
+//   paint_icon [--out tetherdrift.png] [--size 256] [--assets DIR]
+#include "engine/content/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/HeadlessDevice.h"
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         if (a == "--out" && i + 1 < argc) {
             out = argv[++i];
+        } else if (a == "--assets" && i + 1 < argc) {
+            td::SetAssetsDirOverride(argv[++i]);
         } else if (a == "--size" && i + 1 < argc) {
             size = std::atoi(argv[++i]);
             if (size < 16 || size > 1024) size = 0;
@@ -57,7 +60,7 @@ int main(int argc, char** argv) {
             size = 0;
         }
         if (size == 0) {
-            std::fprintf(stderr, "usage: paint_icon [--out FILE] [--size 16..1024]\n");
+            std::fprintf(stderr, "usage: paint_icon [--out FILE] [--size 16..1024] [--assets DIR]\n");
             return 2;
         }
     }

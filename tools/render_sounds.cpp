@@ -10,6 +10,7 @@
 #include "engine/audio/Wav.h"
 #include "engine/core/Log.h"
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -65,7 +66,10 @@ int main(int argc, char** argv) {
         if (!td::SaveWav(c, outDir + "/" + c.Name() + ".wav")) ++failed;
     }
     td::MusicBank music;
+    const auto musicStart = std::chrono::steady_clock::now();
     music.Build(rate);
+    const double musicMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - musicStart).count();
     double musicTotal = 0;
     for (int i = 0; i < music.Count(); ++i) {
         const td::AudioClip& c = *music.Loop(i);
@@ -77,7 +81,7 @@ int main(int argc, char** argv) {
     std::printf("%zu clips, %.2f s of sound at %d Hz, written to %s\n", bank.Count(), total, rate,
                 outDir.c_str());
     std::printf("%d music loops, %.2f s, written to %s/music (synthesis %.1f ms)\n", music.Count(),
-                musicTotal, outDir.c_str(), music.BuildMilliseconds());
+                musicTotal, outDir.c_str(), musicMs);
     std::printf("synthesis: fastest %.2f ms, median %.2f ms over %d build(s)\n", times.front(),
                 times[times.size() / 2], repeat);
     return failed ? 1 : 0;

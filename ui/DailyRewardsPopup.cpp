@@ -29,6 +29,7 @@ DailyRewardsPopup* DailyRewardsPopup::Create(SceneObject* parent) {
     popup->closeButton = &frame.close->Object();
     popup->closeButton->SetActive(false);
     frame.close->onClick.Add([popup] { popup->CloseAnimated(); });
+    popup->backButton = frame.close;
 
     UiRect* panel = UiBuild::NewStretched(o, "RewardPanel", 40, 230, 40, kHeaderHeight + 40);
     popup->rewardPanel = &panel->Object();
@@ -86,7 +87,11 @@ DailyRewardsPopup* DailyRewardsPopup::Show() {
 
 bool DailyRewardsPopup::OpenFromManager() {
     DailyRewardsManager* m = DailyRewardsManager::Instance();
-    if (!m || !PopupManager::Instance()) return false;
+    PopupManager* pm = PopupManager::Instance();
+    if (!m || !pm) return false;
+    // Already up (the start shows it on its own when a reward waits): one is enough.
+    for (const auto* p : pm->activePopups)
+        if (dynamic_cast<const DailyRewardsPopup*>(p) && !p->IsClosing()) return true;
     m->ShowDailyRewards();
     return true;
 }
@@ -148,7 +153,12 @@ Routine DailyRewardsPopup::ClaimSequence() {
     } else {
         claimButton->SetInteractable(false);
         // Paid while the day buttons still exist: the coins fly from the day's coin icon.
-        m->DailyRewardButtonPressed();
+        if (!m->DailyRewardButtonPressed()) {
+            // Not saved: the popup stays, and the reward can be claimed again.
+            claimButton->SetInteractable(true);
+            claiming_ = false;
+            co_return;
+        }
         m->buttons.clear();
         Close(0);
     }

@@ -16,6 +16,7 @@ class UiText;
 
 class DailyRewardsPopup : public CorvidGames::Popup::PopupBase, public IDailyRewardsPopup {
 public:
+    std::string ScreenName() const override { return "daily"; }
     static constexpr const char* MARKER_CAR_SELECT = "marker_car_select";
 
     std::vector<DailyRewardButton*> buttons;

@@ -76,6 +76,7 @@ LeaderboardPopup* LeaderboardPopup::Build(td::SceneObject* parent, const Halyard
 
     td::UiButton* close = shell.close;
     close->onClick.Add([popup] { popup->CloseAnimated(); });
+    popup->backButton = close;
 
     td::UiText* rank = UiBuild::NewText(o, "Rank", RankLine(view), 40, FontFace::Title, kInk);
     rank->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -222}, {860, 80});

@@ -12,6 +12,7 @@ namespace CorvidGames::Popup {
 
 class LeaderboardPopup : public PopupBase {
 public:
+    std::string ScreenName() const override { return "leaderboard"; }
     // Builds the popup under `parent` (inactive: PopupManager::Show reveals it).
     static LeaderboardPopup* Build(td::SceneObject* parent, const HalyardSDK::LeaderboardView& view);
     // The line above the list: "YOUR RANK #3  ·  BEST 42", or why there is none.

@@ -6,6 +6,7 @@
 #include "engine/ui/UiArt.h"
 #include "engine/ui/UiBuild.h"
 #include "game/GameManager.h"
+#include "progress/ActionSave.h"
 #include "progress/BaseChallenge.h"
 #include "progress/CarUserDataManager.h"
 #include "progress/MissionsManager.h"
@@ -191,11 +192,13 @@ void MissionButton::ClaimButtonPressed() {
     MissionsManager* manager = MissionsManager::Instance();
     if (!manager) return;
     // The reward and the car it may bring are stored together.
-    Prefs::Current().WriteTogether([&] {
+    const bool saved = CorvidGames::SaveAction([&] {
         manager->MissionClaimed(missionNumber, rubyIcon);
-        RetentionAnalytics::MissionClaimClick(missionNumber);
         CarRewardCheck();
     });
+    if (saved) RetentionAnalytics::MissionClaimClick(missionNumber);
+    // A claim that was not saved leaves the mission claimable: its row shows it so.
+    if (!saved) manager->UpdateMissions();
 }
 
 void MissionButton::SkipButtonPressed() {
@@ -203,7 +206,7 @@ void MissionButton::SkipButtonPressed() {
     if (!manager) return;
     const int number = missionNumber;
     MissionsPopup* popup = Popup;
-    Prefs::Current().WriteTogether([&] {
+    const bool saved = CorvidGames::SaveAction([&] {
         const bool wasSkipped = MissionInfo && MissionInfo->IsSkipped();
         manager->MissionSkipped(number);
         if (popup) popup->ScrollToNewMission();
@@ -217,6 +220,7 @@ void MissionButton::SkipButtonPressed() {
             CarRewardCheck();
         }
     });
+    if (!saved) manager->UpdateMissions();
 }
 
 void MissionButton::CarRewardCheck() {

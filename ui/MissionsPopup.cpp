@@ -34,9 +34,9 @@ std::string Subtitle(MissionsManager& m) {
     int done = 0;
     for (auto& mission : m.Missions)
         done += mission->IsCompleted() || mission->IsSkipped();
-    return td::Language::Format(
-        "missions.subtitle",
-        {{"done", done}, {"n", static_cast<int>(m.Missions.Count())}, {"price", m.CurrentSkipPrice()}});
+    // The skip price is on each skip button; the header only counts.
+    return td::Language::Format("missions.subtitle",
+                                {{"done", done}, {"n", static_cast<int>(m.Missions.Count())}});
 }
 } // namespace
 
@@ -59,6 +59,7 @@ MissionsPopup* MissionsPopup::Create(SceneObject* parent) {
     Frame frame = BuildFrame(o, "missions.title", "", kHeaderHeight);
     popup->subtitle = frame.subtitle;
     frame.close->onClick.Add([popup] { popup->CloseButtonPressed(); });
+    popup->backButton = frame.close;
 
     const ScrollWell list = BuildScrollWell(o, "List", kPanelDeep, kHeaderHeight);
     popup->scroll = list.scroll;

@@ -16,6 +16,7 @@ class UiText;
 
 class MissionsPopup : public CorvidGames::Popup::PopupBase {
 public:
+    std::string ScreenName() const override { return "missions"; }
     static constexpr const char* MISSION_SHOW = "mission_show";
     static constexpr const char* MISSION_SHOW_FINISH = "mission_show_finish";
     static constexpr const char* MISSION_CLOSE = "mission_close";

@@ -71,7 +71,9 @@ MusicPlayer::Target MusicPlayer::CurrentTarget() const {
 void MusicPlayer::Step(const Target& target, float dt) {
     if (!bank_ || !players[0] || !players[1]) return;
     if (target.level != level_) {
-        if (const td::AudioClip* clip = bank_->Loop(target.level)) {
+        const td::AudioClip* clip = bank_->Loop(target.level);
+        if (!clip) bank_->Request(target.level); // played once the worker has made it
+        if (clip) {
             // The player in front goes behind and fades out from where it is.
             const bool first = level_ < 0;
             front_ = first ? front_ : 1 - front_;
@@ -98,13 +100,6 @@ void MusicPlayer::Step(const Target& target, float dt) {
 }
 
 void MusicPlayer::Update() {
-    if (!bank_) {
-        bank_ = td::MusicBank::SharedIfReady();
-        if (!bank_) return;
-    }
-    if (!preloaded_) {
-        preloaded_ = true;
-        if (auto* audio = td::Engine::Current().GetSystem<td::AudioSystem>()) bank_->Preload(*audio);
-    }
+    if (!bank_) bank_ = &td::MusicBank::Shared();
     Step(CurrentTarget(), td::Time::unscaledDeltaTime());
 }

@@ -3,8 +3,9 @@
 // in a run, faded out after a crash, low under the pause overlay. A level change
 // crossfades into the next loop; every effect that starts dips the music for a
 // moment. The sound switch (the listener volume) silences it with everything else.
-// The loops are synthesized on a worker thread at start-up; the music begins
-// once they are ready. Nothing is allocated per frame.
+// Each loop is synthesized on the bank's worker thread when the music first asks
+// for it; the music begins (or moves on) once its loop is there. Nothing is
+// allocated per frame.
 #include "framework/MonoSingleton.h"
 
 namespace td {
@@ -48,8 +49,8 @@ public:
     float BackVolume() const;
     // The gain of the moment: the mood times the duck.
     float Gain() const { return mood_ * (1.0f - kDuckDepth * duck_); }
-    // The loops to play; the shared bank once it is ready, unless set (tests).
-    void UseBank(const td::MusicBank* bank) { bank_ = bank; }
+    // The loops to play; the shared bank unless set (tests).
+    void UseBank(td::MusicBank* bank) { bank_ = bank; }
 
     // Makes the two players and the "Music" group.
     void Build();
@@ -64,8 +65,7 @@ private:
     Target CurrentTarget() const;
     static inline MusicPlayer* s_current = nullptr;
     static inline bool s_paused = false;
-    const td::MusicBank* bank_ = nullptr;
-    bool preloaded_ = false;
+    td::MusicBank* bank_ = nullptr;
     int front_ = 0;
     int level_ = -1;
     float fade_ = 1; // 0..1: the front player's share of the crossfade

@@ -2,6 +2,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Tween.h"
 #include "engine/ui/UiGroup.h"
+#include "engine/ui/UiSelectable.h"
 #include "framework/PoolableObject.h"
 #include "ui/PopupManager.h"
 #include <vector>
@@ -19,12 +20,23 @@ void PopupBase::CloseAnimated(float duration) {
     td::UiGroup* group = GetComponent<td::UiGroup>();
     if (!group) group = Object().AddComponent<td::UiGroup>();
     group->SetBlocksRaycasts(false);
-    if (PopupManager* pm = PopupManager::Instance()) pm->FadeBackdropWith(this, duration);
+    if (PopupManager* pm = manager_ ? manager_ : PopupManager::Instance())
+        pm->FadeBackdropWith(this, duration);
     td::Tween::StopAll(&Object());
     td::Tween::Scale(&Object(), {0.001f, 0.001f, 0.001f}, duration)
         .SetEase(td::Ease::InBack)
         .SetIgnoreTimeScale()
         .SetOnComplete([this] { Close(0); });
+}
+
+void PopupBase::Back() {
+    if (IsClosing()) return;
+    // A back button that is shown but switched off (a reward on its way) holds the popup.
+    if (backButton && backButton->Object().ActiveInHierarchy()) {
+        if (backButton->IsInteractable()) backButton->onClick.Invoke();
+        return;
+    }
+    CloseAnimated();
 }
 
 void PopupBase::Close(float delay) {

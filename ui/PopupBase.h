@@ -4,8 +4,16 @@
 // destroyed with the window) and destroys the popup.
 #include "engine/core/Event.h"
 #include "framework/VexBehaviour.h"
+#include <cstdint>
+#include <string>
+
+namespace td {
+class UiButton;
+}
 
 namespace CorvidGames::Popup {
+
+class PopupManager;
 
 class PopupBase : public VexBehaviour {
 public:
@@ -22,8 +30,24 @@ public:
     bool IsClosed() const { return closed_; }
     bool IsClosing() const { return closing_ || closed_; }
 
+    // The button the back key (Escape, the phone's back button) presses, through its own
+    // handler, so backing out does what that button does. Unset: the popup shrinks away.
+    td::UiButton* backButton = nullptr;
+    // Backs out of the popup; a popup that must not simply vanish (a reward waiting to be
+    // taken) answers its own way.
+    virtual void Back();
+    // The name --open knows this popup by ("market:roads"); empty for one it does not open.
+    virtual std::string ScreenName() const { return {}; }
+
+    // Set by the manager that shows the popup.
+    PopupManager* Manager() const { return manager_; }
+    std::uint64_t ShowOrder() const { return showOrder_; }
+
 private:
+    friend class PopupManager;
     td::Routine CloseAfter(float delay);
+    PopupManager* manager_ = nullptr;
+    std::uint64_t showOrder_ = 0;
     bool closed_ = false;
     bool closing_ = false;
 };

@@ -1,12 +1,67 @@
 #include "ui/PopupManager.h"
+#include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Tween.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/UiImage.h"
 #include "ui/ButtonPressSoundHandler.h"
 #include "ui/menu/MenuButtons.h"
 #include <algorithm>
 
 namespace CorvidGames::Popup {
+
+namespace {
+std::uint64_t g_nextShowOrder = 0;
+PopupManager* g_main = nullptr;
+
+// Open popups of every layer, bottom first: by canvas, then in the order they were shown.
+std::vector<PopupBase*> Stack() {
+    std::vector<PopupManager*> managers;
+    if (td::Engine::HasCurrent()) td::Engine::Current().FindObjectsOfType(managers);
+    std::vector<std::pair<std::pair<int, std::uint64_t>, PopupBase*>> open;
+    for (PopupManager* pm : managers)
+        for (PopupBase* p : pm->activePopups)
+            if (p && !p->IsDestroyed() && !p->IsClosing())
+                open.push_back({{pm->DrawOrder(), p->ShowOrder()}, p});
+    std::sort(open.begin(), open.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<PopupBase*> out;
+    for (const auto& e : open)
+        out.push_back(e.second);
+    return out;
+}
+} // namespace
+
+PopupManager* PopupManager::Instance() {
+    if (g_main && !g_main->IsDestroyed()) return g_main;
+    g_main = nullptr;
+    return MonoSingleton<PopupManager>::Instance();
+}
+
+void PopupManager::SetMain(PopupManager* manager) {
+    g_main = manager;
+}
+
+void PopupManager::OnDestroy() {
+    if (g_main == this) g_main = nullptr;
+}
+
+int PopupManager::DrawOrder() const {
+    const td::SceneObject* o = parent ? parent : &Object();
+    const td::Canvas* canvas = o->GetComponentInParent<td::Canvas>();
+    return canvas ? canvas->SortOrder() : 0;
+}
+
+PopupBase* PopupManager::Topmost() {
+    std::vector<PopupBase*> stack = Stack();
+    return stack.empty() ? nullptr : stack.back();
+}
+
+std::vector<std::string> PopupManager::OpenScreenNames() {
+    std::vector<std::string> names;
+    for (PopupBase* p : Stack())
+        if (std::string n = p->ScreenName(); !n.empty()) names.push_back(std::move(n));
+    return names;
+}
 
 bool PopupManager::IsOpen(const PopupBase* popup) const {
     return std::find(activePopups.begin(), activePopups.end(), popup) != activePopups.end();
@@ -18,6 +73,8 @@ void PopupManager::Show(PopupBase* popup, float delay) {
     ButtonPressSoundHandler::AddToButtons(&popup->Object());
     ScrollHapticController::AddToScrollViews(&popup->Object());
     activePopups.push_back(popup);
+    popup->manager_ = this;
+    popup->showOrder_ = ++g_nextShowOrder;
     popup->OnClose.Add([this](PopupBase* closing) {
         auto it = std::find(activePopups.begin(), activePopups.end(), closing);
         if (it != activePopups.end()) activePopups.erase(it);

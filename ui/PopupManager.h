@@ -6,6 +6,7 @@
 #include "framework/MonoSingleton.h"
 #include "ui/PopupBackgroundType.h"
 #include "ui/PopupBase.h"
+#include <string>
 #include <vector>
 
 namespace td {
@@ -32,6 +33,19 @@ public:
     void ShowBlur(float duration);
 
     bool IsOpen(const PopupBase* popup) const;
+
+    // The game's own popup layer (the one the menus and the run show their popups on),
+    // whichever other layers (shop, forms, leaderboard) exist beside it.
+    static PopupManager* Instance();
+    static void SetMain(PopupManager* manager);
+
+    // Every screen layer has its manager; these look across all of them.
+    // The popup drawn on top that is not on its way out, or null.
+    static PopupBase* Topmost();
+    // The --open names of the popups open now, from the bottom one up.
+    static std::vector<std::string> OpenScreenNames();
+    // The sort order of the canvas this manager's popups are drawn on.
+    int DrawOrder() const;
     // Called when a popup starts its closing animation: when it is the last one open,
     // the dark backdrop fades out over the same time (a popup opened meanwhile brings it back).
     void FadeBackdropWith(const PopupBase* closing, float duration);
@@ -39,6 +53,7 @@ public:
 protected:
     // Declares its own creation handler: found through Instance only.
     void Awake() override {}
+    void OnDestroy() override;
 
 private:
     td::Routine Opening(PopupBase* popup, float delay);

@@ -14,6 +14,7 @@
 
 using namespace td;
 using namespace CorvidGames::EconomyLook;
+using CorvidGames::Popup::PopupBase;
 using CorvidGames::Popup::PopupManager;
 
 namespace {
@@ -73,19 +74,30 @@ bool PopupPause::OpenInRun() {
     return true;
 }
 
-void PopupPause::ShowSoundState() {
+namespace {
+// Off when the player switched it off, or when the run started silent (--mute).
+bool SoundIsOff() {
     CarUserDataManager* user = CarUserDataManager::Instance();
-    const bool off = user ? user->IsSoundDisabled() : AudioListener::Volume() == 0.0f;
-    if (soundLabel) soundLabel->SetTextId(off ? "pause.sound_off" : "pause.sound_on");
+    return (user ? user->IsSoundDisabled() : AudioListener::Volume() == 0.0f) || AudioListener::Silenced();
+}
+} // namespace
+
+void PopupPause::ShowSoundState() {
+    if (soundLabel) soundLabel->SetTextId(SoundIsOff() ? "pause.sound_off" : "pause.sound_on");
 }
 
 void PopupPause::ToggleSound() {
     CarUserDataManager* user = CarUserDataManager::Instance();
-    const bool off = !(user ? user->IsSoundDisabled() : AudioListener::Volume() == 0.0f);
+    const bool off = !SoundIsOff();
+    if (!off) AudioListener::EndSilence();
     if (user) user->SetIsSoundDisabled(off);
     AudioListener::SetVolume(off ? 0.0f : 1.0f);
     SoundManager::PlaySound(AudioTypes::Switch);
     ShowSoundState();
+}
+
+void PopupPause::Back() {
+    Resume();
 }
 
 void PopupPause::Resume() {
@@ -121,17 +133,10 @@ void BackKeyHandler::Update() {
     if (!input || !(input->GetKeyDown(Key::Escape) || input->GetKeyDown(Key::Back))) return;
     if (auto* ad = Engine::Current().FindObjectOfType<AdNetwork::SponsoredScreen>(); ad && ad->Showing())
         return;
-    PopupManager* pm = PopupManager::Instance();
-    if (pm) {
-        for (auto it = pm->activePopups.rbegin(); it != pm->activePopups.rend(); ++it) {
-            if ((*it)->IsClosing()) continue;
-            if (auto* pause = dynamic_cast<PopupPause*>(*it)) {
-                pause->Resume();
-            } else {
-                (*it)->CloseAnimated();
-            }
-            return;
-        }
+    // Whichever layer shows it (shop, forms, leaderboard or the game's own), the popup on top goes.
+    if (PopupBase* top = PopupManager::Topmost()) {
+        top->Back();
+        return;
     }
     PopupPause::OpenInRun();
 }

@@ -30,6 +30,8 @@ public:
     void ToggleSound();
     void Quit();
     void Close(float delay) override;
+    void Back() override;
+    std::string ScreenName() const override { return "pause"; }
 
 protected:
     void OnDestroy() override;

@@ -5,6 +5,7 @@
 #include "game/GameManager.h"
 #include "platform/Analytics.h"
 #include "platform/RewardedVideoSdk.h"
+#include "progress/ActionSave.h"
 #include "progress/Currency.h"
 #include "services/AdsManager.h"
 #include "services/MainThreadExecuter.h"
@@ -127,17 +128,23 @@ td::Routine RubyBonusButton::RemoveLater(Placement p, std::uint32_t generation) 
 void RubyBonusButton::OnRewardedVideoClosed() {
     if (!isRewarded) return;
     isRewarded = false;
-    const int amount = RoadFactory::LevelModeOn ? reward : BonusRubyButtonIncrease;
+    // In level mode a button pays its own reward; one that has none (the shop's) pays the
+    // standard bonus it shows, never nothing.
+    const int amount = RoadFactory::LevelModeOn && reward > 0 ? reward : BonusRubyButtonIncrease;
     GameManager* gm = GameManager::Instance();
-    if (gm && gm->CurrencyPanel) {
-        gm->CurrencyPanel->AddValueWithAnimation(&Object(), amount, true);
-    } else if (gm) {
-        gm->IncreaseCurrency(amount);
-    }
+    // The coins and what the reward's listeners store (the market's count of bonus videos, the
+    // level reward it doubles) are one transaction.
+    const bool saved = CorvidGames::SaveAction([&] {
+        if (gm && gm->CurrencyPanel)
+            gm->CurrencyPanel->AddValueWithAnimation(&Object(), amount, true);
+        else if (gm)
+            gm->IncreaseCurrency(amount);
+        OnRewardCollected.Invoke();
+    });
+    if (!saved) return;
     paidTotal_ += amount;
     CorvidGames::MainThreadExecuter::ExecuteOnMainThread.Enqueue(
         [] { SoundManager::PlaySound(AudioTypes::CoinReward); });
-    OnRewardCollected.Invoke();
 }
 
 void RubyBonusButton::RubyBonusScaleOut() {

@@ -19,7 +19,8 @@ bool CheckShape(std::string_view name, std::size_t samples, int channels, int sa
 
 AudioClip::AudioClip(AudioClip&& o) noexcept
     : name_(std::move(o.name_)), format_(o.format_), channels_(o.channels_), sampleRate_(o.sampleRate_),
-      frames_(o.frames_), floats_(std::move(o.floats_)), ints_(std::move(o.ints_)), cache_(o.cache_) {
+      frames_(o.frames_), floats_(std::move(o.floats_)), ints_(std::move(o.ints_)), cache_(o.cache_),
+      peak_(o.peak_) {
     o.channels_ = o.sampleRate_ = 0;
     o.frames_ = 0;
     o.cache_ = {};
@@ -35,6 +36,7 @@ AudioClip& AudioClip::operator=(AudioClip&& o) noexcept {
         floats_ = std::move(o.floats_);
         ints_ = std::move(o.ints_);
         cache_ = o.cache_;
+        peak_ = o.peak_;
         o.channels_ = o.sampleRate_ = 0;
         o.frames_ = 0;
         o.cache_ = {};
@@ -75,12 +77,15 @@ float AudioClip::Sample(std::size_t frame, int channel) const {
 }
 
 float AudioClip::Peak() const {
+    // The samples never change after creation: measured once.
+    if (peak_ >= 0) return peak_;
     float peak = 0;
     const std::size_t n = frames_ * channels_;
     for (std::size_t i = 0; i < n; ++i) {
         const float v = std::fabs(format_ == Format::Float32 ? floats_[i] : ints_[i] / 32768.0f);
         if (v > peak) peak = v;
     }
+    peak_ = peak;
     return peak;
 }
 

@@ -62,6 +62,7 @@ private:
     std::vector<float> floats_;
     std::vector<std::int16_t> ints_;
     mutable DeviceCache cache_;
+    mutable float peak_ = -1; // measured on first ask
 };
 
 } // namespace td

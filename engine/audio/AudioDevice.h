@@ -3,6 +3,7 @@
 // play one clip. The SDL_mixer device makes sound; the null device only keeps
 // time, so that headless runs and tests see clips end when they would.
 #include <memory>
+#include <string>
 
 namespace td {
 
@@ -36,10 +37,19 @@ public:
     // Devices without a clock of their own move on by this much (real seconds).
     virtual bool NeedsAdvance() const { return false; }
     virtual void Advance(double /*seconds*/) {}
+
+    // Completes a file the output is written to (--audio-out); false when writing it failed.
+    virtual bool FinishOutput() { return true; }
 };
 
 // Opens the requested backend. Sdl never fails: when no sound device opens it
 // retries with SDL's dummy driver and then answers a null device, logging one line.
-std::unique_ptr<AudioDevice> OpenAudioDevice(AudioBackend backend, int channels, int sampleRate = 44100);
+//
+// With outFile the mixed output is also written there as a 16-bit PCM WAV: the sound card's
+// own mix, or, with the null backend (or no sound card), a software mix in place of the null
+// device. When that file cannot be created, outError says why (the sound itself still plays).
+std::unique_ptr<AudioDevice> OpenAudioDevice(AudioBackend backend, int channels, int sampleRate = 44100,
+                                             const std::string& outFile = {},
+                                             std::string* outError = nullptr);
 
 } // namespace td

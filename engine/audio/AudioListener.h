@@ -7,6 +7,10 @@ class AudioListener {
 public:
     static float Volume();
     static void SetVolume(float v);
+    // A run started silent (--mute) stays silent whatever the volume, until the player turns the
+    // sound on; the sound switches show it as off.
+    static bool Silenced();
+    static void EndSilence();
 };
 
 } // namespace td

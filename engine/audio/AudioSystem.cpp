@@ -8,8 +8,21 @@
 
 namespace td {
 
-AudioSystem::AudioSystem(const AudioSystemOptions& options)
-    : AudioSystem(OpenAudioDevice(options.backend, options.channels, options.sampleRate), options.muted) {}
+namespace {
+std::pair<std::unique_ptr<AudioDevice>, std::string> OpenFor(const AudioSystemOptions& o) {
+    std::string problem;
+    std::unique_ptr<AudioDevice> d =
+        OpenAudioDevice(o.backend, o.channels, o.sampleRate, o.outFile, &problem);
+    return {std::move(d), std::move(problem)};
+}
+} // namespace
+
+AudioSystem::AudioSystem(const AudioSystemOptions& options) : AudioSystem(OpenFor(options), options.muted) {}
+
+AudioSystem::AudioSystem(std::pair<std::unique_ptr<AudioDevice>, std::string> opened, bool muted)
+    : AudioSystem(std::move(opened.first), muted) {
+    outputProblem_ = std::move(opened.second);
+}
 
 AudioSystem::AudioSystem(std::unique_ptr<AudioDevice> device, bool muted)
     : device_(std::move(device)), muted_(muted) {
@@ -84,6 +97,14 @@ void AudioSystem::BeforeFrame() {
 }
 
 void AudioSystem::AfterLateUpdate() {
+    // Down at once, back up smoothly, so a burst of sound does not make the mix pump.
+    const float target = HeadroomGain(0);
+    if (target < mixGain_)
+        mixGain_ = target;
+    else if (target - mixGain_ < 0.005f)
+        mixGain_ = target;
+    else
+        mixGain_ += (target - mixGain_) * std::min(1.0f, Time::unscaledDeltaTime() * kMixRecoveryPerSecond);
     ApplyVolumes();
 }
 
@@ -92,10 +113,52 @@ bool AudioSystem::Owns(const AudioSource& src) const {
            channels_[src.channel_].owner == &src && channels_[src.channel_].ticket == src.ticket_;
 }
 
+int AudioSystem::OldestVoiceOf(const AudioClip* clip, int& count) const {
+    int oldest = -1;
+    count = 0;
+    for (std::size_t i = 0; i < channels_.size(); ++i) {
+        const Channel& c = channels_[i];
+        if (!c.owner || c.owner->clip_ != clip || !device_->IsPlaying(static_cast<int>(i))) continue;
+        ++count;
+        if (oldest < 0 || c.startOrder < channels_[oldest].startOrder) oldest = static_cast<int>(i);
+    }
+    return oldest;
+}
+
+float AudioSystem::HeadroomGain(float extra) const {
+    float sum = extra;
+    for (std::size_t i = 0; i < channels_.size(); ++i) {
+        const Channel& c = channels_[i];
+        if (c.owner && c.owner->clip_ && device_->IsPlaying(static_cast<int>(i)))
+            sum += c.owner->clip_->Peak() * UnlimitedVolume(*c.owner);
+    }
+    return sum > kMixCeiling ? kMixCeiling / sum : 1.0f;
+}
+
 bool AudioSystem::StartSource(AudioSource& src) {
-    int ch = Owns(src) ? src.channel_ : TakeChannel();
+    int ch = -1;
+    if (Owns(src)) {
+        ch = src.channel_;
+    } else {
+        int copies = 0;
+        const int oldest = OldestVoiceOf(src.clip_, copies);
+        if (copies >= kMaxVoicesPerClip) {
+            // The newest copy of a sound matters most: it takes the oldest copy's place.
+            device_->Stop(oldest);
+            Release(oldest);
+            ch = oldest;
+        } else {
+            ch = TakeChannel();
+        }
+    }
     Channel& c = channels_[ch];
     if (c.owner && c.owner != &src) c.owner->channel_ = -1;
+    if (c.owner == &src) {
+        // Restarting: the old play no longer counts towards the mix.
+        device_->Stop(ch);
+    }
+    // Turned down at once when this sound would take the mix past the ceiling.
+    mixGain_ = std::min(mixGain_, HeadroomGain(src.clip_ ? src.clip_->Peak() * UnlimitedVolume(src) : 0.0f));
     const float volume = EffectiveVolume(src);
     if (!device_->Play(ch, *src.clip_, src.loop_, volume)) {
         Release(ch);
@@ -110,6 +173,7 @@ bool AudioSystem::StartSource(AudioSource& src) {
     c.loop = src.loop_;
     src.channel_ = ch;
     src.ticket_ = c.ticket;
+    ApplyVolumes();
     return true;
 }
 
@@ -123,10 +187,14 @@ bool AudioSystem::IsSourcePlaying(const AudioSource& src) const {
     return Owns(src) && device_->IsPlaying(src.channel_);
 }
 
-float AudioSystem::EffectiveVolume(const AudioSource& src) const {
+float AudioSystem::UnlimitedVolume(const AudioSource& src) const {
     if (muted_) return 0;
     const float group = src.group_ ? src.group_->EffectiveVolume() : 1.0f;
     return src.volume_ * group * listenerVolume_;
+}
+
+float AudioSystem::EffectiveVolume(const AudioSource& src) const {
+    return UnlimitedVolume(src) * mixGain_;
 }
 
 int AudioSystem::TakeChannel() {
@@ -188,6 +256,15 @@ float AudioListener::Volume() {
 
 void AudioListener::SetVolume(float v) {
     if (AudioSystem* a = CurrentAudio()) a->SetListenerVolume(v);
+}
+
+bool AudioListener::Silenced() {
+    AudioSystem* a = CurrentAudio();
+    return a && a->IsMuted();
+}
+
+void AudioListener::EndSilence() {
+    if (AudioSystem* a = CurrentAudio()) a->SetMuted(false);
 }
 
 } // namespace td

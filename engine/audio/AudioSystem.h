@@ -17,7 +17,9 @@
 #include "engine/core/Engine.h"
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace td {
@@ -31,10 +33,21 @@ struct AudioSystemOptions {
     int sampleRate = 44100;
     // Starts silent (--mute): everything plays at volume 0 whatever the listener volume.
     bool muted = false;
+    // Also writes the mixed output to this WAV file (see OpenAudioDevice).
+    std::string outFile = {};
 };
 
 class AudioSystem : public EngineSystem {
 public:
+    // A burst of one sound (coins pouring in) keeps at most this many copies playing: the
+    // next one takes over the oldest copy's channel.
+    static constexpr int kMaxVoicesPerClip = 3;
+    // The loudest the sum of what plays may get (the clips' peaks times their volumes); above
+    // it every channel is turned down alike, so the mix never reaches full scale and clips.
+    static constexpr float kMixCeiling = 0.9f;
+    // How fast the mix comes back up once the burst is over (a fraction per second).
+    static constexpr float kMixRecoveryPerSecond = 4.0f;
+
     explicit AudioSystem(const AudioSystemOptions& options = {});
     // Takes a ready device (tests pass a NullAudioDevice they keep a pointer to).
     explicit AudioSystem(std::unique_ptr<AudioDevice> device, bool muted = false);
@@ -43,6 +56,10 @@ public:
     AudioSystem& operator=(const AudioSystem&) = delete;
 
     AudioDevice& Device() const { return *device_; }
+    // Why the output file asked for could not be created; empty when it was (or none was asked).
+    const std::string& OutputProblem() const { return outputProblem_; }
+    // Completes the output file; false when writing it failed.
+    bool FinishOutput() { return device_->FinishOutput(); }
     const char* BackendName() const { return device_->Name(); }
     int ChannelCount() const { return static_cast<int>(channels_.size()); }
 
@@ -50,7 +67,7 @@ public:
     // The master volume, 0..1 (the game's sound switch).
     float ListenerVolume() const { return listenerVolume_; }
     void SetListenerVolume(float v);
-    // A mute above the listener volume, so the game's own sound switch cannot undo --mute.
+    // A mute above the listener volume (--mute): only the player's sound switch lifts it.
     bool IsMuted() const { return muted_; }
     void SetMuted(bool on);
 
@@ -76,11 +93,14 @@ public:
     bool Preload(const AudioClip& clip);
     // Channels lent to a source whose clip still plays.
     int BusyChannelCount() const;
+    // The turn-down applied to every channel to keep the mix under full scale (1: none).
+    float MixGain() const { return mixGain_; }
 
     void BeforeFrame() override;
     void AfterLateUpdate() override;
 
 private:
+    AudioSystem(std::pair<std::unique_ptr<AudioDevice>, std::string> opened, bool muted);
     friend class AudioSource;
     struct Channel {
         AudioSource* owner = nullptr;
@@ -94,6 +114,10 @@ private:
     void StopSource(AudioSource& src);
     bool IsSourcePlaying(const AudioSource& src) const;
     float EffectiveVolume(const AudioSource& src) const;
+    float UnlimitedVolume(const AudioSource& src) const;
+    // The gain that keeps the summed peaks (plus `extra`) at or under the ceiling.
+    float HeadroomGain(float extra) const;
+    int OldestVoiceOf(const AudioClip* clip, int& count) const;
     bool Owns(const AudioSource& src) const;
     int TakeChannel();
     void Release(int channel);
@@ -101,9 +125,11 @@ private:
     void ApplyVolumes();
 
     std::unique_ptr<AudioDevice> device_;
+    std::string outputProblem_;
     std::vector<Channel> channels_;
     std::vector<std::unique_ptr<AudioMixerGroup>> groups_;
     float listenerVolume_ = 1;
+    float mixGain_ = 1;
     bool muted_ = false;
     bool appPaused_ = false;
     bool advanceWithTime_ = true;

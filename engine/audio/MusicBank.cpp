@@ -1,11 +1,11 @@
 #include "engine/audio/MusicBank.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/audio/Synth.h"
 #include "engine/core/Log.h"
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -79,12 +79,19 @@ float MusicBank::RenderSeconds(const MusicStyle& style) {
 }
 
 AudioClip MusicBank::Synthesize(const MusicStyle& style, const char* name, int sampleRate) {
-    const float seconds = RenderSeconds(style);
-    Buffer b(sampleRate, seconds);
-    Buffer pad(sampleRate, seconds);
-    Buffer arpeggio(sampleRate, seconds);
-    RenderInto(style, b, pad, arpeggio);
-    return b.ToClip(name);
+    std::vector<std::int16_t> samples;
+    {
+        const float seconds = RenderSeconds(style);
+        Buffer b(sampleRate, seconds);
+        Buffer pad(sampleRate, seconds);
+        Buffer arpeggio(sampleRate, seconds);
+        RenderInto(style, b, pad, arpeggio);
+        samples.resize(b.Size());
+        const float* d = b.Data();
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<std::int16_t>(std::lround(std::clamp(d[i], -1.0f, 1.0f) * 32767.0f));
+    }
+    return AudioClip::FromInt16(name, std::move(samples), 1, sampleRate);
 }
 
 void MusicBank::RenderInto(const MusicStyle& style, Buffer& b, Buffer& pad, Buffer& arpeggio) {
@@ -183,105 +190,149 @@ void MusicBank::RenderInto(const MusicStyle& style, Buffer& b, Buffer& pad, Buff
     Normalize(b, kMusicPeak);
 }
 
-void MusicBank::Build(int sampleRate) {
-    Prepare(sampleRate);
-    Render();
-}
+// The loops and who is making them. `ready` is read without the lock: a loop is written
+// before its flag is set and never changed afterwards.
+struct MusicBank::State {
+    enum : int { kNone, kAsked, kMaking, kReady };
+    struct Slot {
+        AudioClip clip;
+        std::atomic<int> stage{kNone};
+    };
+    Slot slots[kLoopCount];
+    std::mutex mutex;
+    std::condition_variable wake, made;
+    std::thread worker;
+    bool stopping = false;
+    int sampleRate = 44100;
+};
 
-void MusicBank::Prepare(int sampleRate) {
-    loops_.clear();
-    loops_.reserve(kLoopCount);
-    pending_.clear();
-    pending_.reserve(kLoopCount + 2);
-    float longest = 0;
-    for (int i = 0; i < kLoopCount; ++i) {
-        pending_.emplace_back(sampleRate, RenderSeconds(Style(i)));
-        longest = std::max(longest, RenderSeconds(Style(i)));
+MusicBank::MusicBank() : state_(std::make_unique<State>()) {}
+
+MusicBank::~MusicBank() {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->stopping = true;
     }
-    pending_.emplace_back(sampleRate, longest);
-    pending_.emplace_back(sampleRate, longest);
+    state_->wake.notify_all();
+    if (state_->worker.joinable()) state_->worker.join();
 }
 
-void MusicBank::Render() {
-    if (pending_.size() != kLoopCount + 2) return;
-    const auto t0 = std::chrono::steady_clock::now();
-    Buffer& pad = pending_[kLoopCount];
-    Buffer& arpeggio = pending_[kLoopCount + 1];
+int MusicBank::Wrap(int index) {
+    return ((index % kLoopCount) + kLoopCount) % kLoopCount;
+}
+
+void MusicBank::SetSampleRate(int sampleRate) {
+    std::lock_guard lock(state_->mutex);
+    state_->sampleRate = sampleRate;
+}
+
+bool MusicBank::ServeOne() {
+    State& s = *state_;
+    int index = -1, rate = 0;
+    {
+        std::lock_guard lock(s.mutex);
+        for (int i = 0; i < kLoopCount && index < 0; ++i)
+            if (s.slots[i].stage.load(std::memory_order_relaxed) == State::kAsked) index = i;
+        if (index < 0) return false;
+        s.slots[index].stage.store(State::kMaking, std::memory_order_relaxed);
+        rate = s.sampleRate;
+    }
     char name[16];
-    for (int i = 0; i < kLoopCount; ++i) {
-        RenderInto(Style(i), pending_[static_cast<std::size_t>(i)], pad, arpeggio);
-        std::snprintf(name, sizeof name, "Music%d", i + 1); // short enough to need no heap
-        loops_.push_back(pending_[static_cast<std::size_t>(i)].ToClip(name));
+    std::snprintf(name, sizeof name, "Music%d", index + 1); // short enough to need no heap
+    const auto t0 = std::chrono::steady_clock::now();
+    AudioClip clip = Synthesize(Style(index), name, rate);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    {
+        std::lock_guard lock(s.mutex);
+        s.slots[index].clip = std::move(clip);
+        s.slots[index].stage.store(State::kReady, std::memory_order_release);
     }
-    buildMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    s.made.notify_all();
+    char line[80];
+    std::snprintf(line, sizeof line, "MusicBank: loop %d synthesized in %.1f ms", index + 1, ms);
+    Log::Info(line);
+    return true;
 }
 
-void MusicBank::LogBuild() const {
-    char line[96];
-    std::snprintf(line, sizeof line, "MusicBank: %d loops synthesized in %.1f ms", Count(), buildMs_);
-    Log::Info(line);
+void MusicBank::Build(int sampleRate) {
+    SetSampleRate(sampleRate);
+    for (int i = 0; i < kLoopCount; ++i)
+        WaitFor(i);
+}
+
+void MusicBank::Request(int index) {
+    State& s = *state_;
+    State::Slot& slot = s.slots[Wrap(index)];
+    if (slot.stage.load(std::memory_order_acquire) != State::kNone) return;
+    bool serveHere = false;
+    {
+        std::lock_guard lock(s.mutex);
+        if (slot.stage.load(std::memory_order_relaxed) != State::kNone) return;
+        slot.stage.store(State::kAsked, std::memory_order_relaxed);
+#ifdef __EMSCRIPTEN__
+        serveHere = true; // no threads in a browser
+#endif
+    }
+    if (serveHere)
+        ServeOne();
+    else
+        s.wake.notify_one();
+}
+
+void MusicBank::StartWorker() {
+#ifndef __EMSCRIPTEN__
+    State& s = *state_;
+    std::lock_guard lock(s.mutex);
+    if (s.worker.joinable()) return;
+    s.worker = std::thread([this, &s] {
+        for (;;) {
+            if (ServeOne()) continue;
+            std::unique_lock lock(s.mutex);
+            s.wake.wait(lock, [&s] {
+                if (s.stopping) return true;
+                for (const State::Slot& slot : s.slots)
+                    if (slot.stage.load(std::memory_order_relaxed) == State::kAsked) return true;
+                return false;
+            });
+            if (s.stopping) return;
+        }
+    });
+#endif
+}
+
+const AudioClip& MusicBank::WaitFor(int index) {
+    State& s = *state_;
+    State::Slot& slot = s.slots[Wrap(index)];
+    Request(index);
+    bool worker = false;
+    {
+        std::lock_guard lock(s.mutex);
+        worker = s.worker.joinable();
+    }
+    if (!worker)
+        while (slot.stage.load(std::memory_order_acquire) != State::kReady && ServeOne()) {
+        }
+    std::unique_lock lock(s.mutex);
+    s.made.wait(lock, [&slot] { return slot.stage.load(std::memory_order_acquire) == State::kReady; });
+    return slot.clip;
 }
 
 const AudioClip* MusicBank::Loop(int index) const {
-    if (loops_.empty()) return nullptr;
-    const int n = static_cast<int>(loops_.size());
-    return &loops_[static_cast<std::size_t>(((index % n) + n) % n)];
+    const State::Slot& slot = state_->slots[Wrap(index)];
+    return slot.stage.load(std::memory_order_acquire) == State::kReady ? &slot.clip : nullptr;
 }
 
-void MusicBank::Preload(AudioSystem& audio) const {
-    for (const AudioClip& c : loops_)
-        audio.Preload(c);
+int MusicBank::Count() const {
+    int n = 0;
+    for (const State::Slot& slot : state_->slots)
+        n += slot.stage.load(std::memory_order_acquire) == State::kReady ? 1 : 0;
+    return n;
 }
 
-namespace {
-// The shared bank and its worker; the worker is joined before the bank goes away.
-struct SharedMusic {
-    MusicBank bank;
-    std::mutex mutex; // guards starting the worker and building
-    std::thread worker;
-    std::atomic<bool> ready{false};
-    ~SharedMusic() {
-        if (worker.joinable()) worker.join();
-    }
-};
-SharedMusic& TheShared() {
-    static SharedMusic s;
-    return s;
-}
-} // namespace
-
-const MusicBank& MusicBank::Shared() {
-    SharedMusic& s = TheShared();
-    std::lock_guard lock(s.mutex);
-    if (s.worker.joinable()) s.worker.join();
-    if (!s.ready.load(std::memory_order_acquire)) {
-        s.bank.Build();
-        s.bank.LogBuild();
-        s.ready.store(true, std::memory_order_release);
-    }
-    return s.bank;
-}
-
-void MusicBank::BuildSharedInBackground(int sampleRate) {
-    SharedMusic& s = TheShared();
-    std::lock_guard lock(s.mutex);
-    if (s.ready.load(std::memory_order_acquire) || s.worker.joinable()) return;
-    s.bank.Prepare(sampleRate); // every buffer made here; the worker allocates nothing while frames run
-#ifdef __EMSCRIPTEN__
-    // No threads in a browser: rendered here, before the first frame.
-    s.bank.Render();
-    s.ready.store(true, std::memory_order_release);
-    return;
-#endif
-    s.worker = std::thread([&s] {
-        s.bank.Render();
-        s.ready.store(true, std::memory_order_release);
-    });
-}
-
-const MusicBank* MusicBank::SharedIfReady() {
-    SharedMusic& s = TheShared();
-    return s.ready.load(std::memory_order_acquire) ? &s.bank : nullptr;
+MusicBank& MusicBank::Shared() {
+    static MusicBank bank;
+    return bank;
 }
 
 } // namespace td

@@ -3,11 +3,13 @@
 // same voices as the effects (bass, pad, drums and, higher up, an arpeggio).
 // Each loop is a whole number of bars whose tails are folded back into its
 // start, so it repeats without a seam. The tempo rises level by level, as the
-// levels follow the difficulty. Deterministic, built once, outside the frame.
+// levels follow the difficulty. Deterministic. A loop is made when the music first
+// wants it (the current level's first), on a worker thread, as 16-bit samples; the
+// synthesis scratch is freed as soon as the loop is made.
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/Synth.h"
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace td {
 
@@ -26,42 +28,47 @@ class MusicBank {
 public:
     static constexpr int kLoopCount = 8;
 
+    MusicBank();
+    ~MusicBank();
+    MusicBank(const MusicBank&) = delete;
+    MusicBank& operator=(const MusicBank&) = delete;
+
     // The style of loop `index` (0 = the calmest); clamped into range.
     static MusicStyle Style(int index);
+    // One loop as 16-bit samples (what the mixer plays); the float scratch is freed on return.
     static AudioClip Synthesize(const MusicStyle& style, const char* name, int sampleRate = 44100);
     // The seconds of buffer a loop of this style renders into (the loop and its tail).
     static float RenderSeconds(const MusicStyle& style);
 
-    // Synthesizes every loop (replacing earlier ones); logs nothing.
+    // The rate later loops are synthesized at; loops already made stay as they are.
+    void SetSampleRate(int sampleRate);
+    // Synthesizes every loop not made yet, on this thread (tools, tests).
     void Build(int sampleRate = 44100);
-    // Build in two steps, so that a worker thread allocates nothing: Prepare makes
-    // every buffer (on the main thread), Render fills them and turns them into loops.
-    void Prepare(int sampleRate = 44100);
-    void Render();
-    // One log line with the time the last Build took (on the main thread).
-    void LogBuild() const;
-    bool IsBuilt() const { return !loops_.empty(); }
-    // Level `index`, wrapping round past the last loop; null before Build.
+    // Asks for loop `index` (wrapping round like Loop): the worker synthesizes it if it is not
+    // there or asked for already. Cheap, any thread.
+    void Request(int index);
+    // Starts the worker that serves the requests, once; requests made before it wait for it.
+    // Without threads (a browser) every request is served at once on the asking thread.
+    void StartWorker();
+    // Blocks until loop `index` is there, synthesizing it here when no worker runs.
+    const AudioClip& WaitFor(int index);
+    // Level `index`, wrapping round past the last loop; null until that loop is synthesized.
     const AudioClip* Loop(int index) const;
-    int Count() const { return static_cast<int>(loops_.size()); }
-    double BuildMilliseconds() const { return buildMs_; }
-    void Preload(AudioSystem& audio) const;
+    // Loops synthesized so far.
+    int Count() const;
+    bool IsBuilt() const { return Count() == kLoopCount; }
 
-    // One bank for the whole app. Shared() builds it on first use (or waits for the
-    // background build); BuildSharedInBackground() starts building it on a worker
-    // thread so that start-up does not wait, and SharedIfReady() is null until it is done.
-    static const MusicBank& Shared();
-    // `sampleRate`: a silent device needs only the loops' lengths (SoundBank::kTimingSampleRate).
-    static void BuildSharedInBackground(int sampleRate = 44100);
-    static const MusicBank* SharedIfReady();
+    // One bank for the whole app, filled as the music asks for its loops.
+    static MusicBank& Shared();
 
 private:
-    // Fills `out` (sized by RenderSeconds) with the loop; pad and arpeggio are scratch of at least that size.
+    struct State;
+    static int Wrap(int index);
     static void RenderInto(const MusicStyle& style, synth::Buffer& out, synth::Buffer& pad,
                            synth::Buffer& arpeggio);
-    std::vector<AudioClip> loops_;
-    std::vector<synth::Buffer> pending_; // Prepare's buffers, one per loop, then the two scratch ones
-    double buildMs_ = 0;
+    // Takes one asked-for loop and synthesizes it; false when none is waiting.
+    bool ServeOne();
+    std::unique_ptr<State> state_;
 };
 
 } // namespace td

@@ -2,6 +2,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/NullAudioDevice.h"
 #include "engine/audio/Wav.h"
+#include "engine/audio/WavFileDevice.h"
 #include "engine/core/Log.h"
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -75,7 +76,35 @@ std::unique_ptr<SdlMixerDevice> SdlMixerDevice::Open(int channels, int sampleRat
     return dev;
 }
 
+bool SdlMixerDevice::StartCapture(const std::string& path, std::string& error) {
+    int freq = 0, chans = 0;
+    Uint16 format = 0;
+    if (!Mix_QuerySpec(&freq, &format, &chans) || format != AUDIO_S16SYS || chans != 2) {
+        error = "the sound output is not 16-bit stereo, it cannot be written to " + path;
+        return false;
+    }
+    if (!capture_.Open(path, chans, freq, error)) return false;
+    capturing_ = true;
+    // Runs on the sound thread with the final mix of each buffer.
+    Mix_SetPostMix(
+        [](void* self, Uint8* stream, int len) {
+            auto* w = static_cast<WavStreamWriter*>(self);
+            w->Append(reinterpret_cast<const std::int16_t*>(stream),
+                      static_cast<std::size_t>(len) / (sizeof(std::int16_t) * 2));
+        },
+        &capture_);
+    return true;
+}
+
+bool SdlMixerDevice::FinishCapture() {
+    if (!capturing_) return true;
+    Mix_SetPostMix(nullptr, nullptr);
+    capturing_ = false;
+    return capture_.Close();
+}
+
 SdlMixerDevice::~SdlMixerDevice() {
+    FinishCapture();
     Mix_HaltChannel(-1);
     for (Mix_Chunk* c : chunks_)
         Mix_FreeChunk(c);
@@ -132,16 +161,28 @@ void SdlMixerDevice::Resume(int channel) {
     if (Valid(channel)) Mix_Resume(channel);
 }
 
-std::unique_ptr<AudioDevice> OpenAudioDevice(AudioBackend backend, int channels, int sampleRate) {
-    if (backend == AudioBackend::Null) return std::make_unique<NullAudioDevice>(channels);
+std::unique_ptr<AudioDevice> OpenAudioDevice(AudioBackend backend, int channels, int sampleRate,
+                                             const std::string& outFile, std::string* outError) {
+    auto silent = [&]() -> std::unique_ptr<AudioDevice> {
+        if (outFile.empty()) return std::make_unique<NullAudioDevice>(channels);
+        std::string fileError;
+        if (auto wav = WavFileDevice::Open(outFile, channels, sampleRate, fileError)) return wav;
+        if (outError) *outError = fileError;
+        return std::make_unique<NullAudioDevice>(channels);
+    };
+    if (backend == AudioBackend::Null) return silent();
     std::string error;
     std::unique_ptr<SdlMixerDevice> dev = SdlMixerDevice::Open(channels, sampleRate, error);
     if (!dev) {
         Log::Warning("Audio: no sound output (" + error + "); running silent on the null device");
-        return std::make_unique<NullAudioDevice>(channels);
+        return silent();
     }
     if (dev->UsedFallback())
         Log::Warning("Audio: no sound device (" + error + "); running silent on SDL's dummy driver");
+    if (!outFile.empty()) {
+        std::string fileError;
+        if (!dev->StartCapture(outFile, fileError) && outError) *outError = fileError;
+    }
     return dev;
 }
 

@@ -2,6 +2,7 @@
 // Sound through SDL_mixer: one mixer channel per device channel, clips handed
 // over as in-memory WAVs so that the mixer converts them to its own format.
 #include "engine/audio/AudioDevice.h"
+#include "engine/audio/Wav.h"
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,6 +32,13 @@ public:
     void Pause(int channel) override;
     void Resume(int channel) override;
 
+    // Also writes the mixed output, as played, to a 16-bit PCM WAV file; false with a reason
+    // when the file cannot be created.
+    bool StartCapture(const std::string& path, std::string& error);
+    // Completes the captured file; false when a write failed.
+    bool FinishCapture();
+    bool FinishOutput() override { return FinishCapture(); }
+
     // True when the real driver failed and the dummy driver stands in.
     bool UsedFallback() const { return fallback_; }
     int OutputRate() const { return outputRate_; }
@@ -49,6 +57,8 @@ private:
     // never leaves the mixer holding freed memory.
     std::vector<Mix_Chunk*> chunks_;
     std::vector<std::uint8_t> wav_;
+    WavStreamWriter capture_;
+    bool capturing_ = false;
 };
 
 } // namespace td

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace td {
 
@@ -80,6 +81,96 @@ bool SaveWav(const AudioClip& clip, const std::string& path) {
         return false;
     }
     return true;
+}
+
+namespace {
+void Le16(std::uint8_t* at, std::uint32_t v) {
+    at[0] = static_cast<std::uint8_t>(v & 0xff);
+    at[1] = static_cast<std::uint8_t>((v >> 8) & 0xff);
+}
+void Le32(std::uint8_t* at, std::uint32_t v) {
+    Le16(at, v & 0xffff);
+    Le16(at + 2, v >> 16);
+}
+} // namespace
+
+bool WavStreamWriter::Open(const std::string& path, int channels, int sampleRate, std::string& error) {
+    Close();
+    failed_ = false;
+    frames_ = sinceSizes_ = 0;
+    if (channels < 1 || channels > 2 || sampleRate <= 0) {
+        error = "unusable sound format for " + path;
+        return false;
+    }
+    file_ = std::fopen(path.c_str(), "wb");
+    if (!file_) {
+        error = "cannot write the sound file " + path;
+        return false;
+    }
+    path_ = path;
+    channels_ = channels;
+    rate_ = sampleRate;
+    std::uint8_t h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+    Le32(h + 16, 16);
+    Le16(h + 20, 1); // integer PCM
+    Le16(h + 22, static_cast<std::uint32_t>(channels));
+    Le32(h + 24, static_cast<std::uint32_t>(sampleRate));
+    Le32(h + 28, static_cast<std::uint32_t>(sampleRate * channels * 2));
+    Le16(h + 32, static_cast<std::uint32_t>(channels * 2));
+    Le16(h + 34, 16);
+    std::memcpy(h + 36, "data", 4);
+    Le32(h + 4, 36);
+    if (std::fwrite(h, 1, sizeof h, file_) != sizeof h) {
+        std::fclose(file_);
+        file_ = nullptr;
+        error = "cannot write the sound file " + path;
+        return false;
+    }
+    return true;
+}
+
+void WavStreamWriter::Append(const std::int16_t* samples, std::size_t frames) {
+    if (!file_ || failed_ || frames == 0) return;
+    // A WAV file holds at most 4 GB of sound (about 6 hours at 44.1 kHz stereo).
+    const std::uint64_t limit = (0xFFFFFFFFull - 36) / (static_cast<std::uint64_t>(channels_) * 2);
+    if (frames_ + frames > limit) frames = static_cast<std::size_t>(limit - frames_);
+    const std::size_t n = frames * static_cast<std::size_t>(channels_);
+    // The file holds little-endian samples, as this machine does.
+    if (std::fwrite(samples, sizeof(std::int16_t), n, file_) != n) {
+        failed_ = true;
+        Log::Error("Audio: writing the sound file " + path_ +
+                   " failed (disk full?); the rest is not recorded");
+        return;
+    }
+    frames_ += frames;
+    sinceSizes_ += frames;
+    if (sinceSizes_ >= static_cast<std::uint64_t>(rate_)) PatchSizes();
+}
+
+void WavStreamWriter::PatchSizes() {
+    sinceSizes_ = 0;
+    const auto data = static_cast<std::uint32_t>(frames_ * static_cast<std::uint64_t>(channels_) * 2);
+    std::uint8_t b[4];
+    const long end = std::ftell(file_);
+    bool ok = end >= 0;
+    Le32(b, 36 + data);
+    ok = ok && std::fseek(file_, 4, SEEK_SET) == 0 && std::fwrite(b, 1, 4, file_) == 4;
+    Le32(b, data);
+    ok = ok && std::fseek(file_, 40, SEEK_SET) == 0 && std::fwrite(b, 1, 4, file_) == 4;
+    ok = ok && std::fseek(file_, end, SEEK_SET) == 0 && std::fflush(file_) == 0;
+    if (!ok && !failed_) {
+        failed_ = true;
+        Log::Error("Audio: writing the sound file " + path_ +
+                   " failed (disk full?); the rest is not recorded");
+    }
+}
+
+bool WavStreamWriter::Close() {
+    if (!file_) return !failed_;
+    PatchSizes();
+    if (std::fclose(file_) != 0) failed_ = true;
+    file_ = nullptr;
+    return !failed_;
 }
 
 } // namespace td

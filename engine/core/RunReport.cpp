@@ -34,10 +34,10 @@ void RunReport::SetString(std::string_view key, std::string_view value) {
     f.texts.assign(1, std::string(value));
 }
 
-void RunReport::SetStrings(std::string_view key, const std::vector<std::string>& values) {
+void RunReport::SetStrings(std::string_view key, std::vector<std::string> values) {
     Field& f = FieldFor(key);
     f.kind = Kind::Texts;
-    f.texts = values;
+    f.texts = std::move(values);
 }
 
 void RunReport::AddInt(std::string_view key, long long delta) {
@@ -70,9 +70,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
         if (c == '"' || c == '\\') {
             out += '\\';
             out += ch;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c < 0x20) {
+        } else if (c < 0x20 || c == 0x7f) {
             std::snprintf(buf, sizeof buf, "\\u%04x", c);
             out += buf;
         } else {

@@ -20,7 +20,7 @@ public:
     void AddInt(std::string_view key, long long delta);
     // A text field and a list of texts (written as JSON strings, UTF-8 kept as it is).
     void SetString(std::string_view key, std::string_view value);
-    void SetStrings(std::string_view key, const std::vector<std::string>& values);
+    void SetStrings(std::string_view key, std::vector<std::string> values);
     std::optional<double> Get(std::string_view key) const;
 
     // Called, in the order added, just before the report is written.

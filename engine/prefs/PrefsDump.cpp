@@ -22,7 +22,14 @@ void writeEscaped(std::ostream& out, const std::string& s) {
             out << "\\r";
             break;
         default:
-            out << c;
+            // Other control bytes (NUL, ESC, DEL) as \xNN: the listing stays readable text.
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned char>(c));
+                out << buf;
+            } else {
+                out << c;
+            }
         }
     }
 }

@@ -15,6 +15,10 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#if defined(__unix__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace td {
 namespace fs = std::filesystem;
@@ -22,6 +26,24 @@ namespace fs = std::filesystem;
 namespace {
 
 Prefs* g_current = nullptr;
+std::uint32_t g_generation = 1;
+Prefs::ProblemListener g_listener;
+std::vector<SaveProblem> g_heldProblems;
+int g_problemCount = 0;
+
+// The fault as the log says it.
+const char* faultWords(SaveFault f) {
+    switch (f) {
+    case SaveFault::DiskFull:
+        return "the disk is full";
+    case SaveFault::ReadOnly:
+        return "it is read-only";
+    case SaveFault::CannotOpen:
+        return "it cannot be opened";
+    default:
+        return "a write failed";
+    }
+}
 
 std::string quoted(const std::string& s) {
     return "\"" + s + "\"";
@@ -41,21 +63,148 @@ std::string damagedName(const std::string& path) {
     return target;
 }
 
-// Renames the file and its companions to `<path>.damaged-<UTC stamp>[-n]`; the new path, or empty.
-std::string moveAside(const std::string& path) {
-    const std::string target = damagedName(path);
+// Flushes a file or a folder (the names in it) to the disk; false when that failed.
+bool syncToDisk(const std::string& path, bool folder) {
+#if defined(__unix__)
+    const int fd = ::open(path.c_str(), O_RDONLY | (folder ? O_DIRECTORY : 0));
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+#else
+    (void)path;
+    (void)folder;
+    return true;
+#endif
+}
+
+std::string folderOf(const std::string& path) {
+    const std::string dir = fs::path(path).parent_path().string();
+    return dir.empty() ? std::string(".") : dir;
+}
+
+// A second name for the file as found (a hard link; a copy where links are not to be had).
+bool keepUnder(const std::string& from, const std::string& to, std::error_code& ec) {
+    ec.clear();
+    fs::create_hard_link(from, to, ec);
+    if (!ec) return true;
+    ec.clear();
+    fs::copy_file(from, to, ec);
+    return !ec;
+}
+
+// Keeps the file and its companions, as found, under `<path>.damaged-<UTC stamp>[-n]` (or
+// `.read-only-`), leaving them where they are too; the name kept, or empty.
+std::string keepAside(const std::string& path, const char* why) {
+    std::string target = damagedName(path);
+    if (std::string_view(why) != "damaged")
+        target.replace(path.size(), std::strlen(".damaged"), std::string(".") + why);
     std::error_code ec;
-    fs::rename(path, target, ec);
-    if (ec) {
-        Log::Error("prefs: cannot move damaged " + quoted(path) + " aside: " + ec.message());
+    if (!keepUnder(path, target, ec)) {
+        Log::Error("prefs: cannot keep the " + std::string(why) + " " + quoted(path) +
+                   " aside: " + ec.message());
         return {};
     }
     for (const char* suffix : kCompanions) {
         std::error_code cec;
-        if (fs::exists(path + suffix, cec)) fs::rename(path + suffix, target + suffix, cec);
-        if (cec) Log::Warning("prefs: cannot move " + quoted(path + suffix) + " aside: " + cec.message());
+        if (fs::exists(path + suffix, cec) && !keepUnder(path + suffix, target + suffix, cec))
+            Log::Warning("prefs: cannot keep " + quoted(path + suffix) + " aside: " + cec.message());
     }
+    syncToDisk(folderOf(path), true);
     return target;
+}
+
+// A rebuilt store is made under the first name, moved to the second once it is complete and
+// on the disk, and renamed over the damaged one from there: a kill at any moment leaves the
+// damaged store (salvaged again at the next start) or the complete new one.
+std::string buildingName(const std::string& path) {
+    return path + ".rebuilding";
+}
+std::string builtName(const std::string& path) {
+    return path + ".rebuilt";
+}
+
+// Puts a complete rebuilt store in the damaged one's place. The damaged file's logs go first:
+// they were kept aside before the rebuilt file was complete, and SQLite would read them into
+// the new store.
+bool putRebuiltInPlace(const std::string& path, std::string& why) {
+    std::error_code ec;
+    for (const char* suffix : kCompanions) {
+        fs::remove(path + suffix, ec);
+        if (ec) {
+            why = "cannot remove " + quoted(path + suffix) + ": " + ec.message();
+            return false;
+        }
+    }
+    fs::rename(builtName(path), path, ec);
+    if (ec) {
+        why = "cannot rename the rebuilt store into place: " + ec.message();
+        return false;
+    }
+    syncToDisk(folderOf(path), true);
+    return true;
+}
+
+// The newest name a damaged store was kept under, for the message.
+std::string newestKept(const std::string& path) {
+    const std::string prefix = fs::path(path).filename().string() + ".damaged-";
+    std::string best;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folderOf(path), ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && name.find("-wal") == std::string::npos &&
+            name.find("-journal") == std::string::npos && name.find("-shm") == std::string::npos &&
+            name > best)
+            best = name;
+    }
+    return best.empty() ? std::string() : (fs::path(folderOf(path)) / best).string();
+}
+
+// A rebuild that a kill interrupted: a complete rebuilt store is put in place, a partial one
+// is dropped (the damaged store is still there and is salvaged again).
+void finishInterruptedRebuild(const std::string& path) {
+    std::error_code ec;
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        fs::remove(buildingName(path) + suffix, ec);
+    if (!fs::exists(builtName(path), ec)) return;
+    std::string why;
+    if (!putRebuiltInPlace(path, why)) {
+        Log::Error("prefs: the rebuilt store " + quoted(builtName(path)) + " could not replace " +
+                   quoted(path) + ": " + why);
+        return;
+    }
+    const std::string kept = newestKept(path);
+    const std::string detail =
+        "prefs: " + quoted(path) +
+        " was being rebuilt from a damaged file when the game stopped; the rebuilt store "
+        "is now in place" +
+        (kept.empty() ? std::string() : " (the damaged file is kept as " + quoted(kept) + ")");
+    Log::Warning(detail);
+    Prefs::ReportProblem({SaveFault::Rebuilt, SaveFaultText(SaveFault::Rebuilt), detail});
+}
+
+// Salvaged rows into a new store that replaces the damaged file; empty, or why not.
+std::string rebuild(const std::string& path, const SalvagedRows& salvaged) {
+    const std::string building = buildingName(path);
+    std::error_code ec;
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        fs::remove(building + suffix, ec);
+    std::string error;
+    if (!SqlitePrefsBackend::WriteFreshFile(building, salvaged, error) || !syncToDisk(building, false)) {
+        for (const char* suffix : {"", "-journal"})
+            fs::remove(building + suffix, ec);
+        return "the values read from it cannot be written to a new store" +
+               (error.empty() ? std::string() : " (" + error + ")");
+    }
+    fs::rename(building, builtName(path), ec);
+    if (ec) {
+        fs::remove(building, ec);
+        return "the new store cannot be named: " + ec.message();
+    }
+    syncToDisk(folderOf(path), true);
+    std::string why;
+    if (!putRebuiltInPlace(path, why)) return why;
+    return {};
 }
 
 // The first bytes of every write-ahead log SQLite writes (its two checksum byte orders).
@@ -239,6 +388,7 @@ std::unique_ptr<Prefs> Prefs::OpenDefault(const std::string& dataDir) {
     auto fallBack = [](const std::string& path, const std::string& why) {
         auto prefs = inMemoryAfterFailure(path, why);
         prefs->openProblem_ = quoted(path) + ": " + why;
+        ReportProblem({SaveFault::CannotOpen, SaveFaultText(SaveFault::CannotOpen), prefs->openProblem_});
         return prefs;
     };
     if (dir.empty())
@@ -251,6 +401,7 @@ std::unique_ptr<Prefs> Prefs::OpenDefault(const std::string& dataDir) {
 }
 
 std::unique_ptr<Prefs> Prefs::OpenFile(const std::string& path) {
+    finishInterruptedRebuild(path);
     keepForeignLog(path);
     // SQLite takes an empty file for a new store; a store that was written is never empty.
     std::error_code ec;
@@ -258,6 +409,13 @@ std::unique_ptr<Prefs> Prefs::OpenFile(const std::string& path) {
     auto opened = SqlitePrefsBackend::Open(path);
     if (opened.status == SqliteOpenStatus::Ok) {
         if (!opened.repaired.empty()) Log::Warning("prefs: " + quoted(path) + ": " + opened.repaired);
+        if (opened.tableMissing && !empty) {
+            const std::string detail = "prefs: " + quoted(path) +
+                                       " holds no table of saved values although it was written before (it "
+                                       "was dropped?); starting from the defaults";
+            Log::Warning(detail);
+            ReportProblem({SaveFault::TableLost, SaveFaultText(SaveFault::TableLost), detail});
+        }
         if (empty)
             Log::Warning(
                 "prefs: " + quoted(path) +
@@ -269,30 +427,34 @@ std::unique_ptr<Prefs> Prefs::OpenFile(const std::string& path) {
     if (opened.status == SqliteOpenStatus::Damaged) {
         const SalvagedRows salvaged = std::move(opened.salvaged);
         const std::string kept = describeKept(salvaged);
-        const std::string aside = moveAside(path);
-        if (aside.empty()) {
-            prefs = inMemoryAfterFailure(path, opened.message + "; " + kept, salvaged.Entries());
-        } else {
+        const bool readOnly = opened.readOnly;
+        const std::string what = readOnly ? "is read-only" : "is damaged (" + opened.message + ")";
+        const std::string aside = keepAside(path, readOnly ? "read-only" : "damaged");
+        std::string failed = aside.empty() ? std::string("it cannot be kept aside") : rebuild(path, salvaged);
+        if (failed.empty()) {
             auto fresh = SqlitePrefsBackend::Open(path);
-            if (fresh.status == SqliteOpenStatus::Ok && !fresh.backend->Restore(salvaged)) {
-                fresh.status = SqliteOpenStatus::Failed;
-                fresh.message = "the values read from the damaged file cannot be written to a fresh one";
-                fresh.backend.reset();
-            }
             if (fresh.status == SqliteOpenStatus::Ok) {
-                Log::Warning("prefs: " + quoted(path) + " is damaged (" + opened.message + "); moved it to " +
-                             quoted(aside) + " and started a fresh store; " + kept);
+                const std::string detail = "prefs: " + quoted(path) + " " + what + "; kept it as " +
+                                           quoted(aside) +
+                                           " and put a new store holding its values in its place; " + kept;
+                Log::Warning(detail);
+                if (!readOnly) ReportProblem({SaveFault::Rebuilt, SaveFaultText(SaveFault::Rebuilt), detail});
                 return std::make_unique<Prefs>(std::move(fresh.backend));
             }
-            problem = fresh.message;
-            prefs = inMemoryAfterFailure(
-                path, fresh.message + " (the damaged file is kept as " + quoted(aside) + "; " + kept + ")",
-                salvaged.Entries());
+            failed = fresh.message;
         }
+        problem = failed;
+        prefs = inMemoryAfterFailure(
+            path,
+            what + " and " + failed +
+                (aside.empty() ? std::string() : " (the file as found is kept as " + quoted(aside) + ")") +
+                "; " + kept,
+            salvaged.Entries());
     } else {
         prefs = inMemoryAfterFailure(path, opened.message);
     }
     prefs->openProblem_ = quoted(path) + ": " + problem;
+    ReportProblem({SaveFault::CannotOpen, SaveFaultText(SaveFault::CannotOpen), prefs->openProblem_});
     return prefs;
 }
 
@@ -347,9 +509,12 @@ bool Prefs::write(std::string_view key, const PrefValue& value) {
         return true;
     }
     if (!backend_->Persistent()) return false;
+    const SaveFault fault = backend_->LastFault();
     if (togetherDepth_ > 0) {
-        // Keep the writes already made in this transaction for the memory copy below.
+        // The whole transaction is rolled back when it ends; nothing of it goes to memory.
+        if (!togetherFailed_) togetherFault_ = fault;
         togetherFailed_ = true;
+        return false;
     }
     // Losing the file mid-session (disk full, folder removed) must not lose the values the
     // game goes on reading: carry on in memory with what the file held.
@@ -358,31 +523,47 @@ bool Prefs::write(std::string_view key, const PrefValue& value) {
     const std::string where = backend_->Location();
     backend_ = std::make_unique<MemoryPrefsBackend>(std::move(entries));
     backend_->Write(key, value);
-    Log::Error("prefs: " + quoted(where) +
-               " can no longer be written; preferences are kept in memory for the rest of this session");
+    const std::string detail = "prefs: " + quoted(where) + " can no longer be written (" + faultWords(fault) +
+                               "); preferences are kept in memory for the rest of this session";
+    Log::Error(detail);
+    lastFault_ = fault;
+    ReportProblem({fault, SaveFaultText(fault), detail});
     return false;
 }
 
 bool Prefs::beginTogether() {
-    if (togetherDepth_++ > 0) return true;
+    if (togetherDepth_++ > 0) return togetherBegan_;
     togetherFailed_ = false;
-    if (backend_->Begin()) return true;
-    Log::Error("prefs: " + quoted(backend_->Location()) +
-               " cannot start a transaction; the next writes are committed one by one");
+    togetherFault_ = SaveFault::None;
+    togetherBegan_ = backend_->Begin();
+    if (togetherBegan_) return true;
+    // Without a transaction the writes could not be kept together: none of them is made.
+    const SaveFault fault = backend_->LastFault();
+    const std::string detail =
+        "prefs: " + quoted(backend_->Location()) + " cannot start a transaction (" + faultWords(fault) + ")";
+    Log::Error(detail);
+    lastFault_ = fault;
+    ReportProblem({fault, SaveFaultText(fault), detail});
     return false;
 }
 
 bool Prefs::endTogether(bool began) {
     if (--togetherDepth_ > 0) return began;
     if (!began) return false;
-    if (togetherFailed_) {
-        // A write failed inside: the store has already carried on in memory.
-        backend_->Rollback();
-        return false;
+    if (!togetherFailed_ && backend_->Commit()) {
+        lastFault_ = SaveFault::None;
+        return true;
     }
-    if (backend_->Commit()) return true;
+    const SaveFault fault = togetherFailed_ ? togetherFault_ : backend_->LastFault();
     backend_->Rollback();
-    Log::Error("prefs: " + quoted(backend_->Location()) + " could not commit writes made together");
+    // Whatever was cached from the writes of this transaction no longer holds.
+    ++g_generation;
+    lastFault_ = fault;
+    const std::string detail = "prefs: " + quoted(backend_->Location()) +
+                               " could not commit writes made together (" + faultWords(fault) +
+                               "); none of them was kept";
+    Log::Error(detail);
+    ReportProblem({fault, SaveFaultText(fault), detail});
     return false;
 }
 
@@ -414,7 +595,53 @@ Prefs& Prefs::Current() {
 }
 
 void Prefs::SetCurrent(Prefs* prefs) {
+    if (prefs != g_current) ++g_generation;
     g_current = prefs;
+}
+
+std::uint32_t Prefs::CacheGeneration() {
+    return g_generation;
+}
+
+const char* SaveFaultText(SaveFault fault) {
+    switch (fault) {
+    case SaveFault::None:
+        return "";
+    case SaveFault::DiskFull:
+        return "Progress can't be saved: the disk is full";
+    case SaveFault::ReadOnly:
+        return "Progress can't be saved: the save file is read-only";
+    case SaveFault::CannotWrite:
+        return "Progress can't be saved: the save file can't be written";
+    case SaveFault::CannotOpen:
+        return "Progress can't be saved: the save file can't be opened";
+    case SaveFault::Rebuilt:
+        return "Your save file was damaged and has been repaired";
+    case SaveFault::TableLost:
+        return "Your saved progress could not be found; starting afresh";
+    }
+    return "";
+}
+
+void Prefs::SetProblemListener(ProblemListener listener) {
+    g_listener = std::move(listener);
+    if (!g_listener) return;
+    std::vector<SaveProblem> held;
+    held.swap(g_heldProblems);
+    for (const SaveProblem& p : held)
+        g_listener(p);
+}
+
+void Prefs::ReportProblem(SaveProblem problem) {
+    ++g_problemCount;
+    if (g_listener)
+        g_listener(problem);
+    else
+        g_heldProblems.push_back(std::move(problem));
+}
+
+int Prefs::ProblemCount() {
+    return g_problemCount;
 }
 
 bool Prefs::HasCurrent() {

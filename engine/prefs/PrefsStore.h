@@ -6,6 +6,8 @@
 // default while the stored value is copied to a side table, so that no later write
 // loses it.
 // Main thread only, like the rest of the game's logic.
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +25,26 @@ inline PrefType TypeOf(const PrefValue& v) {
 }
 // "int", "float" or "string".
 const char* PrefTypeName(PrefType t);
+
+// Why saving went wrong, as far as the player needs to know.
+enum class SaveFault {
+    None,
+    DiskFull,    // no space left for the save file
+    ReadOnly,    // the file or its folder may not be written
+    CannotWrite, // any other failure to write
+    CannotOpen,  // no store on disk at all: this session lives in memory
+    Rebuilt,     // the file was damaged; a new one holds what could be read from it
+    TableLost,   // the file holds no saved values although it was written before
+};
+
+// A save problem, in the game's words for the player and in full for the log.
+struct SaveProblem {
+    SaveFault fault = SaveFault::None;
+    std::string forPlayer;
+    std::string detail;
+};
+// The player's line for a fault: "Progress can't be saved: the disk is full".
+const char* SaveFaultText(SaveFault fault);
 
 struct PrefEntry {
     std::string key;
@@ -50,6 +72,8 @@ public:
     virtual bool Begin() { return true; }
     virtual bool Commit() { return true; }
     virtual void Rollback() {}
+    // What the last failed call ran into.
+    virtual SaveFault LastFault() const { return SaveFault::CannotWrite; }
 };
 
 class Prefs {
@@ -86,10 +110,14 @@ public:
 
     // Runs `writes` as one commit: a kill or a failed commit keeps none of its writes, a
     // finished call keeps all of them. Nested calls join the outer one. False when the
-    // writes could not be committed together (logged).
+    // writes could not be committed together (logged and reported to the problem
+    // listener): the store then holds what it held before the call, and CacheGeneration()
+    // has moved on, so every cached copy of a stored value reads the store again. The
+    // store stays on its file; the next call tries the disk again.
     template <class Writes> bool WriteTogether(Writes&& writes) {
+        // Without a transaction the writes could not be kept together, so none is made.
         const bool began = beginTogether();
-        writes();
+        if (began) writes();
         return endTogether(began);
     }
 
@@ -104,6 +132,22 @@ public:
     const std::string& OpenProblem() const { return openProblem_; }
     std::string Location() const { return backend_->Location(); }
     PrefsBackend& Backend() const { return *backend_; }
+
+    // Moves on whenever values cached from the store may no longer match it (a transaction
+    // rolled back, another store made current). Caches compare it with the one they read at.
+    static std::uint32_t CacheGeneration();
+    // The fault of the last WriteTogether that failed (None after one that succeeded).
+    SaveFault LastFault() const { return lastFault_; }
+
+    // Hears every save problem, once each, on the main thread: those found while the store
+    // was opened (held until a listener is set) and every failed write after. One listener;
+    // an empty function removes it.
+    using ProblemListener = std::function<void(const SaveProblem&)>;
+    static void SetProblemListener(ProblemListener listener);
+    // Reports a problem to the listener (or holds it for the next one), and counts it.
+    static void ReportProblem(SaveProblem problem);
+    // Problems reported since the process started.
+    static int ProblemCount();
 
     // The store game code uses. Not owning: the store must outlive its use, and
     // destroying the current store clears it. Without one, a process-wide memory
@@ -123,6 +167,9 @@ private:
     std::string openProblem_;
     int togetherDepth_ = 0;
     bool togetherFailed_ = false;
+    bool togetherBegan_ = false;
+    SaveFault togetherFault_ = SaveFault::None;
+    SaveFault lastFault_ = SaveFault::None;
 };
 
 } // namespace td

@@ -345,7 +345,24 @@ bool salvageFromMendedCopy(const std::string& path, SalvagedRows& out) {
     put32(52, 0);                                     // no auto-vacuum
     if (get32(56) != 1) put32(56, 1);                 // UTF-8, the only encoding written here
     put32(64, 0);                                     // no incremental vacuum
-    if (hadMagic) return salvageFromCopy(path, bytes, mode == 2, out);
+    // The sizes a page may have, the likeliest first; the file's length is a whole number of pages.
+    static constexpr std::uint32_t kPageSizes[] = {4096u, 1024u, 2048u, 8192u, 16384u, 32768u, 65536u, 512u};
+    auto setPageSize = [&](std::uint32_t pageSize) {
+        const std::uint32_t stored = pageSize == 65536 ? 1 : pageSize;
+        bytes[16] = static_cast<char>(stored >> 8);
+        bytes[17] = static_cast<char>(stored & 0xff);
+    };
+    if (hadMagic) {
+        if (salvageFromCopy(path, bytes, mode == 2, out)) return true;
+        // A damaged page-size field makes every page unreadable: keep the size whose pages read.
+        const std::string asFound = bytes.substr(16, 2);
+        for (std::uint32_t pageSize : kPageSizes) {
+            if (bytes.size() % pageSize != 0) continue;
+            setPageSize(pageSize);
+            if (bytes.substr(16, 2) != asFound && salvageFromCopy(path, bytes, mode == 2, out)) return true;
+        }
+        return false;
+    }
 
     std::memcpy(bytes.data(), kMagic, sizeof kMagic);
     bytes[20] = 0; // no bytes reserved at the end of each page
@@ -358,11 +375,9 @@ bool salvageFromMendedCopy(const std::string& path, SalvagedRows& out) {
     std::fill(bytes.begin() + 72, bytes.begin() + 92, '\0');
     put32(92, 1);
     put32(96, SQLITE_VERSION_NUMBER);
-    for (std::uint32_t pageSize : {4096u, 1024u, 2048u, 8192u, 16384u, 32768u, 65536u, 512u}) {
+    for (std::uint32_t pageSize : kPageSizes) {
         if (bytes.size() % pageSize != 0) continue;
-        const std::uint32_t stored = pageSize == 65536 ? 1 : pageSize;
-        bytes[16] = static_cast<char>(stored >> 8);
-        bytes[17] = static_cast<char>(stored & 0xff);
+        setPageSize(pageSize);
         put32(28, static_cast<std::uint32_t>(bytes.size() / pageSize));
         if (salvageFromCopy(path, bytes, mode == 2, out)) return true;
     }
@@ -461,7 +476,10 @@ SqlitePrefsBackend::OpenResult SqlitePrefsBackend::Open(const std::string& path)
     // replaced by a fresh store holding its rows.
     if (sqlite3_db_readonly(db, "main") == 1) {
         if (!folderWritable(path)) return fail(SQLITE_READONLY, "the file and its folder are read-only");
-        return damaged("the file cannot be written (read-only)");
+        // A file we may write that SQLite still will not (a header of a newer format) is damaged.
+        result.readOnly = ::access(path.c_str(), W_OK) != 0;
+        return damaged(result.readOnly ? "the file cannot be written (read-only)"
+                                       : "its header says it is of a newer format than this game writes");
     }
     if (!(problems.size() == 1 && problems[0] == "ok")) {
         if (onlyIndexProblems(problems) && exec(db, "REINDEX") == SQLITE_OK &&
@@ -479,6 +497,11 @@ SqlitePrefsBackend::OpenResult SqlitePrefsBackend::Open(const std::string& path)
     rc = exec(db, "SELECT count(*) FROM sqlite_master WHERE name = 'prefs'", &tables);
     if (rc != SQLITE_OK) return damaged(sqlite3_errmsg(db));
     const bool hadTable = tables != "0";
+    if (!hadTable) {
+        // A store that was ever written holds its table from its first write on.
+        std::string pages;
+        if (exec(db, "PRAGMA page_count", &pages) == SQLITE_OK && pages != "0") result.tableMissing = true;
+    }
     if (hadTable && !backend->prepare()) {
         // Something else left a table of that name whose columns do not fit.
         rc = sqlite3_errcode(db);
@@ -542,6 +565,29 @@ bool SqlitePrefsBackend::Restore(const SalvagedRows& salvaged) {
     if (ok && exec(db_, "COMMIT") == SQLITE_OK) return true;
     exec(db_, "ROLLBACK");
     return false;
+}
+
+bool SqlitePrefsBackend::WriteFreshFile(const std::string& path, const SalvagedRows& salvaged,
+                                        std::string& error) {
+    SqliteHeap::Install();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        error = db ? sqlite3_errmsg(db) : "cannot create the file";
+        sqlite3_close(db);
+        return false;
+    }
+    // A rollback journal that is gone once each commit is synced: the file alone is the store.
+    SqlitePrefsBackend fresh(db, path);
+    std::string mode;
+    const bool made =
+        exec(db, "PRAGMA journal_mode=DELETE", &mode) == SQLITE_OK &&
+        exec(db, "PRAGMA synchronous=FULL") == SQLITE_OK &&
+        exec(db, "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)") ==
+            SQLITE_OK &&
+        fresh.Restore(salvaged);
+    if (!made) error = sqlite3_errmsg(db);
+    return made;
 }
 
 bool SqlitePrefsBackend::Keep(std::string_view key, std::string_view reason) {
@@ -651,6 +697,20 @@ bool SqlitePrefsBackend::Read(std::string_view key, PrefValue& out) {
     return false;
 }
 
+void SqlitePrefsBackend::noteFault() {
+    switch (sqlite3_errcode(db_) & 0xff) {
+    case SQLITE_FULL:
+        lastFault_ = SaveFault::DiskFull;
+        break;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        lastFault_ = SaveFault::ReadOnly;
+        break;
+    default:
+        lastFault_ = SaveFault::CannotWrite;
+    }
+}
+
 bool SqlitePrefsBackend::Write(std::string_view key, const PrefValue& value) {
     StatementReset reset(upsert_);
     sqlite3_bind_text(upsert_, 1, bindableText(key), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -669,6 +729,7 @@ bool SqlitePrefsBackend::Write(std::string_view key, const PrefValue& value) {
     // Outside Begin/Commit the step is its own transaction, committed when it returns.
     const int rc = sqlite3_step(upsert_);
     if (rc == SQLITE_DONE) return true;
+    noteFault();
     Log::Error("prefs: writing \"" + std::string(key) + "\" to \"" + path_ +
                "\" failed: " + sqlite3_errmsg(db_));
     return false;
@@ -676,12 +737,14 @@ bool SqlitePrefsBackend::Write(std::string_view key, const PrefValue& value) {
 
 bool SqlitePrefsBackend::Begin() {
     if (exec(db_, "BEGIN IMMEDIATE") == SQLITE_OK) return true;
+    noteFault();
     Log::Error("prefs: starting a transaction on \"" + path_ + "\" failed: " + sqlite3_errmsg(db_));
     return false;
 }
 
 bool SqlitePrefsBackend::Commit() {
     if (exec(db_, "COMMIT") == SQLITE_OK) return true;
+    noteFault();
     Log::Error("prefs: committing to \"" + path_ + "\" failed: " + sqlite3_errmsg(db_));
     return false;
 }

@@ -57,6 +57,10 @@ public:
         std::string repaired;
         // Damaged: every row that could still be read.
         SalvagedRows salvaged;
+        // Damaged only because the file may not be written (its folder may).
+        bool readOnly = false;
+        // Ok, but a file that had been written holds no table of values (it was dropped).
+        bool tableMissing = false;
     };
     // Opens or creates the file, with a full integrity check of what is there; does not
     // log, the caller decides what a failure means.
@@ -65,6 +69,10 @@ public:
     // Writes salvaged rows into this (fresh) store in one transaction; older duplicates go
     // to the kept table. False, with nothing written, when the transaction fails.
     bool Restore(const SalvagedRows& salvaged);
+    // Makes a new store file at `path` (which must not exist) holding the rows, complete
+    // and synced to the disk when this returns true: one file with no log beside it, ready
+    // to be renamed over a damaged store. `error` says why not.
+    static bool WriteFreshFile(const std::string& path, const SalvagedRows& salvaged, std::string& error);
 
     ~SqlitePrefsBackend() override;
     SqlitePrefsBackend(const SqlitePrefsBackend&) = delete;
@@ -79,6 +87,7 @@ public:
     bool Begin() override;
     bool Commit() override;
     void Rollback() override;
+    SaveFault LastFault() const override { return lastFault_; }
 
     // The value of a PRAGMA on this connection as text ("wal", "1"...); empty on failure.
     std::string Pragma(std::string_view name);
@@ -94,6 +103,9 @@ private:
     sqlite3_stmt* select_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* list_ = nullptr;
+    SaveFault lastFault_ = SaveFault::CannotWrite;
+    // Notes what the connection's last error means for saving.
+    void noteFault();
 };
 
 } // namespace td

@@ -37,6 +37,10 @@ HeadlessDevice::~HeadlessDevice() {
     std::free(pixels_);
 }
 
+void HeadlessDevice::Present() {
+    if (SDL_Renderer* r = NativeRenderer()) SDL_RenderFlush(r);
+}
+
 void HeadlessDevice::Resize(int width, int height) {
     // The software renderer draws into its surface; the picture is a render
     // target of the view's size, so only the output size changes here.

@@ -20,6 +20,10 @@ public:
     // Headless output has a fixed size; this changes it (as a window resize would).
     void Resize(int width, int height);
 
+protected:
+    // The picture is finished in memory: whatever the renderer still queues is drawn now.
+    void Present() override;
+
 private:
     HeadlessDevice() = default;
     SDL_Surface* surface_ = nullptr;

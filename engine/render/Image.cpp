@@ -2,6 +2,7 @@
 #include "engine/core/Log.h"
 #include <SDL.h>
 #include <SDL_image.h>
+#include <cstdio>
 #include <string>
 #include <vector>
 #if __has_include(<stb_image_write.h>)
@@ -121,7 +122,20 @@ bool Image::SavePng(std::string_view path) const {
     }
     stbi_write_force_png_filter = 0;
     const std::string file(path);
-    if (!stbi_write_png(file.c_str(), w_, h_, 4, rgba.data(), w_ * 4)) {
+    // Encoded in memory and written with every write checked: a full disk is a failure, not
+    // a picture cut short without a word.
+    std::vector<unsigned char> png;
+    const int encoded = stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            auto* out = static_cast<std::vector<unsigned char>*>(context);
+            const auto* bytes = static_cast<const unsigned char*>(data);
+            out->insert(out->end(), bytes, bytes + size);
+        },
+        &png, w_, h_, 4, rgba.data(), w_ * 4);
+    std::FILE* f = encoded ? std::fopen(file.c_str(), "wb") : nullptr;
+    bool ok = f && std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    if (f && std::fclose(f) != 0) ok = false;
+    if (!ok) {
         Log::Error("render: cannot write PNG \"" + file + "\"");
         return false;
     }

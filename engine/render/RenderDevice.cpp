@@ -39,6 +39,7 @@ RenderDevice::RenderDevice() {
     indices_.reserve(kMaxBatchVertices * 3 / 2);
     textCache_.resize(kTextCacheSize);
     textures_.reserve(256);
+    sightings_.resize(64);
 }
 
 RenderDevice::~RenderDevice() {
@@ -54,17 +55,24 @@ bool RenderDevice::Init(SDL_Renderer* renderer) {
                      "\" reports no render targets; post effects may fail");
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     software_ = std::string(BackendName()) == "software";
+    if (software_) {
+        prepared_.resize(kPreparedSlots);
+        for (PreparedCopy& p : prepared_) {
+            p.picture.reset(new Texture());
+            p.picture->target_ = true;
+            p.picture->name_ = "prepared";
+        }
+    }
     return true;
 }
 
 void RenderDevice::Shutdown() {
+    for (PreparedCopy& p : prepared_)
+        DropPrepared(p);
     frame_.reset();
-    half_.reset();
-    quarter_.reset();
-    bright_.reset();
-    blur8_.reset();
-    blur16_.reset();
-    accum_.reset();
+    for (TexturePtr* t :
+         {&half_, &quarter_, &bright_, &down8_, &blur8_, &down16_, &blur16_, &up8_, &glow_, &accum_})
+        t->reset();
     textCache_.clear();
     LoseTextures();
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -98,6 +106,7 @@ void RenderDevice::AdoptTexture(Texture* t) {
 }
 
 void RenderDevice::ForgetTexture(Texture* t) {
+    ForgetPreparedOf(t);
     for (std::size_t i = 0; i < textures_.size(); ++i)
         if (textures_[i] == t) {
             textures_[i] = textures_.back();
@@ -118,6 +127,11 @@ void RenderDevice::LoseTextures() {
     indices_.clear();
     batchTex_ = nullptr;
     accumValid_ = false;
+    for (PreparedCopy& p : prepared_) // their pictures went with the renderer's textures
+        p.key = {};
+    preparedBytes_ = 0;
+    for (PreparedSighting& c : sightings_)
+        c = {};
 }
 
 SDL_Texture* RenderDevice::NativeOf(Texture* t) {
@@ -179,6 +193,7 @@ void RenderDevice::EnsureTarget(TexturePtr& t, int w, int h, const char* name) {
 void RenderDevice::BeginFrame() {
     if (!renderer_) return;
     Flush();
+    ForgetUnusedPrepared();
     EnsureTarget(frame_, static_cast<int>(view_.w), static_cast<int>(view_.h), "frame");
     SetTarget(nullptr);
     Clear(Color::Black());
@@ -278,6 +293,12 @@ void RenderDevice::Flush() {
     indices_.clear();
 }
 
+void RenderDevice::Finish() {
+    if (!renderer_) return;
+    Flush();
+    SDL_RenderFlush(renderer_);
+}
+
 void RenderDevice::DrawGeometry(const Texture* tex, const Vertex* v, int count, const int* indices,
                                 int indexCount, BlendMode mode) {
     if (!renderer_ || count <= 0 || !v) return;
@@ -368,8 +389,6 @@ bool RenderDevice::CopyQuad(const Texture* tex, const Vec2 corners[4], const Vec
         SDL_RenderFillRectF(renderer_, &box);
         return true;
     }
-    SDL_Texture* nt = const_cast<Texture*>(tex)->Native(*this);
-    if (!nt) return true;
     // Directions of increasing u and v on the target. SDL mirrors u first, then
     // turns clockwise (y down) about the rectangle's centre.
     const Vec2 U = eu * (uvs[1].x >= uvs[0].x ? 1.0f : -1.0f), V = ev * (uvs[3].y >= uvs[0].y ? 1.0f : -1.0f);
@@ -379,13 +398,39 @@ bool RenderDevice::CopyQuad(const Texture* tex, const Vec2 corners[4], const Vec
     const bool turned = angle == 90 || angle == 270;
     // The rectangle in the texture's own frame.
     const float dw = turned ? by1 - by0 : bx1 - bx0, dh = turned ? bx1 - bx0 : by1 - by0;
-    const SDL_FRect dst{(bx0 + bx1 - dw) * 0.5f, (by0 + by1 - dh) * 0.5f, dw, dh};
     const float tw = static_cast<float>(tex->Width()), th = static_cast<float>(tex->Height());
     const float u0 = std::min(uvs[0].x, uvs[1].x) * tw, u1 = std::max(uvs[0].x, uvs[1].x) * tw;
     const float v0 = std::min(uvs[0].y, uvs[3].y) * th, v1 = std::max(uvs[0].y, uvs[3].y) * th;
     SDL_Rect src{static_cast<int>(std::lround(u0)), static_cast<int>(std::lround(v0)), 0, 0};
     src.w = std::max(1, static_cast<int>(std::lround(u1)) - src.x);
     src.h = std::max(1, static_cast<int>(std::lround(v1)) - src.y);
+    if (angle == 0 && !mirrored && src.w == static_cast<int>(dw) && src.h == static_cast<int>(dh)) {
+        SDL_Texture* nt = const_cast<Texture*>(tex)->Native(*this);
+        if (!nt) return true;
+        const SDL_Rect box{static_cast<int>(bx0), static_cast<int>(by0), src.w, src.h};
+        CopyNative(nt, &src, box, mode, r, g, b, a);
+        return true;
+    }
+    // Scaled, turned or mirrored: copied from the picture prepared at this size and turn. Its
+    // size follows the quad's own extent (not its rounded edges), so that it stays the same
+    // wherever the quad lies; edges still fall on whole pixels, neighbours overlap by a pixel
+    // at most and never leave a gap.
+    const float ex = std::max({p0.x, p1.x, p2.x, p3.x}) - std::min({p0.x, p1.x, p2.x, p3.x});
+    const float ey = std::max({p0.y, p1.y, p2.y, p3.y}) - std::min({p0.y, p1.y, p2.y, p3.y});
+    const int fw = std::max(1, static_cast<int>(std::ceil(ex - 0.01f)));
+    const int fh = std::max(1, static_cast<int>(std::ceil(ey - 0.01f)));
+    if (Texture* pre = Prepared(tex, src, fw, fh, static_cast<int>(angle), mirrored))
+        if (SDL_Texture* pt = pre->Native(*this)) {
+            CopyNative(pt, nullptr, SDL_Rect{static_cast<int>(bx0), static_cast<int>(by0), fw, fh}, mode, r,
+                       g, b, a);
+            return true;
+        }
+    // Not (yet) worth preparing: SDL scales and turns it this time. (Triangles would not do for
+    // quarter turns: SDL's software renderer takes two triangles that make an upright rectangle
+    // for a plain copy, and loses the turn.)
+    SDL_Texture* nt = const_cast<Texture*>(tex)->Native(*this);
+    if (!nt) return true;
+    const SDL_FRect dst{(bx0 + bx1 - dw) * 0.5f, (by0 + by1 - dh) * 0.5f, dw, dh};
     SDL_SetTextureBlendMode(nt, ToSdl(mode));
     SDL_SetTextureColorMod(nt, r, g, b);
     SDL_SetTextureAlphaMod(nt, a);
@@ -395,6 +440,100 @@ bool RenderDevice::CopyQuad(const Texture* tex, const Vec2 corners[4], const Vec
         SDL_RenderCopyExF(renderer_, nt, &src, &dst, angle, nullptr,
                           mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
     return true;
+}
+
+void RenderDevice::CopyNative(SDL_Texture* t, const SDL_Rect* src, const SDL_Rect& dst, BlendMode mode,
+                              std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+    SDL_SetTextureBlendMode(t, ToSdl(mode));
+    SDL_SetTextureColorMod(t, r, g, b);
+    SDL_SetTextureAlphaMod(t, a);
+    SDL_RenderCopy(renderer_, t, src, &dst);
+}
+
+Texture* RenderDevice::Prepared(const Texture* tex, const SDL_Rect& src, int w, int h, int angle,
+                                bool mirrored) {
+    const PreparedKey key{tex, src.x, src.y, src.w, src.h, w, h, angle, mirrored};
+    for (PreparedCopy& p : prepared_)
+        if (p.key == key) {
+            p.lastUsed = frames_;
+            return p.picture.get();
+        }
+    // A size seen for the first time may be a moment of an animation: only one asked for again
+    // in the next frame is prepared, so that a growing or shrinking sprite prepares nothing.
+    bool seenBefore = false;
+    for (PreparedSighting& c : sightings_)
+        if (c.key == key) {
+            seenBefore = c.frame >= frames_ - 1;
+            c.frame = frames_;
+            break;
+        }
+    if (!seenBefore) {
+        PreparedSighting* oldest = &sightings_[0];
+        for (PreparedSighting& c : sightings_)
+            if (c.frame < oldest->frame) oldest = &c;
+        if (oldest->key == key) return nullptr; // already noted this frame
+        *oldest = {key, frames_};
+        return nullptr;
+    }
+    const long long bytes = 4LL * w * h;
+    if (preparedBytes_ + bytes > kPreparedBudget) return nullptr;
+    PreparedCopy* slot = nullptr;
+    for (PreparedCopy& p : prepared_)
+        if (!p.key.tex) {
+            slot = &p;
+            break;
+        }
+    if (!slot) return nullptr;
+    SDL_Texture* nt = const_cast<Texture*>(tex)->Native(*this);
+    if (!nt) return nullptr;
+    // The slots keep their texture objects, so that preparing a picture allocates nothing of ours.
+    Texture* picture = slot->picture.get();
+    picture->Release();
+    picture->w_ = w;
+    picture->h_ = h;
+    if (!picture->Native(*this)) return nullptr;
+    // Drawn once with SDL's own scaling and turning, then only ever copied as it is.
+    Texture* previous = target_;
+    SDL_Rect clip{};
+    const bool clipped = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
+    if (clipped) SDL_RenderGetClipRect(renderer_, &clip);
+    SetTarget(picture);
+    Clear(Color::Clear());
+    const bool turned = angle == 90 || angle == 270;
+    const float dw = static_cast<float>(turned ? h : w), dh = static_cast<float>(turned ? w : h);
+    const SDL_FRect dst{(static_cast<float>(w) - dw) * 0.5f, (static_cast<float>(h) - dh) * 0.5f, dw, dh};
+    SDL_SetTextureBlendMode(nt, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(nt, 255, 255, 255);
+    SDL_SetTextureAlphaMod(nt, 255);
+    SDL_RenderCopyExF(renderer_, nt, &src, &dst, angle, nullptr,
+                      mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    SetTarget(previous);
+    if (clipped) SDL_RenderSetClipRect(renderer_, &clip);
+    preparedBytes_ += bytes;
+    slot->key = key;
+    slot->lastUsed = frames_;
+    return picture;
+}
+
+void RenderDevice::DropPrepared(PreparedCopy& p) {
+    if (!p.key.tex) return;
+    preparedBytes_ -= 4LL * p.picture->Width() * p.picture->Height();
+    p.key = {};
+    p.picture->Release();
+}
+
+void RenderDevice::ForgetUnusedPrepared() {
+    // Pictures not drawn for a few seconds (a zoom that moved on, a look no longer shown) go.
+    constexpr long long kKeepFrames = 180;
+    for (PreparedCopy& p : prepared_)
+        if (p.key.tex && p.lastUsed < frames_ - kKeepFrames) DropPrepared(p);
+}
+
+void RenderDevice::ForgetPreparedOf(const Texture* tex) {
+    for (PreparedCopy& p : prepared_)
+        if (p.key.tex == tex) DropPrepared(p);
+    for (PreparedSighting& c : sightings_)
+        if (c.key.tex == tex) c = {};
 }
 
 void RenderDevice::DrawTexture(const Texture* tex, Rect dst, Color c, BlendMode mode, Rect uv) {
@@ -523,8 +662,6 @@ void RenderDevice::Blit(Texture* src, Texture* dst, const Rect* dstRect, int ble
     } else {
         SDL_RenderCopy(renderer_, s, nullptr, nullptr);
     }
-    SDL_SetTextureColorMod(s, 255, 255, 255);
-    SDL_SetTextureAlphaMod(s, 255);
 }
 
 void RenderDevice::ApplyPostEffects(const PostEffects& fx) {
@@ -542,26 +679,36 @@ void RenderDevice::ApplyPostEffects(const PostEffects& fx) {
 }
 
 void RenderDevice::Bloom(const PostEffects& fx) {
+    // Without shaders, out of plain copies. A software renderer makes a temporary picture for
+    // every copy that scales while it blends (and for every scaled copy that leaves the target),
+    // so here scaling copies only replace (into persistent targets of their own), and blending
+    // copies never scale. Each picture is also copied from in one way only, which spares the
+    // renderer re-planning its copies every frame.
     const int W = frame_->Width(), H = frame_->Height();
     EnsureTarget(half_, W / 2, H / 2, "bloom/2");
     EnsureTarget(quarter_, W / 4, H / 4, "bloom/4");
     EnsureTarget(bright_, W / 4, H / 4, "bloom bright");
+    EnsureTarget(down8_, W / 8, H / 8, "bloom bright/8");
     EnsureTarget(blur8_, W / 8, H / 8, "bloom/8");
+    EnsureTarget(down16_, W / 16, H / 16, "bloom/8 at /16");
     EnsureTarget(blur16_, W / 16, H / 16, "bloom/16");
-    if (!half_ || !quarter_ || !bright_ || !blur8_ || !blur16_) return;
+    EnsureTarget(up8_, W / 8, H / 8, "bloom/16 at /8");
+    EnsureTarget(glow_, W, H, "bloom glow");
+    if (!half_ || !quarter_ || !bright_ || !down8_ || !blur8_ || !down16_ || !blur16_ || !up8_ || !glow_)
+        return;
     const Color white = Color::White();
     // Halve twice so every source pixel contributes to the small picture.
     Blit(frame_.get(), half_.get(), nullptr, SDL_BLENDMODE_NONE, white);
     Blit(half_.get(), quarter_.get(), nullptr, SDL_BLENDMODE_NONE, white);
-    // Bright pass without shaders: multiplying the picture by itself keeps
-    // bright colours and sinks the dark background.
-    Blit(quarter_.get(), bright_.get(), nullptr, SDL_BLENDMODE_NONE, white);
-    for (int i = 1; i < std::clamp(fx.bloomPower, 1, 6); ++i)
+    // Bright pass: the picture raised to a power by multiplying white by it again and again
+    // keeps bright colours and sinks the dark background.
+    SetTarget(bright_.get());
+    Clear(white);
+    for (int i = 0; i < std::clamp(fx.bloomPower, 1, 6); ++i)
         Blit(quarter_.get(), bright_.get(), nullptr, SDL_BLENDMODE_MOD, white);
 
-    // 3x3 binomial taps at 1/8 and again at 1/16 of the picture. Strength goes
-    // into the final add up to 1 and beyond that into the small taps, so the
-    // full-size picture is touched once.
+    // 3x3 binomial taps at 1/8 and again at 1/16 of the picture. Strength goes into the final
+    // add up to 1 and beyond that into the small taps, so the full-size picture is touched once.
     const float k = math::Clamp01(fx.bloomIntensity) * 2.0f;
     auto blurInto = [&](Texture* src, Texture* dst, float gain) {
         SetTarget(dst);
@@ -575,11 +722,16 @@ void RenderDevice::Bloom(const PostEffects& fx) {
                 Blit(src, dst, &r, SDL_BLENDMODE_ADD, Color{wgt, wgt, wgt, 1});
             }
     };
-    blurInto(bright_.get(), blur8_.get(), std::max(1.0f, k));
-    blurInto(blur8_.get(), blur16_.get(), 1);
-    Blit(blur16_.get(), blur8_.get(), nullptr, SDL_BLENDMODE_ADD, Color::White());
+    Blit(bright_.get(), down8_.get(), nullptr, SDL_BLENDMODE_NONE, white);
+    blurInto(down8_.get(), blur8_.get(), std::max(1.0f, k));
+    Blit(blur8_.get(), down16_.get(), nullptr, SDL_BLENDMODE_NONE, white);
+    blurInto(down16_.get(), blur16_.get(), 1);
+    Blit(blur16_.get(), up8_.get(), nullptr, SDL_BLENDMODE_NONE, white);
+    // The sum of both blurs, at 1/8 and then at full size, added to the picture.
+    Blit(up8_.get(), blur8_.get(), nullptr, SDL_BLENDMODE_ADD, white);
+    Blit(blur8_.get(), glow_.get(), nullptr, SDL_BLENDMODE_NONE, white);
     const float last = std::min(1.0f, k);
-    Blit(blur8_.get(), frame_.get(), nullptr, SDL_BLENDMODE_ADD, Color{last, last, last, 1});
+    Blit(glow_.get(), frame_.get(), nullptr, SDL_BLENDMODE_ADD, Color{last, last, last, 1});
 }
 
 void RenderDevice::MotionBlur(const PostEffects& fx) {

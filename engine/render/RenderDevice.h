@@ -28,6 +28,7 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextTexture.h"
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,7 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Vertex;
+struct SDL_Rect;
 
 namespace td {
 
@@ -134,6 +136,8 @@ public:
     void DrawText(TextTexture& block, Vec2 anchor, TextAlign align, Color c, float unitsPerPixel = 1);
     // Submits batched geometry now.
     void Flush();
+    // Submits everything and waits until the renderer has drawn it (benchmarks, read-back).
+    void Finish();
 
     // ---- read-back ----
     // Pixels of a render target, or of the last game picture when target is null.
@@ -169,6 +173,13 @@ private:
     void PushVertex(const Vec2& p, const Color& c, const Vec2& uv);
     bool CopyQuad(const Texture* tex, const Vec2 corners[4], const Vec2 uvs[4], const Color colors[4],
                   BlendMode mode);
+    void CopyNative(SDL_Texture* t, const SDL_Rect* src, const SDL_Rect& dst, BlendMode mode, std::uint8_t r,
+                    std::uint8_t g, std::uint8_t b, std::uint8_t a);
+    // The part `src` of tex scaled to w x h pixels and turned, prepared once on this device; null
+    // when it is not prepared (yet).
+    Texture* Prepared(const Texture* tex, const SDL_Rect& src, int w, int h, int angle, bool mirrored);
+    void ForgetUnusedPrepared();
+    void ForgetPreparedOf(const Texture* tex);
 
     SDL_Renderer* renderer_ = nullptr;
     IntSize output_;
@@ -184,7 +195,7 @@ private:
     bool noTargets_ = false;
     Event<IntSize> viewChanged_;
 
-    TexturePtr frame_, half_, quarter_, bright_, blur8_, blur16_, accum_;
+    TexturePtr frame_, half_, quarter_, bright_, down8_, blur8_, down16_, blur16_, up8_, glow_, accum_;
     std::vector<Texture*> textures_;
 
     // Batch.
@@ -199,6 +210,30 @@ private:
         long long lastUsed = -1;
     };
     std::vector<CachedText> textCache_;
+
+    // Pictures prepared at the size and turn they are drawn at (software renderers: their
+    // copies that scale or turn are slow and allocate as they draw).
+    struct PreparedKey {
+        const Texture* tex = nullptr;
+        int sx = 0, sy = 0, sw = 0, sh = 0, w = 0, h = 0, angle = 0;
+        bool mirrored = false;
+        bool operator==(const PreparedKey&) const = default;
+    };
+    struct PreparedCopy {
+        PreparedKey key;
+        TexturePtr picture;
+        long long lastUsed = 0;
+    };
+    struct PreparedSighting {
+        PreparedKey key;
+        long long frame = -10;
+    };
+    static constexpr long long kPreparedBudget = 12LL << 20; // bytes
+    static constexpr int kPreparedSlots = 160;
+    void DropPrepared(PreparedCopy& p);
+    std::vector<PreparedCopy> prepared_;
+    std::vector<PreparedSighting> sightings_;
+    long long preparedBytes_ = 0;
     int textMisses_ = 0;
     Image readback_;
 };

@@ -25,6 +25,11 @@ std::unique_ptr<SdlWindowDevice> SdlWindowDevice::Create(const WindowOptions& o)
         return nullptr;
     }
     d->videoInit_ = true;
+    // A software renderer draws into the window's own surface. Left to itself, SDL would back
+    // that surface with an OpenGL texture, which on a machine without a GPU loads a whole
+    // software GL stack (a hundred megabytes) only to copy the picture; the plain surface
+    // is shown directly. An environment setting still decides.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
@@ -174,6 +179,8 @@ void SdlWindowDevice::Present() {
         SDL_Rect dst{static_cast<int>(v.x), static_cast<int>(v.y), static_cast<int>(v.w),
                      static_cast<int>(v.h)};
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(t, 255, 255, 255); // the post effects leave their own
+        SDL_SetTextureAlphaMod(t, 255);
         SDL_RenderCopy(r, t, nullptr, &dst);
     }
     SDL_RenderPresent(r);

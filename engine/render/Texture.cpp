@@ -51,7 +51,10 @@ void Texture::Release() {
 
 void Texture::SetPixels(Image image) {
     if (target_) return;
-    if (image.Width() != w_ || image.Height() != h_) Release();
+    if (image.Width() != w_ || image.Height() != h_)
+        Release();
+    else if (device_)
+        device_->ForgetPreparedOf(this); // copies of the old pixels
     painter_ = nullptr;
     w_ = image.Width();
     h_ = image.Height();

@@ -43,9 +43,9 @@ void LogMessageWrapper::HandleLogMessage(std::string_view logString, std::string
         // Only an exception's report carries the trace, so only then is it taken.
         const std::string trace =
             stackTrace.empty() ? CrashReporter::CurrentStackTrace(2) : std::string(stackTrace);
-        lastReport_ = "崩溃啦！！！详见log：" + Clean(trace);
+        lastReport_ = "Crashed! See the log: " + Clean(trace);
     } else {
-        lastReport_ = "报错啦！！！详见log：" + Clean(logString);
+        lastReport_ = "Error! See the log: " + Clean(logString);
     }
     ++reports_;
 }

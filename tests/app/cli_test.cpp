@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,30 +39,19 @@ std::string ReadAll(const std::string& path) {
 } // namespace
 
 TEST(CommandLineTest, BadOptionsPrintUsageAndExitTwo) {
-    const char* bad[] = {"--bogus",
-                         "--frames",
-                         "--frames -3",
-                         "--frames 1x",
-                         "--window 540",
-                         "--window 16384x16384",
-                         "--window 4097x64",
-                         "--window 4096x4096",
-                         "--window 63x960",
-                         "--seed abc",
-                         "--autopilot-noise 99999",
-                         "--data-dir",
-                         "--seconds -1",
-                         "--seconds lots",
-                         "--clock-offset 1e9",
-                         "--remote novalue",
-                         "--remote =5",
-                         "--report",
-                         "--level -1",
-                         "--level two",
-                         "--lang",
-                         "--lang xx",
-                         "--lang DE",
-                         "--headless --frames 5 --level 99999"};
+    const char* bad[] = {
+        "--bogus", "--frames", "--frames -3", "--frames 1x", "--window 540", "--window 16384x16384",
+        "--window 4097x64", "--window 4096x4096", "--window 63x960", "--seed abc", "--autopilot-noise 99999",
+        "--data-dir", "--seconds -1", "--seconds lots", "--clock-offset 1e9", "--remote novalue",
+        "--remote =5", "--report", "--level -1", "--level two", "--headless --frames 5 --level 99999",
+        // Numbers are plain decimals.
+        "--frames ' 5'", "--frames +5", "--seed 0x10", "--seconds 0x10", "--clock-offset ' 1'",
+        "--seconds inf", "--ads fill=+1", "--ads latency=0x10",
+        // Names that lead nowhere.
+        "--headless --frames 2 --open no-such-screen", "--headless --frames 2 --scene no-such-scene",
+        "--headless --frames 2 --assets /no/such/folder",
+        // Languages are the offered codes, spelt as offered.
+        "--lang", "--lang xx", "--lang DE"};
     for (const char* args : bad) {
         ProcResult r = Exec(args);
         EXPECT_EQ(r.code, 2) << args;
@@ -262,8 +253,51 @@ TEST(CommandLineTest, TheLanguageComesFromTheOptionOrTheSystemAndTheReportNamesI
     std::filesystem::remove_all(dir);
 }
 
+TEST(CommandLineTest, ControlCharactersInABadValueAreEchoedEscaped) {
+    // The shell's printf makes the control characters (\001, ESC, BEL).
+    for (const char* args : {"--headless --frames 2 --ads \"$(printf 'fill=\\001\\033[2J')\"",
+                             "--headless --frames 2 --remote \"$(printf '\\007novalue')\"",
+                             "--headless --frames \"$(printf '\\0335')\""}) {
+        ProcResult r = Exec(args);
+        EXPECT_EQ(r.code, 2) << args;
+        EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << args;
+        EXPECT_EQ(r.out.find('\x01'), std::string::npos) << args;
+        EXPECT_EQ(r.out.find('\x07'), std::string::npos) << args;
+        EXPECT_NE(r.out.find("\\u00"), std::string::npos) << args << ": " << r.out;
+    }
+}
+
 TEST(CommandLineTest, OpeningAnUnknownScreenIsAUsageError) {
     ProcResult r = Exec("--headless --frames 2 --open no-such-screen");
     EXPECT_EQ(r.code, 2) << r.out;
     EXPECT_NE(r.out.find("--open list"), std::string::npos) << r.out;
+}
+
+TEST(CommandLineTest, ARemoteConfigThatIsNoRegularFileIsNotReadAndTheStartGoesOn) {
+    const std::string dir = TempDir("remote_fifo");
+    ASSERT_EQ(::mkfifo((dir + "/remote_config.json").c_str(), 0600), 0);
+    // Bounded: a start that blocked on the FIFO is killed after 20 s and fails the test.
+    ProcResult fifo = Exec("--headless --frames 30 --data-dir " + dir, "timeout 20");
+    EXPECT_EQ(fifo.code, 0) << fifo.out;
+    EXPECT_NE(fifo.out.find("is not a regular file; it is not read"), std::string::npos) << fifo.out;
+    std::filesystem::remove(dir + "/remote_config.json");
+    std::filesystem::create_symlink("/dev/zero", dir + "/remote_config.json");
+    ProcResult zero = Exec("--headless --frames 30 --data-dir " + dir, "timeout 20");
+    EXPECT_EQ(zero.code, 0) << zero.out;
+    std::filesystem::remove(dir + "/remote_config.json");
+    std::ofstream(dir + "/remote_config.json") << "{\"pad\": \"" << std::string(1100 * 1024, 'x') << "\"}";
+    ProcResult big = Exec("--headless --frames 30 --data-dir " + dir, "timeout 20");
+    EXPECT_EQ(big.code, 0) << big.out;
+    EXPECT_NE(big.out.find("more than a remote configuration can be"), std::string::npos) << big.out;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLineTest, AScreenshotThatCannotBeWrittenIsAFailure) {
+    const std::string dir = TempDir("shot_full");
+    for (const std::string& shot : {std::string("/dev/full"), dir + "/no/such/folder/shot.png"}) {
+        ProcResult r = Exec("--headless --frames 5 --data-dir " + dir + " --screenshot " + shot);
+        EXPECT_EQ(r.code, 1) << shot << ": " << r.out;
+        EXPECT_NE(r.out.find("could not write the screenshot"), std::string::npos) << r.out;
+    }
+    std::filesystem::remove_all(dir);
 }

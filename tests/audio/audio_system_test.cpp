@@ -217,9 +217,13 @@ TEST_F(AudioTest, WhenEveryChannelIsBusyTheOldestOneShotIsCut) {
     AudioClip loopClip = MakeClip(0.5f);
     AudioSource* loop = Source(&loopClip, true);
     loop->Play();
+    // Forty different sounds (copies of one sound stop at kMaxVoicesPerClip on their own).
+    std::vector<AudioClip> clips;
+    for (int i = 0; i < 40; ++i)
+        clips.push_back(MakeClip(0.5f));
     std::vector<AudioSource*> shots;
     for (int i = 0; i < 40; ++i) {
-        shots.push_back(Source(&half));
+        shots.push_back(Source(&clips[i]));
         shots.back()->Play();
     }
     EXPECT_TRUE(loop->IsPlaying());
@@ -259,3 +263,40 @@ TEST(AudioOptions, MuteOptionSilencesWhateverTheListenerSays) {
 }
 
 } // namespace
+
+TEST_F(AudioTest, ABurstOfOneSoundKeepsAFewCopiesAndTheMixUnderFullScale) {
+    // Coins pouring in: the same clip started every frame.
+    AudioClip coin = AudioClip::FromFloat("coin", std::vector<float>(500, 0.8f), 1, 1000);
+    AudioClip music = AudioClip::FromFloat("music", std::vector<float>(5000, 0.5f), 1, 1000);
+    AudioSource* loop = Source(&music, true);
+    loop->Play();
+    EXPECT_FLOAT_EQ(dev->Volume(ChannelOf(&music)), 1.0f) << "alone, the music is not turned down";
+    std::vector<AudioSource*> coins;
+    for (int i = 0; i < 10; ++i) {
+        coins.push_back(Source(&coin));
+        coins.back()->Play();
+        // What the channels would sum to at the loudest: never past the ceiling.
+        float sum = 0;
+        int copies = 0;
+        for (int ch = 0; ch < dev->ChannelCount(); ++ch)
+            if (const AudioClip* c = dev->ClipOn(ch)) {
+                sum += c->Peak() * dev->Volume(ch);
+                copies += c == &coin ? 1 : 0;
+            }
+        EXPECT_LE(sum, AudioSystem::kMixCeiling + 1e-4f) << "after coin " << i;
+        EXPECT_EQ(copies, std::min(i + 1, AudioSystem::kMaxVoicesPerClip));
+        Frames(1);
+    }
+    EXPECT_TRUE(coins.back()->IsPlaying()) << "the newest copy plays";
+    EXPECT_FALSE(coins.front()->IsPlaying()) << "the oldest gave way";
+    EXPECT_TRUE(loop->IsPlaying());
+    EXPECT_LT(audio->MixGain(), 1.0f);
+    // Once the burst is over the mix comes back up, smoothly.
+    Frames(30); // the last coins end
+    const float coming = audio->MixGain();
+    EXPECT_LT(coming, 1.0f) << "not in one jump";
+    Frames(90);
+    EXPECT_GT(audio->MixGain(), coming);
+    EXPECT_FLOAT_EQ(audio->MixGain(), 1.0f);
+    EXPECT_FLOAT_EQ(dev->Volume(ChannelOf(&music)), 1.0f);
+}

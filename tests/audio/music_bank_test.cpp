@@ -18,7 +18,8 @@ float WindowRms(const AudioClip& c, float fromSeconds, float seconds) {
 } // namespace
 
 TEST(MusicBank, EveryLevelHasALongAudibleLoopUnderTheEffectsAndFasterThanTheLast) {
-    const MusicBank& bank = MusicBank::Shared();
+    MusicBank& bank = MusicBank::Shared();
+    bank.Build();
     ASSERT_EQ(bank.Count(), MusicBank::kLoopCount);
     float lastBpm = 0;
     for (int i = 0; i < bank.Count(); ++i) {
@@ -40,7 +41,8 @@ TEST(MusicBank, EveryLevelHasALongAudibleLoopUnderTheEffectsAndFasterThanTheLast
 
 TEST(MusicBank, LoopsJoinWithoutAClick) {
     // The step from the last sample back to the first is no larger than the steps inside the loop.
-    const MusicBank& bank = MusicBank::Shared();
+    MusicBank& bank = MusicBank::Shared();
+    bank.Build();
     for (int i = 0; i < bank.Count(); ++i) {
         const AudioClip& c = *bank.Loop(i);
         float largest = 0;
@@ -50,19 +52,23 @@ TEST(MusicBank, LoopsJoinWithoutAClick) {
     }
 }
 
-TEST(MusicBank, SynthesisIsDeterministicAndTheBackgroundBuildGivesTheSameBank) {
+TEST(MusicBank, SynthesisIsDeterministicAndTheWorkerMakesTheSameLoopOnlyWhenAsked) {
     const AudioClip a = MusicBank::Synthesize(MusicBank::Style(3), "a", 22050);
     const AudioClip b = MusicBank::Synthesize(MusicBank::Style(3), "b", 22050);
     ASSERT_EQ(a.Frames(), b.Frames());
+    EXPECT_EQ(a.SampleFormat(), AudioClip::Format::Int16) << "loops are kept as 16-bit samples";
     for (std::size_t f = 0; f < a.Frames(); f += 97)
         ASSERT_EQ(a.Sample(f), b.Sample(f));
-    MusicBank::BuildSharedInBackground();
-    const MusicBank& shared = MusicBank::Shared(); // waits for the worker
-    ASSERT_EQ(MusicBank::SharedIfReady(), &shared);
-    MusicBank::BuildSharedInBackground(); // built: nothing more to do
-    EXPECT_EQ(MusicBank::SharedIfReady(), &shared);
+    MusicBank bank;
+    bank.Request(3); // asked before the worker runs: it waits for it
+    EXPECT_EQ(bank.Loop(3), nullptr);
+    bank.StartWorker();
+    const AudioClip& background = bank.WaitFor(3);
+    EXPECT_EQ(bank.Loop(3), &background);
+    EXPECT_EQ(bank.Loop(3 + MusicBank::kLoopCount), &background) << "wrapping round asks for the same loop";
+    EXPECT_EQ(bank.Count(), 1) << "only the loop asked for is made";
+    EXPECT_EQ(bank.Loop(2), nullptr);
     const AudioClip fresh = MusicBank::Synthesize(MusicBank::Style(3), "fresh");
-    const AudioClip& background = *shared.Loop(3);
     ASSERT_EQ(fresh.Frames(), background.Frames());
     for (std::size_t f = 0; f < fresh.Frames(); f += 97)
         ASSERT_EQ(fresh.Sample(f), background.Sample(f)) << "the worker's loop is the same sound";

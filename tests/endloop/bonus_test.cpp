@@ -27,6 +27,7 @@ TEST_F(BonusTest, EachPlacementSendsItsOwnEventsAndPaysItsAmount) {
         const char* end;
         bool levelMode;
         int amount;
+        int reward = 30; // the instance's own reward
     } cases[] = {
         {RubyBonusButton::Placement::GameOver, "retry_freecoin_click", nullptr, "ad_reward_end_2", false, 20},
         {RubyBonusButton::Placement::Market, "marker_reward_click", "ad_reward_show_1", "ad_reward_end_1",
@@ -35,6 +36,9 @@ TEST_F(BonusTest, EachPlacementSendsItsOwnEventsAndPaysItsAmount) {
          30},
         // In level mode every grant is the instance's reward, whichever tap started the video.
         {RubyBonusButton::Placement::GameOver, "retry_freecoin_click", nullptr, "ad_reward_end_2", true, 30},
+        // The shop's button has no reward of its own: in level mode too it pays the standard bonus.
+        {RubyBonusButton::Placement::Market, "marker_reward_click", "ad_reward_show_1", "ad_reward_end_1",
+         true, 20, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.click);
@@ -43,7 +47,7 @@ TEST_F(BonusTest, EachPlacementSendsItsOwnEventsAndPaysItsAmount) {
         Build();
         RoadFactory::LevelModeOn = c.levelMode;
         RubyBonusButton* b = ShowButton();
-        b->SetReward(30);
+        b->SetReward(c.reward);
         gm->IncreaseCurrency(5);
         HalyardSDK::Analytics::ClearRecorded();
         int collected = 0;

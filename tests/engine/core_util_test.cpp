@@ -119,3 +119,14 @@ TEST(RunReportTest, FieldsKeepTheirOrderAndProvidersRunAtWriteTime) {
     EXPECT_EQ(r.Get("coins"), 7.0);
     EXPECT_FALSE(r.Get("missing").has_value());
 }
+
+TEST(RunReportTest, ListsOfTextsAreEscapedJsonArrays) {
+    td::RunReport r;
+    r.SetStrings("open_popups", {});
+    r.SetInt("frames", 2);
+    EXPECT_EQ(r.ToJson(), "{\"open_popups\": [], \"frames\": 2}\n");
+    r.SetStrings("open_popups", {"market:roads", "say \"hi\"\\", "a\nb"});
+    EXPECT_EQ(
+        r.ToJson(),
+        "{\"open_popups\": [\"market:roads\", \"say \\\"hi\\\"\\\\\", \"a\\u000ab\"], \"frames\": 2}\n");
+}

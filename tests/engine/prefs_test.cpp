@@ -517,6 +517,7 @@ TEST(Prefs, DumpListsEveryKeySortedWithTypeAndRoundTrippingValue) {
                                  "HighScore\tfloat\t0.100000001\n"
                                  "big\tfloat\t16777216\n"
                                  "empty\tstring\t\n"
+                                 "nul\\x00key\tstring\tesc\\x1b[2J bell\\x07 del\\x7f\n"
                                  "third\tfloat\t0.333333343\n"
                                  "we\\tird\tstring\ta\\tb\\nc\\\\d\n";
     TempDir tmp;
@@ -524,6 +525,7 @@ TEST(Prefs, DumpListsEveryKeySortedWithTypeAndRoundTrippingValue) {
         SCOPED_TRACE(backend.name);
         auto prefs = backend.roundTrip([](Prefs& p) {
             p.SetString("we\tird", "a\tb\nc\\d");
+            p.SetString(std::string("nul\0key", 7), "esc\x1b[2J bell\x07 del\x7f");
             p.SetFloat("HighScore", 0.1f);
             p.SetInt("CurrencyKey", -5);
             p.SetFloat("third", 1.0f / 3.0f);

@@ -4,6 +4,7 @@
 #include "car/EndLine.h"
 #include "car/Obstacle.h"
 #include "common/RunEvents.h"
+#include "common/RunState.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CapsuleCollider2D.h"
 #include "engine/physics/RigidBody2D.h"
@@ -169,3 +170,38 @@ TEST(ObstacleTest, ACarKnocksAnObstacleLooseAndIgnoresOtherContacts) {
 }
 
 } // namespace
+
+TEST_F(LevelModeTest, ARaceShowsThePlayersPlaceAsTheCarsOvertake) {
+    Start({StraightLevel("1", LevelModeTypes::Racing)});
+    Car* a = BuildCar(w.engine, "A", true, 1, nullptr);
+    Car* b = BuildCar(w.engine, "B", true, 2, nullptr);
+    w.gm->aiCars = {a, b};
+    Car& me = w.PlayerCar();
+    auto place = [&](RoadObject* mine, RoadObject* ofA, RoadObject* ofB) {
+        me.currentRoad = mine;
+        a->currentRoad = ofA;
+        b->currentRoad = ofB;
+        return RunState::Current().RacePlace();
+    };
+    EXPECT_EQ(RunState::Current().RaceCars(), 3);
+    EXPECT_EQ(place(w.Road(2), w.Road(4), w.Road(1)), 2) << "one car a piece ahead";
+    EXPECT_EQ(place(w.Road(5), w.Road(4), w.Road(1)), 1);
+    EXPECT_EQ(place(w.Road(1), w.Road(4), w.Road(3)), 3);
+    // On one piece, nearer its end is ahead.
+    const td::Vec3 end = w.Road(3)->GetEndPoint()->Position();
+    me.Object().SetPosition(end + td::Vec3{0, -3, 0});
+    a->Object().SetPosition(end + td::Vec3{0, -1, 0});
+    EXPECT_EQ(place(w.Road(3), w.Road(3), w.Road(1)), 2);
+    b->KillOtherCar();
+    EXPECT_EQ(place(w.Road(3), w.Road(3), w.Road(4)), 2) << "a wrecked car no longer races ahead";
+    // Over the line, the place is the one the line counted.
+    w.gm->LevelComplete(3);
+    EXPECT_EQ(place(w.Road(5), w.Road(1), w.Road(1)), 3);
+}
+
+TEST_F(LevelModeTest, OnlyARaceHasPlaces) {
+    Start({StraightLevel("1", LevelModeTypes::Timing)});
+    EXPECT_EQ(RunState::Current().RaceCars(), 0);
+    EXPECT_EQ(RunState::Current().RacePlace(), 0);
+    EXPECT_TRUE(RunState::Current().IsLevelMode());
+}

@@ -112,6 +112,27 @@ TEST(SettingFrameTest, TheSoundSwitchSetsTheListenerAndIsKeptAcrossARelaunch) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(SettingFrameTest, ARunStartedSilentShowsSoundOffUntilTheSwitchTurnsItOn) {
+    const auto dir = TempDir("mute");
+    {
+        Launch game(dir);
+        game.audio.SetMuted(true); // --mute
+        SettingFrame* frame = game.Open(SettingFrame::Build(game.root));
+        EXPECT_FALSE(frame->IsMusicOn()) << "--mute shows the sound as off";
+        EXPECT_EQ(frame->soundState->Text(), "Off");
+        EXPECT_EQ(td::Prefs::Current().GetInt(CarUserDataManager::SoundSettingKey, -1), -1)
+            << "--mute stores nothing";
+        frame->OnMusicButtonTap();
+        EXPECT_TRUE(frame->IsMusicOn());
+        EXPECT_FALSE(game.audio.IsMuted()) << "the player's switch lifts --mute";
+        EXPECT_EQ(td::AudioListener::Volume(), 1.0f);
+        frame->OnMusicButtonTap();
+        EXPECT_FALSE(frame->IsMusicOn());
+        EXPECT_EQ(td::Prefs::Current().GetInt(CarUserDataManager::SoundSettingKey, 1), 0);
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST(FeedbackFrameTest, TheFilterDropsSurrogatesAndCharactersBeyondTheBasicPlane) {
     struct Case {
         char32_t in, out;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build folder, unpacks it in a scratch root and runs the game from
 # there: it must start with the packaged content, and must be reading that content (a broken packaged
-# data file stops it), not the source tree's.
+# data file stops it), not the source tree's. The package carries its manual page (listing every
+# option of --help), copyright, changelog, icons and metadata, and lintian finds no error in it.
 #   deb_test.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -13,12 +14,33 @@ echo "package: $(basename "$deb") $(stat -c %s "$deb") bytes"
 dpkg-deb -f "$deb" Depends >"$tmp/depends"
 grep -q libsdl2 "$tmp/depends" || { echo "no library dependencies declared"; exit 1; }
 dpkg-deb -c "$deb" >"$tmp/list"
-for f in ./usr/bin/tetherdrift ./usr/share/applications/tetherdrift.desktop \
-  ./usr/share/icons/hicolor/256x256/apps/tetherdrift.png ./usr/share/tetherdrift/assets/data/cars.json; do
+for f in ./usr/games/tetherdrift ./usr/share/applications/tetherdrift.desktop \
+  ./usr/share/icons/hicolor/{48x48,64x64,128x128,256x256,512x512}/apps/tetherdrift.png \
+  ./usr/share/tetherdrift/assets/data/cars.json ./usr/share/man/man6/tetherdrift.6.gz \
+  ./usr/share/doc/tetherdrift/copyright ./usr/share/doc/tetherdrift/changelog.gz \
+  ./usr/share/metainfo/example.tetherdrift.TetherDrift.metainfo.xml; do
   grep -q " $f\$" "$tmp/list" || { echo "the package lacks $f"; exit 1; }
 done
+dpkg-deb -f "$deb" Maintainer | grep -qv 'localhost' || { echo "the maintainer's address is not a real one"; exit 1; }
 dpkg -x "$deb" "$tmp/root"
-game="$tmp/root/usr/bin/tetherdrift"
+game="$tmp/root/usr/games/tetherdrift"
+# Every option the game takes is on its manual page.
+zcat "$tmp/root/usr/share/man/man6/tetherdrift.6.gz" | sed 's/\\-/-/g' >"$tmp/man"
+for o in $("$game" --help | grep -o -- '^  --[a-z0-9-]*'); do
+  grep -Eq -- "^\.BI? \"?$o( |\"|\$)" "$tmp/man" || { echo "the manual page does not list $o"; exit 1; }
+done
+for size in 48 128 512; do
+  file "$tmp/root/usr/share/icons/hicolor/${size}x$size/apps/tetherdrift.png" | grep -q "$size x $size" ||
+    { echo "the ${size}x$size icon is not that size"; exit 1; }
+done
+if command -v lintian >/dev/null; then
+  lintian "$deb" >"$tmp/lintian.out" 2>&1 || true
+  if grep -q '^E:' "$tmp/lintian.out"; then
+    echo "lintian finds errors:"
+    grep '^E:' "$tmp/lintian.out"
+    exit 1
+  fi
+fi
 "$game" --headless --frames 60 --data-dir "$tmp/data" >"$tmp/run.out" 2>&1 || { cat "$tmp/run.out"; exit 1; }
 echo '{"broken":' >"$tmp/root/usr/share/tetherdrift/assets/data/cars.json"
 set +e

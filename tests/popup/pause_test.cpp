@@ -1,5 +1,7 @@
 #include "PopupFixture.h"
 #include "common/GameSettings.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/NullAudioDevice.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefsStore.h"
@@ -14,6 +16,7 @@ class PauseTest : public PopupFixture {
 protected:
     std::unique_ptr<td::Prefs> prefs = td::Prefs::InMemory();
     td::InputSystem input;
+    td::AudioSystem audio{std::make_unique<td::NullAudioDevice>(8)};
     GameSettings settings;
     GameManager* gm = nullptr;
     CarUserDataManager* user = nullptr;
@@ -21,6 +24,7 @@ protected:
     PauseTest() {
         td::Prefs::SetCurrent(prefs.get());
         engine.AddSystem(&input);
+        engine.AddSystem(&audio);
         gm = engine.CreateObject("GameManager")->AddComponent<GameManager>();
         gm->Settings = &settings;
         user = engine.CreateObject("user")->AddComponent<CarUserDataManager>();
@@ -28,6 +32,7 @@ protected:
         engine.Tick(1.0f / 60);
     }
     ~PauseTest() override {
+        engine.RemoveSystem(&audio);
         td::Time::SetTimeScale(1);
         td::Prefs::SetCurrent(nullptr);
     }
@@ -54,6 +59,19 @@ TEST_F(PauseTest, EscapeInARunPausesAndEscapeAgainResumes) {
     EXPECT_TRUE(pm->activePopups.empty());
     EXPECT_EQ(td::Time::timeScale(), 1.0f);
     EXPECT_FALSE(MusicPlayer::IsPaused());
+}
+
+TEST_F(PauseTest, ARunStartedSilentShowsSoundOffAndTheSwitchTurnsItOn) {
+    audio.SetMuted(true); // --mute
+    gm->StartGame();
+    ASSERT_TRUE(PopupPause::OpenInRun());
+    PopupPause* pause = PopupPause::Current();
+    ASSERT_NE(pause->soundLabel, nullptr);
+    EXPECT_EQ(pause->soundLabel->Text(), "SOUND: OFF");
+    pause->ToggleSound();
+    EXPECT_EQ(pause->soundLabel->Text(), "SOUND: ON");
+    EXPECT_FALSE(audio.IsMuted());
+    EXPECT_FALSE(user->IsSoundDisabled());
 }
 
 TEST_F(PauseTest, SoundSwitchIsStoredAndEscapeBacksOutOfOtherPopupsFirst) {

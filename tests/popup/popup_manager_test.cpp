@@ -194,3 +194,61 @@ TEST_F(PopupManagerTest, AnimatedCloseShrinksInRealTimeAndTheLastOneTakesTheBack
     EXPECT_TRUE(DarkOn());
     EXPECT_NEAR(dark->GetColor().a, 0.8f, 1e-3f);
 }
+
+namespace {
+// A popup that --open knows by a name.
+class NamedPopup : public PopupBase {
+public:
+    std::string name;
+    std::string ScreenName() const override { return name; }
+};
+} // namespace
+
+TEST_F(PopupManagerTest, TheBackKeyTakesTheTopPopupOfEveryLayer) {
+    // A second layer above the game's own, as the shop has.
+    Canvas* shopCanvas = UiBuild::NewCanvas(engine, "Shop", 30);
+    SceneObject* shopPopups = &UiBuild::NewStretched(&shopCanvas->Object(), "Popups")->Object();
+    auto* shop = engine.CreateObject("ShopManager", &shopCanvas->Object())->AddComponent<PopupManager>();
+    shop->parent = shopPopups;
+    PopupManager::SetMain(pm);
+    EXPECT_EQ(PopupManager::Instance(), pm) << "the game's own layer, whichever was found first";
+
+    SceneObject* templates = engine.CreateObject("Templates");
+    auto named = [&](const char* n) {
+        UiRect* r = UiBuild::NewRect(templates, n, {600, 800});
+        auto* p = r->Object().AddComponent<NamedPopup>();
+        p->name = n;
+        r->Object().SetActive(false);
+        return p;
+    };
+    NamedPopup* market = named("market");
+    NamedPopup* daily = named("daily");
+    shop->Show(market, 0);
+    pm->Show(daily, 0); // shown later, but on the lower layer
+    Seconds(0.3f);
+    EXPECT_EQ(PopupManager::Topmost(), market);
+    EXPECT_EQ(PopupManager::OpenScreenNames(), (std::vector<std::string>{"daily", "market"}));
+
+    // The shop's close button is pressed through its own handler.
+    UiButton* close = UiBuild::NewButton(&market->Object(), "Close", "X", {100, 100}, Color::White());
+    int clicks = 0;
+    close->onClick.Add([&] { ++clicks, market->Close(0); });
+    market->backButton = close;
+    close->SetInteractable(false);
+    market->Back();
+    EXPECT_EQ(clicks, 0) << "a back button switched off holds the popup";
+    EXPECT_FALSE(market->IsClosing());
+    close->SetInteractable(true);
+    market->Back();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(PopupManager::Topmost(), daily);
+    EXPECT_EQ(PopupManager::OpenScreenNames(), (std::vector<std::string>{"daily"}));
+
+    // Without a back button the popup shrinks away, and stops counting at once.
+    daily->Back();
+    EXPECT_EQ(PopupManager::Topmost(), nullptr);
+    EXPECT_TRUE(PopupManager::OpenScreenNames().empty());
+    Seconds(0.3f);
+    EXPECT_TRUE(daily->IsClosed() || !Alive("daily"));
+    PopupManager::SetMain(nullptr);
+}

@@ -86,9 +86,15 @@ TEST_F(PictureTest, TurnsAndNegativeScaleOrientTheSprite) {
         o->SetRotation(k.rotation);
         o->SetLocalScale({k.scaleX, 1, 1});
         o->AddComponent<SpriteRenderer>(sprite);
-        Frame();
-        EXPECT_TRUE(Near(At(k.redSide * 0.5f), kRed)) << "rotation " << k.rotation << " scale " << k.scaleX;
-        EXPECT_TRUE(Near(At(k.redSide * -0.5f), kBlue)) << "rotation " << k.rotation << " scale " << k.scaleX;
+        // The first frame draws the scaled sprite as it comes; from the second on, a software
+        // renderer copies a picture prepared at that size and turn. Both must agree.
+        for (int frame = 1; frame <= 3; ++frame) {
+            Frame();
+            EXPECT_TRUE(Near(At(k.redSide * 0.5f), kRed))
+                << "rotation " << k.rotation << " scale " << k.scaleX << " frame " << frame;
+            EXPECT_TRUE(Near(At(k.redSide * -0.5f), kBlue))
+                << "rotation " << k.rotation << " scale " << k.scaleX << " frame " << frame;
+        }
         engine.DestroyImmediate(o);
     }
 }

@@ -16,12 +16,14 @@ using CorvidGames::MainThreadDispatcher;
 
 namespace {
 
-const std::string kNotInit = "AdsManager：RequestRewardVideo： 广告单元未初始化";
-const std::string kAlready = "AdsManager：RequestRewardVideo： 存在已经加载完成的激励广告，返回 ";
-const std::string kFailed = "AdsManager：HandleRewardVideoFailedToLoad 激励视频加载失败： ";
-const std::string kExpired = "AdsManager：HandleRewardVideoExpired 激励视频过期，重新加载";
-const std::string kClosed = "AdsManager：HandleRewardVideoClosed 激励视频关闭";
-const std::string kClick = "AdsManager：HandleRewardVideoClick 激励视频点击";
+const std::string kNotInit = "AdsManager: RequestRewardVideo: the ad unit is not initialised";
+const std::string kAlready =
+    "AdsManager: RequestRewardVideo: a rewarded video is already loaded, nothing to do";
+const std::string kFailed = "AdsManager: HandleRewardVideoFailedToLoad: the rewarded video failed to load: ";
+const std::string kExpired =
+    "AdsManager: HandleRewardVideoExpired: the rewarded video expired, loading another";
+const std::string kClosed = "AdsManager: HandleRewardVideoClosed: the rewarded video closed";
+const std::string kClick = "AdsManager: HandleRewardVideoClick: the rewarded video was clicked";
 
 // Every notification of the SDK, as a placement would see it.
 struct NoteLog {

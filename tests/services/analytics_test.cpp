@@ -103,6 +103,37 @@ TEST_F(AnalyticsFileTest, EventsReachTheFileWithinASecondWithoutAFlush) {
     ASSERT_EQ(ReadLines(path).size(), 1u);
 }
 
+TEST_F(AnalyticsFileTest, AFullFileBecomesTheOneOldFileAndEveryEventIsInOneOfThem) {
+    EXPECT_EQ(AnalyticsFileWriter::OldFileName(path), dir + "/analytics.1.jsonl");
+    // A small limit stands for the real 4 MB; each event is a line of about a hundred bytes.
+    constexpr std::int64_t kLimit = 4096;
+    AnalyticsFileWriter writer(path, 1024, kLimit);
+    Analytics::SetBackend(&writer);
+    Analytics::Initialize();
+    int sent = 0;
+    for (int round = 0; round < 12; ++round) {
+        for (int i = 0; i < 20; ++i)
+            Analytics::DesignEvent("event_" + std::to_string(sent++));
+        writer.Flush();
+    }
+    // A few more, far below the limit, after the last turn of the files.
+    for (int i = 0; i < 3; ++i)
+        Analytics::DesignEvent("event_" + std::to_string(sent++));
+    writer.Flush();
+    const std::string old = AnalyticsFileWriter::OldFileName(path);
+    ASSERT_TRUE(fs::exists(old));
+    EXPECT_LE(fs::file_size(path), 2 * static_cast<std::uintmax_t>(kLimit));
+    EXPECT_LE(fs::file_size(old), 2 * static_cast<std::uintmax_t>(kLimit));
+    // Only one old file is kept: the events before it are gone, those in the two files run on.
+    const auto before = ReadLines(old), now = ReadLines(path);
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(now.empty());
+    EXPECT_EQ(before.back()["id"], "event_" + std::to_string(sent - static_cast<int>(now.size()) - 1));
+    EXPECT_EQ(now.back()["id"], "event_" + std::to_string(sent - 1));
+    EXPECT_LT(before.size() + now.size(), static_cast<std::size_t>(sent));
+    EXPECT_FALSE(fs::exists(dir + "/analytics.2.jsonl"));
+}
+
 TEST_F(AnalyticsFileTest, EventsBeforeTheStartAreNotWrittenAndTheFileIsAppendedAcrossRuns) {
     {
         AnalyticsFileWriter writer(path);

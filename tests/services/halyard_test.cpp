@@ -137,11 +137,11 @@ TEST_F(HalyardTest, TheLogHookFollowsDebugEnable) {
         auto hook = LogMessageWrapper::Initialize();
         EXPECT_TRUE(td::Log::Enabled());
         td::Log::Error("the \"store\"\nfailed");
-        EXPECT_EQ(hook->LastReport(), "报错啦！！！详见log：the 'store' failed");
+        EXPECT_EQ(hook->LastReport(), "Error! See the log: the 'store' failed");
         td::Log::Info("just a note");
         EXPECT_EQ(hook->ReportCount(), 1);
         hook->HandleLogMessage("boom", "at Car::Update\nat Engine::Tick", LogType::Exception);
-        EXPECT_EQ(hook->LastReport(), "崩溃啦！！！详见log：at Car::Update at Engine::Tick");
+        EXPECT_EQ(hook->LastReport(), "Crashed! See the log: at Car::Update at Engine::Tick");
     }
     Write("{\"DebugEnable\": false}");
     auto hook = LogMessageWrapper::Initialize();

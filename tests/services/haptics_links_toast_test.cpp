@@ -158,7 +158,7 @@ TEST(SponsoredScreen, TheCloseButtonAppearsWhenTheCountdownEnds) {
     for (int i = 0; i < 60; ++i)
         engine.Tick(1.0f / 60);
     EXPECT_FALSE(screen->closeButton->Object().ActiveSelf());
-    EXPECT_EQ(screen->countdown->Text(), "Reward in 1 s  -  Esc to skip");
+    EXPECT_EQ(screen->countdown->Text(), "Reward in 1 s");
     for (int i = 0; i < 62; ++i)
         engine.Tick(1.0f / 60);
     EXPECT_TRUE(screen->closeButton->Object().ActiveSelf());

@@ -20,6 +20,7 @@ struct MusicTest : ::testing::Test {
         engine.AddSystem(&audio);
         music = engine.CreateObject("music")->AddComponent<MusicPlayer>();
         music->Build();
+        MusicBank::Shared().Build();
         music->UseBank(&MusicBank::Shared());
     }
     void Run(MusicPlayer::Target t, float seconds) {

@@ -1,4 +1,5 @@
 #include "ui/economy/EconomyHost.h"
+#include "common/RunEvents.h"
 #include "engine/content/Language.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/UiText.h"
 #include "feedback/RubyItem.h"
 #include "platform/Haptics.h"
+#include "progress/ActionSave.h"
 #include "progress/Currency.h"
 #include "progress/OfflineEarningsHandler.h"
 #include "progress/UpgradeManager.h"
@@ -135,10 +137,12 @@ void EconomyHost::Start() {
         offline->offlineEarningsPopUpTemplate = [this]() -> IOfflineEarningsPopup* {
             if (!popupParent) return nullptr;
             Popup::PopupOfflineEarnings* popup = Popup::PopupOfflineEarnings::Build(popupParent);
+            offerPending_ = true;
             if (popup->detailText && offline) popup->detailText->SetText(AwayText(offline->elapsedSeconds()));
             offlinePopup_ = popup;
             popup->OnClose.Add([this](Popup::PopupBase* p) {
                 if (p == offlinePopup_) offlinePopup_ = nullptr;
+                offerPending_ = false;
                 if (offline) offline->ForgetPopup(static_cast<Popup::PopupOfflineEarnings*>(p));
             });
             return popup;
@@ -147,15 +151,25 @@ void EconomyHost::Start() {
     ApplyPowers();
     if (currency) currencyListener_ = currency->OnCurrencyUpdate.Add([this] { FeedBalance(); });
     if (upgradesButton) upgradesButton->onClick.Add([this] { OpenUpgrades(); });
+    runEndListeners_[0] = RunEvents::RunCrashed().Add([this](bool) { StampWhilePlaying(); });
+    runEndListeners_[1] = RunEvents::LevelCrashed().Add([this](int) { StampWhilePlaying(); });
+    runEndListeners_[2] = RunEvents::LevelFinishCrossed().Add([this](int) { StampWhilePlaying(); });
     MakeOffer();
 }
 
 void EconomyHost::OnDestroy() {
     if (currency && currencyListener_) currency->OnCurrencyUpdate.Remove(currencyListener_);
+    if (runEndListeners_[0]) RunEvents::RunCrashed().Remove(runEndListeners_[0]);
+    if (runEndListeners_[1]) RunEvents::LevelCrashed().Remove(runEndListeners_[1]);
+    if (runEndListeners_[2]) RunEvents::LevelFinishCrossed().Remove(runEndListeners_[2]);
 }
 
 void EconomyHost::Update() {
     if (autopilot) AutopilotCollect();
+    // The last moment the game was seen running, so that a game that dies unseen (a kill, a
+    // flat battery) measures the next absence from there, not from an older quit.
+    sinceStamp_ += td::Time::unscaledDeltaTime();
+    if (sinceStamp_ >= kStampSeconds) StampWhilePlaying();
 }
 
 void EconomyHost::MakeOffer() {
@@ -179,20 +193,38 @@ bool EconomyHost::OpenOffline() {
     return true;
 }
 
-void EconomyHost::Credit(std::uint64_t amount, bool animated, td::SceneObject* from) {
-    if (amount == 0) return;
+bool EconomyHost::Credit(std::uint64_t amount, bool animated, td::SceneObject* from) {
+    if (amount == 0) {
+        offerPending_ = false;
+        return true;
+    }
     // The balance is a 32-bit count: a larger payout fills it up to the top, no further.
     const int coins = Popup::PopupOfflineEarnings::ClampToInt(amount);
+    auto* store = VexUserDataManager::Instance();
+    // The coins and the new quit instant are one transaction: whatever ends the game after,
+    // this absence is paid once.
+    const bool saved = SaveAction([&] {
+        if (store) store->SetCurrency(VexUserDataManager::BalanceAfterAdding(store->Currency(), coins));
+        td::WriteTimestampNow(td::Prefs::Current(), OfflineEarningsHandler::TimestampKey);
+    });
+    if (!saved) return false;
+    offerPending_ = false;
+    sinceStamp_ = 0;
     g_credited = SaturatingAdd(g_credited, static_cast<std::uint64_t>(coins));
-    if (!currency) {
-        if (auto* store = VexUserDataManager::Instance())
-            store->SetCurrency(VexUserDataManager::BalanceAfterAdding(store->Currency(), coins));
-        return;
-    }
+    if (!currency) return true;
     if (animated)
-        currency->AddValueWithAnimation(from, coins, false);
-    else if (auto* store = VexUserDataManager::Instance())
-        currency->SetValuePermanent(VexUserDataManager::BalanceAfterAdding(store->Currency(), coins));
+        currency->FlyStoredReward(from, coins, false);
+    else
+        currency->ShowStoredBalance();
+    return true;
+}
+
+void EconomyHost::StampWhilePlaying() {
+    if (!offline) return;
+    // Not while an offer waits to be collected: its absence must stay to be paid.
+    if (offerPending_) return;
+    sinceStamp_ = 0;
+    offline->SetTimestamp();
 }
 
 void EconomyHost::FeedBalance() {
@@ -233,13 +265,21 @@ bool EconomyHost::Buy(int id) {
     }
     const int after = balance - static_cast<int>(price);
     // Both writes or neither: a kill between them must not take the coins and keep the level.
-    td::Prefs::Current().WriteTogether([&] {
+    const bool saved = SaveAction([&] {
         if (currency)
             currency->SetValuePermanent(after);
         else
             store->SetCurrency(after);
         item->IncreaseLevel();
     });
+    if (!saved) {
+        // The level and the coins are as they were; the screen shows them so.
+        if (upgrades_ && upgrades_->handler) {
+            upgrades_->handler->SetOwnedAmount(store->Currency());
+            upgrades_->handler->Refresh();
+        }
+        return false;
+    }
     ApplyPowers();
     SoundManager::PlaySound(AudioTypes::PowerUp);
     Haptic::HapticFeedback::Instance().Trigger(Haptic::iOSFeedbackType::Success);

@@ -82,7 +82,9 @@ public:
 
 private:
     static double Power(int id, double fallback);
-    void Credit(std::uint64_t amount, bool animated, td::SceneObject* from);
+    // Pays an offline amount and moves the quit instant to now, in one transaction; false
+    // when it could not be saved (nothing paid, the absence still to be paid).
+    bool Credit(std::uint64_t amount, bool animated, td::SceneObject* from);
     void FeedBalance();
     void AutopilotCollect();
 
@@ -90,6 +92,13 @@ private:
     Popup::PopupOfflineEarnings* offlinePopup_ = nullptr;
     unsigned currencyListener_ = 0;
     int autopilotStage_ = 0;
+    // The quit instant is also written while the game runs: at every run's end and once a
+    // minute (seconds of real time since the last write).
+    static constexpr float kStampSeconds = 60;
+    void StampWhilePlaying();
+    float sinceStamp_ = 0;
+    bool offerPending_ = false;
+    unsigned runEndListeners_[3] = {};
     td::Vec2 tapAt_{};
 };
 

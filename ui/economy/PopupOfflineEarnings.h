@@ -15,6 +15,9 @@ namespace CorvidGames::Popup {
 
 class PopupOfflineEarnings : public PopupBase, public IOfflineEarningsPopup {
 public:
+    std::string ScreenName() const override { return "offline"; }
+    // Backing out collects the coins (once they have counted up), as the collect button does.
+    void Back() override { OnCollectButtonTap(); }
     static constexpr int kMinPieces = 40;
     static constexpr int kMaxPiecesExclusive = 50;
 

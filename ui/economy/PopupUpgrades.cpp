@@ -97,6 +97,7 @@ PopupUpgrades* PopupUpgrades::Build(SceneObject* parent) {
     sub->SetWrap(false);
     UiButton* close = CloseButton(o);
     close->onClick.Add([popup] { popup->CloseAnimated(); });
+    popup->backButton = close;
 
     // The card of the selected item, with the tab row standing on it (drawn first: the
     // tutorial's layer inside the card darkens it too).

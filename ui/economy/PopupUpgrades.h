@@ -15,6 +15,7 @@ namespace CorvidGames::Popup {
 
 class PopupUpgrades : public PopupBase {
 public:
+    std::string ScreenName() const override { return "upgrades"; }
     Upgrade::UpgradeHandler* handler = nullptr;
 
     // Builds the screen, inactive, under `parent`, with one tab per item of the upgrade manager.

@@ -99,6 +99,7 @@ LevelConformPopup* LevelConformPopup::Create(SceneObject* parent) {
     popup->level->SetFont(FontFace::Title);
     popup->level->SetColor(kGold);
     frame.close->onClick.Add([popup] { popup->Close(0); });
+    popup->backButton = frame.close;
 
     // The prize: a sunburst backdrop and the car that three stars win.
     UiRect* prize = UiBuild::NewRect(o, "Prize", {kWidth, kPrize});

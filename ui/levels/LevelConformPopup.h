@@ -16,6 +16,7 @@ class UiText;
 
 class LevelConformPopup : public CorvidGames::Popup::PopupBase {
 public:
+    std::string ScreenName() const override { return "level-start"; }
     LevelPopup* Popup = nullptr; // the list behind the dialog, or none
     int levelNumber = 0;
     const CorvidGames::BaseLevel* baseLevel = nullptr;

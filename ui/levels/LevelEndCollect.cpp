@@ -8,9 +8,12 @@
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
 #include "game/GameManager.h"
+#include "levels/LevelRules.h"
 #include "market/CarSetup.h"
+#include "progress/ActionSave.h"
 #include "progress/CarUserDataManager.h"
 #include "progress/Currency.h"
+#include "progress/VexUserDataManager.h"
 #include "services/AdsManager.h"
 #include "ui/RetentionArt.h"
 #include "ui/RubyBonusButton.h"
@@ -21,6 +24,8 @@
 using CorvidGames::BaseLevel;
 using CorvidGames::LevelEndResult;
 using CorvidGames::LevelRewardTypes;
+using CorvidGames::SaveAction;
+using CorvidGames::StorePendingLevelReward;
 
 namespace {
 td::SceneObject* ObjectOf(td::Component* c) {
@@ -119,23 +124,36 @@ void LevelEndCollect::OpenBox(bool withCar) {
     if (boxAnimation) boxAnimation->Play(withCar ? kOpenWithCarState : kOpenState);
 }
 
+void LevelEndCollect::Back() {
+    // Before the box opens, backing out takes the reward; after, the box closes on its own.
+    if (!opened_ && collectButton && collectButton->ActiveInHierarchy()) CollectButtonPressed();
+}
+
 void LevelEndCollect::CollectButtonPressed() {
     if (opened_) return;
+    const bool coins = result.Reward > 0 && baseLevel.rewardType == LevelRewardTypes::Coin;
+    const bool car = !coins && result.isRewardCar;
+    CarUserDataManager* user = CarUserDataManager::Instance();
+    // The reward is paid and no longer pending in one transaction.
+    const bool saved = SaveAction([&] {
+        if (coins) {
+            if (auto* store = VexUserDataManager::Instance())
+                store->SetCurrency(VexUserDataManager::BalanceAfterAdding(store->Currency(), result.Reward));
+        } else if (car && user) {
+            user->UnlockCar(result.rewardCarId);
+        }
+        StorePendingLevelReward({});
+    });
+    // Not saved: the box stays shut and the reward can be collected again.
+    if (!saved) return;
     if (doubleCoinButton) doubleCoinButton->Object().SetActive(false);
     if (collectButton) collectButton->SetActive(false);
-    const bool car =
-        !(result.Reward > 0 && baseLevel.rewardType == LevelRewardTypes::Coin) && result.isRewardCar;
     OpenBox(car);
-    if (result.Reward > 0 && baseLevel.rewardType == LevelRewardTypes::Coin) {
+    if (coins) {
         GameManager* gm = GameManager::Instance();
         td::SceneObject* from = boxImage ? &boxImage->Object() : &Object();
-        if (gm && gm->CurrencyPanel)
-            gm->CurrencyPanel->AddValueWithAnimation(from, result.Reward, true);
-        else if (gm)
-            gm->IncreaseCurrency(result.Reward);
-    } else if (result.isRewardCar) {
-        CarUserDataManager* user = CarUserDataManager::Instance();
-        if (user) user->UnlockCar(result.rewardCarId);
+        if (gm && gm->CurrencyPanel) gm->CurrencyPanel->FlyStoredReward(from, result.Reward, true);
+    } else if (car) {
         RetentionArt::EnsureCarPictures();
         CarSetup* setup = user ? user->GetCar(result.rewardCarId) : nullptr;
         result.Image = setup ? setup->Image : std::string();
@@ -186,6 +204,8 @@ td::Routine LevelEndCollect::CarPresentation() {
 }
 
 void LevelEndCollect::OnRewardCollected() {
+    // Inside the bonus button's transaction: the doubled coins replace the pending reward.
+    StorePendingLevelReward({});
     OpenBox(false);
     if (collectButton) collectButton->SetActive(false);
     if (auto* user = CarUserDataManager::Instance()) user->SetPlayCounter(0);

@@ -19,6 +19,9 @@ class UiText;
 
 class LevelEndCollect : public CorvidGames::Popup::PopupBase {
 public:
+    std::string ScreenName() const override { return "level-collect"; }
+    // Backing out takes the standard reward, as the collect button does.
+    void Back() override;
     // The chest animation's states: a short one for coins, a long one that lasts the car's show.
     static constexpr const char* kOpenState = "Open";
     static constexpr const char* kOpenWithCarState = "OpenWithCar";

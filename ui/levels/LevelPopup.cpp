@@ -88,6 +88,7 @@ LevelPopup* LevelPopup::Create(SceneObject* parent) {
     RetentionArt::Frame frame = RetentionArt::BuildFrame(o, "levels.title", "", kHeaderHeight);
     popup->subtitle = frame.subtitle;
     frame.close->onClick.Add([popup] { popup->CloseButtonPressed(); });
+    popup->backButton = frame.close;
 
     // The map the levels lie on.
     const RetentionArt::ScrollWell map =

@@ -23,6 +23,7 @@ public:
 
 class LevelPopup : public CorvidGames::Popup::PopupBase, public CorvidGames::LevelPopupBase {
 public:
+    std::string ScreenName() const override { return "levels"; }
     td::SceneObject* levelsList = nullptr;
     // Makes a button when the pool has none left.
     td::SceneObject* (*emptyLevelButton)(td::SceneObject* parent) = nullptr;

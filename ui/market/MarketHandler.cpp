@@ -10,6 +10,7 @@
 #include "market/CarSetup.h"
 #include "market/RoadAttrs.h"
 #include "platform/Analytics.h"
+#include "progress/ActionSave.h"
 #include "progress/CarUserDataManager.h"
 #include "ui/RubyBonusButton.h"
 #include "ui/SoundManager.h"
@@ -172,12 +173,14 @@ void MarketHandler::UnlockRandomPressed() {
         if (!eligible.empty()) {
             MarketCarItem* picked = CorvidGames::CorvidExtensionMethods::GetRandom(eligible);
             GameManager* gm = GameManager::Instance();
-            td::Prefs::Current().WriteTogether([&] {
-                if (gm && gm->SpendCurrency(RandomPrice())) {
-                    Analytics::DesignEvent(MARKET_RANDOM_CLICK, static_cast<float>(picked->Index + 1));
-                    picked->UnlockItem();
-                }
+            bool paid = false;
+            CorvidGames::SaveAction([&] {
+                paid = gm && gm->SpendCurrency(RandomPrice());
+                if (paid) picked->UnlockItem();
             });
+            // Counted once the car is kept, not for a pick the store rolled back.
+            if (paid && picked->itemDetail && picked->itemDetail->IsUnlocked())
+                Analytics::DesignEvent(MARKET_RANDOM_CLICK, static_cast<float>(picked->Index + 1));
         }
         UpdateUI();
         HandleScroll(true);

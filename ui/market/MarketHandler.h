@@ -56,9 +56,10 @@ public:
 
     void Start() override;
     void OnEnable() override { UpdateUI(); }
+    // What the random unlock costs now.
+    int RandomPrice() const;
 
 private:
     td::Routine Scroll(bool withAnim, int p, int count);
-    int RandomPrice() const;
     bool tabChosen_ = false;
 };

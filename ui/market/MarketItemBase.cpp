@@ -5,10 +5,12 @@
 #include "market/SkinSetup.h"
 #include "platform/Analytics.h"
 #include "platform/Haptics.h"
+#include "progress/ActionSave.h"
 #include "services/AdsManager.h"
 #include "services/MainThreadExecuter.h"
 #include "ui/RubyBonusButton.h"
 #include "ui/SoundManager.h"
+#include <memory>
 #include <string>
 #include <typeindex>
 #include <vector>
@@ -37,10 +39,14 @@ void MarketItemBase::BuyButtonPressed() {
     bool bought = false;
     if (gm && gm->CanAfford(record->UnlockValue())) {
         // The coins and the item are stored in one commit: a kill never keeps one without the other.
-        td::Prefs::Current().WriteTogether([&] {
-            bought = gm->SpendCurrency(record->UnlockValue());
-            if (bought) UnlockItem();
-        });
+        if (!CorvidGames::SaveAction([&] {
+                bought = gm->SpendCurrency(record->UnlockValue());
+                if (bought) UnlockItem();
+            })) {
+            // Still locked, coins untouched: the row shows it as before.
+            UpdateButton();
+            return;
+        }
     }
     if (bought) {
         ScrollAfterBuy();
@@ -97,13 +103,11 @@ void MarketItemBase::AddWatchedVideo() {
     SkinSetup* record = Record();
     if (!record) return;
     // The count and the unlock it completes are one commit.
-    td::Prefs::Current().WriteTogether([&] {
+    const bool saved = CorvidGames::SaveAction([&] {
         record->SetAccumulatedValue(record->AccumulatedValue() + 1);
-        if (record->AccumulatedValue() < record->UnlockValue())
-            UpdateButton();
-        else
-            UnlockItem();
+        if (record->AccumulatedValue() >= record->UnlockValue()) UnlockItem();
     });
+    if (!saved || record->AccumulatedValue() < record->UnlockValue()) UpdateButton();
 }
 
 void MarketItemBase::UnlockAndSelect(std::function<void(int)> whenClosed) {
@@ -112,13 +116,16 @@ void MarketItemBase::UnlockAndSelect(std::function<void(int)> whenClosed) {
     record->SetIsUnlocked(true);
     const int index = Index;
     const std::type_index kind = typeid(*this);
-    CorvidGames::MainThreadExecuter::ExecuteOnMainThread.Enqueue([index, kind, whenClosed] {
+    auto closed = std::make_shared<std::function<void(int)>>(std::move(whenClosed));
+    CorvidGames::MainThreadExecuter::ExecuteOnMainThread.Enqueue([record, index, kind, closed] {
+        // The unlock may have been rolled back with the rest of its transaction.
+        if (!record->IsUnlocked()) return;
         SoundManager::PlaySound(AudioTypes::ShopUnlock);
         std::vector<MarketItemBase*> items;
         td::Engine::Current().FindObjectsOfType(items, true);
         for (MarketItemBase* item : items)
             if (std::type_index(typeid(*item)) == kind && item->Index == index && !item->IsDestroyed())
                 return item->SelectButtonPressed();
-        whenClosed(index);
+        (*closed)(index);
     });
 }

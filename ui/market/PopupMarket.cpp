@@ -4,6 +4,7 @@
 #include "engine/prefs/PrefsStore.h"
 #include "game/GameManager.h"
 #include "platform/Analytics.h"
+#include "progress/ActionSave.h"
 #include "ui/RubyBonusButton.h"
 #include "ui/SoundManager.h"
 #include "ui/market/MarketHandler.h"
@@ -32,7 +33,8 @@ void PopupMarket::OnDestroy() {
 }
 
 std::int64_t PopupMarket::Timestamp() {
-    if (!timestampLoaded_) {
+    if (!timestampLoaded_ || timestampGeneration_ != td::Prefs::CacheGeneration()) {
+        timestampGeneration_ = td::Prefs::CacheGeneration();
         timestampLoaded_ = true;
         const std::string text = td::Prefs::Current().GetString(TimestampKey, "");
         td::FileTime t = 0;
@@ -45,11 +47,13 @@ std::int64_t PopupMarket::Timestamp() {
 void PopupMarket::SetTimestamp(std::int64_t fileTime) {
     _timestamp = fileTime;
     timestampLoaded_ = true;
+    timestampGeneration_ = td::Prefs::CacheGeneration();
     td::Prefs::Current().SetString(TimestampKey, td::FileTimeToString(fileTime));
 }
 
 int PopupMarket::TimesAwarded() {
-    if (!timesAwardedLoaded_) {
+    if (!timesAwardedLoaded_ || timesAwardedGeneration_ != td::Prefs::CacheGeneration()) {
+        timesAwardedGeneration_ = td::Prefs::CacheGeneration();
         timesAwardedLoaded_ = true;
         _timesAwarded = td::Prefs::Current().GetInt(TimesAwardedKey, 0);
     }
@@ -59,6 +63,7 @@ int PopupMarket::TimesAwarded() {
 void PopupMarket::SetTimesAwarded(int value) {
     _timesAwarded = value;
     timesAwardedLoaded_ = true;
+    timesAwardedGeneration_ = td::Prefs::CacheGeneration();
     td::Prefs::Current().SetInt(TimesAwardedKey, value);
 }
 
@@ -97,7 +102,7 @@ void PopupMarket::Init() {
 }
 
 void PopupMarket::OnBonusCollected() {
-    td::Prefs::Current().WriteTogether([&] {
+    CorvidGames::SaveAction([&] {
         if (TimesAwarded() == 0) SetTimestamp(td::FileTimeNow());
         SetTimesAwarded(TimesAwarded() + 1);
     });
@@ -105,6 +110,7 @@ void PopupMarket::OnBonusCollected() {
 }
 
 void PopupMarket::ClickTab(int tab) {
+    shownTab_ = tab;
     if (marketHandler) marketHandler->ClickTab(tab);
     if (marketRoadHandler) marketRoadHandler->ClickTab(tab);
     OnTabShown.Invoke(tab);

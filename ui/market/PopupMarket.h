@@ -12,6 +12,7 @@ struct GameSettings;
 
 class PopupMarket : public CorvidGames::Popup::PopupBase {
 public:
+    std::string ScreenName() const override { return shownTab_ == 1 ? "market:roads" : "market"; }
     static constexpr const char* MARKET_SHOW = "market_show";
     static constexpr const char* MARKET_CLOSE = "market_close";
     static constexpr const char* TimestampKey = "Timestamp";
@@ -46,8 +47,11 @@ public:
 
 private:
     bool timestampLoaded_ = false;
+    std::uint32_t timestampGeneration_ = 0;
     std::int64_t _timestamp = 0;
     bool timesAwardedLoaded_ = false;
+    std::uint32_t timesAwardedGeneration_ = 0;
     int _timesAwarded = 0;
     td::ListenerId bonusListener_ = 0, updateListener_ = 0;
+    int shownTab_ = 0;
 };

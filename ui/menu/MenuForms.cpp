@@ -12,8 +12,11 @@
 #include "game/GameManager.h"
 #include "platform/Analytics.h"
 #include "platform/MainThreadDispatcher.h"
+#include "platform/OnlineClient.h"
+#include "progress/ActionSave.h"
 #include "progress/CarUserDataManager.h"
 #include "progress/Currency.h"
+#include "progress/VexUserDataManager.h"
 #include "services/GameLinks.h"
 #include "services/Toast.h"
 #include "ui/ButtonPressSoundHandler.h"
@@ -74,6 +77,7 @@ SettingFrame* SettingFrame::Build(td::SceneObject* parent) {
     Shell s = FormShell(parent, "SettingFrame", "settings.title", {900, 1140});
     auto* frame = s.root->Object().AddComponent<SettingFrame>();
     s.close->onClick.Add([frame] { frame->CloseButtonPressed(); });
+    frame->backButton = s.close;
     td::SceneObject* b = s.body;
 
     // Sound: a label, its state and a switch.
@@ -114,7 +118,8 @@ SettingFrame* SettingFrame::Build(td::SceneObject* parent) {
 
 void SettingFrame::Start() {
     CarUserDataManager* user = CarUserDataManager::Instance();
-    SetIsMusicOn(!(user && user->IsSoundDisabled()));
+    // A run started silent (--mute) shows the sound as off until the player turns it on.
+    SetIsMusicOn(!(user && user->IsSoundDisabled()) && !td::AudioListener::Silenced());
 }
 
 void SettingFrame::SetIsMusicOn(bool on) {
@@ -134,7 +139,8 @@ void SettingFrame::SetIsMusicOn(bool on) {
 
 void SettingFrame::OnMusicButtonTap() {
     CarUserDataManager* user = CarUserDataManager::Instance();
-    const bool off = !(user && user->IsSoundDisabled());
+    const bool off = !(user && user->IsSoundDisabled()) && !td::AudioListener::Silenced();
+    if (!off) td::AudioListener::EndSilence();
     if (user) user->SetIsSoundDisabled(off);
     Analytics::DesignEvent("setting_sound_click", off ? 1.0f : 0.0f);
     td::AudioListener::SetVolume(off ? 0.0f : 1.0f);
@@ -166,6 +172,7 @@ FeedbackFrame* FeedbackFrame::Build(td::SceneObject* parent, std::string file) {
     frame->feedbackFile = std::move(file);
     frame->formRect_ = s.root;
     s.close->onClick.Add([frame] { frame->CloseButtonPressed(); });
+    frame->backButton = s.close;
     td::SceneObject* b = s.body;
 
     Line(b, "Ask", "feedback.ask", 44, FontFace::BodyBold, kInk, {0, -50}, {820, 70});
@@ -330,14 +337,24 @@ void FeedbackFrame::SubmitButtonPressed() {
     // The message stays on the device; the analytics hear that one was written, never its words.
     if (!AppendFeedback(feedbackFile, inputField->Text()))
         Toast::Instance().ShowToast("toast.message_failed");
+    // With a game server, the message also goes to its feedback inbox (through the outbox).
+    HalyardSDK::OnlineInbox::Feedback(inputField->Text());
     GameManager* gm = GameManager::Instance();
     // The reward needs the coin counter of the scene; without one it stays to be earned.
     if (!earned && gm && gm->CurrencyPanel) {
-        SetIsCoinAcquired(true);
-        gm->CurrencyPanel->AddValueWithAnimation(&Object(), kReward, false);
-        MainThreadDispatcher::Shared().QueueOnMainThread(
-            [](void*) { SoundManager::PlaySound(AudioTypes::CoinReward); });
-        OnCoinAcuiredUpdate.Invoke();
+        // The flag and the coins are one transaction: given means paid, through any kill.
+        Economy::Currency* counter = gm->CurrencyPanel;
+        const bool saved = SaveAction([&] {
+            SetIsCoinAcquired(true);
+            if (auto* store = VexUserDataManager::Instance())
+                store->SetCurrency(VexUserDataManager::BalanceAfterAdding(store->Currency(), kReward));
+        });
+        if (saved) {
+            counter->FlyStoredReward(&Object(), kReward, false);
+            MainThreadDispatcher::Shared().QueueOnMainThread(
+                [](void*) { SoundManager::PlaySound(AudioTypes::CoinReward); });
+            OnCoinAcuiredUpdate.Invoke();
+        }
     }
     Close(0);
 }

@@ -29,6 +29,7 @@ using VexInputField = td::UiInputField;
 
 class SettingFrame : public Popup::PopupBase {
 public:
+    std::string ScreenName() const override { return "settings"; }
     static SettingFrame* Build(td::SceneObject* parent);
 
     td::UiButton* soundButton = nullptr;
@@ -51,6 +52,7 @@ private:
 
 class FeedbackFrame : public Popup::PopupBase {
 public:
+    std::string ScreenName() const override { return "feedback"; }
     static constexpr const char* KRY_COINACQUIRED = "coin_acquired";
     static constexpr const char* kFileName = "feedback.jsonl";
     static constexpr int kReward = 100;

@@ -1,0 +1,25 @@
+#pragma once
+// Small pieces of the game server's protocol that the server, its tests and the load tool share.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tdserver {
+
+constexpr std::size_t kMaxBody = 1 << 20;       // any request body
+constexpr std::size_t kMaxReplay = 256 * 1024;  // a replay file
+constexpr std::size_t kMaxEventsPerBatch = 500; // events in one POST /v1/events
+constexpr std::size_t kMaxNameLength = 16;
+
+// 1 to 16 ASCII letters, digits, spaces, '-' or '_', not only spaces.
+bool ValidName(std::string_view name);
+// 8-4-4-4-12 hexadecimal digits.
+bool ValidUuid(std::string_view id);
+// Lower-case hexadecimal SHA-256 of the bytes.
+std::string Sha256Hex(std::string_view bytes);
+// 256 random bits from the system's generator, as 64 hexadecimal digits.
+std::string RandomToken();
+// A random (version 4) UUID.
+std::string RandomUuid();
+
+} // namespace tdserver
