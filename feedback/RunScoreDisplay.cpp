@@ -43,14 +43,8 @@ void RunScoreDisplay::ShowPlace(int place, int cars) {
     const bool changed = shownPlace_ > 0 && place != shownPlace_;
     shownPlace_ = place;
     shownCars_ = cars;
-    const int tens = place % 100;
-    const char* suffix = (tens >= 11 && tens <= 13) ? "TH"
-                         : place % 10 == 1          ? "ST"
-                         : place % 10 == 2          ? "ND"
-                         : place % 10 == 3          ? "RD"
-                                                    : "TH";
-    std::snprintf(placeBuf_, sizeof placeBuf_, "%d%s OF %d", place, suffix, cars);
-    bestText->SetText(placeBuf_);
+    td::Language::FormatOrdinal(placeText_, "hud.place.ordinal", place, {{"cars", cars}});
+    bestText->SetText(placeText_);
     if (changed) {
         // Overtaking (or being overtaken) shows.
         td::SceneObject& b = bestText->Object();

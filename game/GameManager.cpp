@@ -131,6 +131,7 @@ bool InstallRun() {
         if (!gm) return;
         if (gm->CurrencyPanel) gm->CurrencyPanel->AddSingleCoinAnimation(from);
         gm->IncreaseCurrency(amount);
+        gm->runCoins_ += amount;
         gm->UpdateCollected(collected);
     });
     return true;

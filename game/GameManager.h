@@ -141,6 +141,9 @@ public:
     // In a racing level: the player's place now (1 = leading) and the cars in the race; else 0.
     int RacePlace() const;
     int RaceCars() const;
+    // Coins picked up on the road in this scene's run (a continue keeps counting).
+    int RunCoins() const { return runCoins_; }
+    int runCoins_ = 0;
     int finishedPlace_ = 0; // the place the finish line gave, once crossed
     // The player crossed the finish line in place `rate` (1 = first).
     void LevelComplete(int rate);

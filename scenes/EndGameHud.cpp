@@ -230,9 +230,25 @@ EndGameHud BuildEndGameHud(td::Engine& e, const GameSettings& settings,
 
     ContinuePanel* cont = BuildContinue(panel, settings);
     RubyBonusButton* bonus = BuildBonus(panel, settings);
+    // What the run picked up, under the score card.
+    td::UiImage* coinsPill = UiBuild::NewImage(panel, "RunCoins", Color{0, 0, 0, 0.35f}, {420, 104}, 52);
+    coinsPill->SetRaycastTarget(false);
+    coinsPill->GetRect()->SetAnchoredPosition({0, 110});
+    Icon(&coinsPill->Object(), "Coin", "coin", Color::White(), {76, 76})
+        ->GetRect()
+        ->SetAnchoredPosition({-100, 0});
+    td::UiText* runCoins = Text(&coinsPill->Object(), "Amount", "+0", 66, FontFace::Title, kGold, {220, 104});
+    runCoins->SetAlignment(td::HAlign::Left, td::VAlign::Middle);
+    runCoins->GetRect()->SetAnchoredPosition({60, 0});
+
+    // RETRY drives on at once; HOME goes back to the menu.
     td::UiButton* retry =
-        IconButton(panel, "RetryButton", "common.retry", "icon_arrow", {560, 170}, kBlue, 80);
-    retry->GetRect()->SetAnchoredPosition({0, -420});
+        IconButton(panel, "RetryButton", "common.retry", "icon_arrow", {500, 170}, kBlue, 80);
+    retry->GetRect()->SetAnchoredPosition({95, -420});
+    td::UiButton* home = UiBuild::NewButton(panel, "HomeButton", "", {170, 170}, Color::Hex(0x3A4272));
+    Clicks(home);
+    home->GetRect()->SetAnchoredPosition({-260, -420});
+    Icon(&home->Object(), "Icon", "icon_home", Color::White(), {96, 96});
     td::UiText* unlock =
         Text(panel, "LevelModeUnlock", "gameover.levels_unlocked", 60, FontFace::Heavy, kGold, {900, 90});
     unlock->GetRect()->SetAnchoredPosition({0, -640});
@@ -245,6 +261,9 @@ EndGameHud BuildEndGameHud(td::Engine& e, const GameSettings& settings,
     end->bestScoreGroup = &best->Object();
     end->levelModeUnlock = unlock;
     end->retryButton = &retry->Object();
+    end->homeButton = &home->Object();
+    end->runCoinsText = runCoins;
+    end->runCoinsGroup = &coinsPill->Object();
     end->rubyBonusButton = bonus;
     end->continuePanel = cont;
     end->newBestBadge = &ribbon->Object();

@@ -2,6 +2,7 @@
 #include "common/GameLayers.h"
 #include "engine/render/SpriteFactory.h"
 #include "feedback/CoinSprite.h"
+#include "scenes/HudParts.h"
 #include "scenes/LevelHud.h"
 #include "track/PinSprite.h"
 
@@ -11,6 +12,7 @@ void RegisterGameTables() {
         RegisterCoinSprite();
         RegisterPinSprite();
         RegisterLevelHudSprites();
+        hud::RegisterHudSprites();
         return true;
     }();
     (void)sprites;

@@ -1,4 +1,5 @@
 #include "scenes/HudParts.h"
+#include "engine/render/Painter.h"
 #include "engine/render/SpriteFactory.h"
 #include "ui/SoundManager.h"
 
@@ -23,6 +24,30 @@ td::UiText* Text(td::SceneObject* parent, const char* name, std::string_view tex
 
 void Clicks(td::UiButton* b) {
     b->onPointerDown.Add([] { SoundManager::PlaySound(AudioTypes::BtnClickDown); });
+}
+
+namespace {
+void PaintHome(td::Painter& p) {
+    const td::Vec2 c = p.Centre();
+    const td::Color white = td::Color::White();
+    // A roof over a body with a door (y runs down).
+    p.Fill(td::Shape::Triangle(c + td::Vec2{-50, -4}, c + td::Vec2{50, -4}, c + td::Vec2{0, -46}, 6), white);
+    p.Fill(td::Shape::RoundRect(c + td::Vec2{0, 18}, {72, 52}, 6), white);
+    p.Erase(td::Shape::RoundRect(c + td::Vec2{0, 30}, {22, 32}, 4));
+}
+void PaintPause(td::Painter& p) {
+    const td::Vec2 c = p.Centre();
+    p.Fill(td::Shape::RoundRect(c + td::Vec2{-18, 0}, {22, 80}, 6), td::Color::White());
+    p.Fill(td::Shape::RoundRect(c + td::Vec2{18, 0}, {22, 80}, 6), td::Color::White());
+}
+} // namespace
+
+void RegisterHudSprites() {
+    td::SpriteLayout layout;
+    layout.w = layout.h = 128;
+    layout.pixelsPerUnit = 128;
+    td::SpriteFactory::Register("icon_home", layout, PaintHome);
+    td::SpriteFactory::Register("icon_pause", layout, PaintPause);
 }
 
 } // namespace hud

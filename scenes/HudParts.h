@@ -13,6 +13,8 @@ td::UiText* Text(td::SceneObject* parent, const char* name, std::string_view tex
                  td::FontFace face, td::Color c, td::Vec2 box, float shadowDrop = 5);
 // The button clicks when pressed.
 void Clicks(td::UiButton* b);
+// The icons of the run's own buttons: "icon_home" (back to the menu) and "icon_pause".
+void RegisterHudSprites();
 
 // The colours of the end-of-run and end-of-level cards.
 namespace palette {

@@ -228,9 +228,15 @@ EndLevelScript* BuildEndPanel(SceneObject* parent, td::UiImage* backdrop) {
     end->scoreDiscription->SetWrap(true);
     end->scoreDiscription->SetMinFontSize(30);
 
-    td::UiButton* next = BigButton(panel, "NextLevelButton", "", {600, 170}, kGreen, Color::Hex(0x16A34A), 84,
+    td::UiButton* next = BigButton(panel, "NextLevelButton", "", {500, 170}, kGreen, Color::Hex(0x16A34A), 84,
                                    nullptr, &end->nextLevelText);
-    next->GetRect()->SetAnchoredPosition({0, -430});
+    next->GetRect()->SetAnchoredPosition({95, -430});
+    // Out of level play's flow, back to the menu.
+    td::UiButton* home = UiBuild::NewButton(panel, "HomeButton", "", {170, 170}, Color::Hex(0x3A4272));
+    Clicks(home);
+    home->GetRect()->SetAnchoredPosition({-260, -430});
+    Icon(&home->Object(), "Icon", "icon_home", Color::White(), {96, 96});
+    end->homeButton = &home->Object();
     td::UiButton* retry = BigButton(panel, "RetryButton", "common.retry", {460, 130}, kBlue,
                                     Color::Hex(0x3461D9), 60, "icon_arrow");
     retry->GetRect()->SetAnchoredPosition({0, -630});

@@ -1,4 +1,5 @@
 #include "ui/EndGameScript.h"
+#include "engine/content/Language.h"
 #include "engine/core/Tween.h"
 #include "engine/ui/UiGroup.h"
 #include "engine/ui/UiImage.h"
@@ -10,6 +11,7 @@
 #include "services/AdsManager.h"
 #include "ui/ContinuePanel.h"
 #include "ui/RubyBonusButton.h"
+#include "ui/StartMenu.h"
 #include <string>
 
 using HalyardSDK::Analytics;
@@ -27,6 +29,9 @@ void EndGameScript::WireButtons() {
     if (wired_ || !retryButton) return;
     wired_ = true;
     if (auto* b = retryButton->GetComponent<td::UiButton>()) b->onClick.Add([this] { RetryButtonPressed(); });
+    if (homeButton)
+        if (auto* b = homeButton->GetComponent<td::UiButton>())
+            b->onClick.Add([this] { HomeButtonPressed(); });
 }
 
 void EndGameScript::PopIn(td::SceneObject* obj, float delay, float scale) {
@@ -64,8 +69,9 @@ td::Routine EndGameScript::EndRoutine(int score, int bestScore, bool withContinu
     td::Tween::Value(panel, 0.0f, 1.0f, kFadeTime).SetEase(td::Ease::Linear).SetOnUpdate([this](float v) {
         OnFadeUpdate(v);
     });
-    for (td::SceneObject* o : {retryButton, rubyBonusButton ? &rubyBonusButton->Object() : nullptr,
-                               bestScoreGroup, currentScoreText ? &currentScoreText->Object() : nullptr}) {
+    for (td::SceneObject* o :
+         {retryButton, homeButton, runCoinsGroup, rubyBonusButton ? &rubyBonusButton->Object() : nullptr,
+          bestScoreGroup, currentScoreText ? &currentScoreText->Object() : nullptr}) {
         if (!o) continue;
         td::Tween::StopAll(o);
         o->SetLocalScale({0, 0, 0});
@@ -82,6 +88,12 @@ td::Routine EndGameScript::EndRoutine(int score, int bestScore, bool withContinu
     if (user && user->HighScore() > user->DefaultHighscore) {
         PopIn(bestScoreGroup, delay);
         delay += kStep;
+    }
+    // The coins of the run come with the score card.
+    if (runCoinsGroup) {
+        if (runCoinsText)
+            runCoinsText->SetText(td::Language::Format("common.plus", {{"n", gm ? gm->RunCoins() : 0}}));
+        PopIn(runCoinsGroup, delay);
     }
     // Only a run that went past the best it started with is announced.
     if (newBestBadge && gm && gm->IsPastBest(score)) newBestBadge->SetActive(true);
@@ -117,6 +129,7 @@ td::Routine EndGameScript::EndRoutine(int score, int bestScore, bool withContinu
         delay += kStep;
     }
     PopIn(retryButton, delay);
+    PopIn(homeButton, delay);
     if (levelModeUnlock && gm && gm->IsShowLevelUnlock()) {
         levelModeUnlock->Object().SetActive(true);
         levelModeUnlock->Object().SetLocalScale({0, 0, 0});
@@ -148,9 +161,17 @@ void EndGameScript::RetryButtonPressed() {
     if (retried_) return;
     retried_ = true;
     if (GameManager* gm = GameManager::Instance()) {
+        StartMenu::SkipNextOnce();
         gm->RestartGame();
         Analytics::DesignEvent(RETRY_BUTTON_CLICK, static_cast<float>(gm->GetCurrency()));
     }
+}
+
+void EndGameScript::HomeButtonPressed() {
+    if (retried_) return;
+    retried_ = true;
+    // A fresh road with the menu over it.
+    if (GameManager* gm = GameManager::Instance()) gm->RestartGame();
 }
 
 void EndGameScript::OnRewardCollected() {

@@ -36,6 +36,11 @@ public:
     td::UiText* levelModeUnlock = nullptr;
     td::SceneObject* bestScoreGroup = nullptr;
     td::SceneObject* retryButton = nullptr;
+    // Back to the menu instead of straight into the next run.
+    td::SceneObject* homeButton = nullptr;
+    // The coins picked up in this run, on the score card.
+    td::UiText* runCoinsText = nullptr;
+    td::SceneObject* runCoinsGroup = nullptr;
     RubyBonusButton* rubyBonusButton = nullptr;
     ContinuePanel* continuePanel = nullptr;
     // The badge that pops in when the run went past the best (hides itself after its animation).
@@ -49,6 +54,7 @@ public:
     void ShowEndRoutine(int score, int bestScore, bool isBest, bool withContinue) override;
     void OnFadeUpdate(float val);
     void RetryButtonPressed();
+    void HomeButtonPressed();
     void OnRewardCollected();
     bool willShowVideoReward();
     bool CanShowReward();

@@ -13,6 +13,10 @@ void StartMenu::Start() {
     baseAlpha_.clear();
     for (td::IColorable* c : display)
         baseAlpha_.push_back(c ? c->GetColor().a : 1.0f);
+    if (s_skipNext) {
+        s_skipNext = false;
+        Hide();
+    }
 }
 
 void StartMenu::Update() {

@@ -25,12 +25,16 @@ public:
 
     void Hide();
     void SetAlpha(float a);
+    // The next start screen (after the scene reloads) goes away by itself: RETRY drives on at
+    // once, while HOME leaves the menu waiting.
+    static void SkipNextOnce() { s_skipNext = true; }
 
     void Start() override;
     void Update() override;
 
 private:
     std::vector<float> baseAlpha_;
+    static inline bool s_skipNext = false;
 };
 
 // Pulses the tap-to-start prompt: its alpha swings to 0.3 and back for as long as it lives.

@@ -398,8 +398,9 @@ void Language::CheckTable(const StringTable& source, const StringTable& table, s
                                "\" has other placeholders than the English \"" + text + "\"");
         // A plural group: every form this language needs, with the English placeholders.
         const std::string_view group = groupOf(id);
-        // Ordinals ("fmt.ordinal") fall back to "other", so need no form of their own.
-        if (group.empty() || id.substr(group.size()) != ".other" || group == "fmt.ordinal") continue;
+        // Ordinal groups ("fmt.ordinal", "hud.place.ordinal") fall back to "other": no form of their own.
+        const bool ordinal = group.size() >= 8 && group.substr(group.size() - 8) == ".ordinal";
+        if (group.empty() || id.substr(group.size()) != ".other" || ordinal) continue;
         for (std::string_view form : PluralForms(code)) {
             const std::string formId = std::string(group) + "." + std::string(form);
             if (source.Has(formId)) continue; // checked above as an English id
@@ -464,6 +465,41 @@ void Language::AppendOrdinal(std::string& out, long long n) {
     std::snprintf(buf, sizeof buf, "%lld", n);
     out += buf;
     out.append(*p, at + 3);
+}
+
+void Language::FormatOrdinal(std::string& out, std::string_view group, long long n,
+                             std::initializer_list<TextArg> args) {
+    State& s = S();
+    s.key.assign(group);
+    s.key += '.';
+    s.key += OrdinalCategory(s.code, n);
+    const std::string* p = s.chosen.Find(s.key);
+    if (!p) p = s.source.Find(s.key);
+    if (!p) {
+        s.key.assign(group);
+        s.key += ".other";
+        p = s.chosen.Find(s.key);
+        if (!p) p = s.source.Find(s.key);
+    }
+    if (!p) {
+        out.assign(group);
+        return;
+    }
+    // {n} is the place itself: digits only, never grouped.
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%lld", n);
+    const std::string_view place = digits;
+    switch (args.size()) {
+    case 0:
+        FormatPattern(out, *p, {{"n", place}});
+        break;
+    case 1:
+        FormatPattern(out, *p, {{"n", place}, args.begin()[0]});
+        break;
+    default:
+        FormatPattern(out, *p, {{"n", place}, args.begin()[0], args.begin()[1]});
+        break;
+    }
 }
 
 std::string Language::Integer(long long n) {

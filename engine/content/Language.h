@@ -110,6 +110,10 @@ public:
     // Numbers the chosen language's way ("12,345" / "12.345" / "12 345"; "1.50" / "1,50").
     static void AppendInteger(std::string& out, long long n);
     static void AppendDecimal(std::string& out, double v, int places);
+    // The form of an ordinal group ("hud.place.ordinal.one", ".two", ".few", ".other") for a
+    // place, with {n} the place and the other placeholders filled.
+    static void FormatOrdinal(std::string& out, std::string_view group, long long n,
+                              std::initializer_list<TextArg> args);
     // "1st" / "1er" / "1." / "1-й": the "fmt.ordinal" group of the table.
     static void AppendOrdinal(std::string& out, long long n);
     static std::string Integer(long long n);

@@ -1,4 +1,6 @@
 #include "EndLoopFixture.h"
+#include "common/RunEvents.h"
+#include "ui/StartMenu.h"
 #include <map>
 
 namespace {
@@ -115,4 +117,38 @@ TEST_F(EndScreenTest, RetryRestartsOnceAndSendsTheBalance) {
     EXPECT_TRUE(Press(Button(End()->retryButton)));
     EXPECT_EQ(Count("retry_button_click"), 1) << "one press, one restart";
     EXPECT_FLOAT_EQ(LastValue("retry_button_click"), 37);
+}
+
+TEST_F(EndScreenTest, TheCardCountsTheRunsCoinsAndRetryDrivesOnWhileHomeWaitsAtTheMenu) {
+    Build();
+    gm->StartGame();
+    RunEvents::CoinsPicked().Invoke(nullptr, 3, 1);
+    RunEvents::CoinsPicked().Invoke(nullptr, 4, 2);
+    Crash(5);
+    Reveals();
+    EXPECT_EQ(End()->runCoinsText->Text(), "+7");
+    EXPECT_GT(End()->runCoinsGroup->LocalScale().x, 0) << "shown with the score card";
+    ASSERT_NE(End()->homeButton, nullptr);
+    EXPECT_GT(End()->homeButton->LocalScale().x, 0) << "home comes up with retry";
+
+    // The menu of the next scene: RETRY makes it go by itself, HOME leaves it waiting for a tap.
+    auto nextMenu = [&] {
+        auto* menu = engine->CreateObject("StartMenu")->AddComponent<StartMenu>();
+        Tick();
+        const bool gone = menu->isAnimating;
+        engine->Destroy(&menu->Object());
+        Tick();
+        return gone;
+    };
+    nextMenu(); // takes up what an earlier test's retry asked of the next menu
+    End()->homeButton->GetComponent<td::UiButton>()->onClick.Invoke();
+    EXPECT_FALSE(nextMenu());
+    TearDown();
+    SetUp();
+    Build();
+    Crash(5);
+    Reveals();
+    End()->retryButton->GetComponent<td::UiButton>()->onClick.Invoke();
+    EXPECT_TRUE(nextMenu());
+    EXPECT_FALSE(nextMenu()) << "only the next one";
 }

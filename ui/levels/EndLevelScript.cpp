@@ -9,6 +9,7 @@
 #include "levels/LevelFactory.h"
 #include "platform/Analytics.h"
 #include "ui/PopupManager.h"
+#include "ui/StartMenu.h"
 #include "ui/levels/LevelArt.h"
 #include "ui/levels/LevelConformPopup.h"
 #include "ui/levels/LevelEndCollect.h"
@@ -68,6 +69,8 @@ void EndLevelScript::WireButtons() {
             b->onClick.Add([this] { RetryButtonPressed(); });
     if (retryButton)
         if (auto* b = retryButton->GetComponent<td::UiButton>()) b->onClick.Add([this] { RetryPressed(); });
+    if (homeButton)
+        if (auto* b = homeButton->GetComponent<td::UiButton>()) b->onClick.Add([this] { HomePressed(); });
 }
 
 void EndLevelScript::OnFadeUpdate(float val) {
@@ -129,7 +132,7 @@ td::Routine EndLevelScript::EndRoutine() {
         OnFadeUpdate(v);
     });
     for (td::SceneObject* o :
-         {nextLevelButton, retryButton, ObjectOf(scoreDiscription), ObjectOf(nextLevelText)}) {
+         {nextLevelButton, retryButton, homeButton, ObjectOf(scoreDiscription), ObjectOf(nextLevelText)}) {
         if (!o) continue;
         td::Tween::StopAll(o);
         o->SetLocalScale({0, 0, 0});
@@ -141,6 +144,7 @@ td::Routine EndLevelScript::EndRoutine() {
     PopIn(ObjectOf(scoreDiscription), 0.1f);
     if (GameManager* gm = GameManager::Instance()) gm->EndGame();
     PopIn(nextLevelButton, 0.2f);
+    PopIn(homeButton, 0.2f);
     const LevelFactory* f = LevelFactory::Instance();
     if (result.rate > 0 && !(f && f->IsLastLevel()) && retryButton) {
         retryButton->SetActive(true);
@@ -166,6 +170,14 @@ void EndLevelScript::RetryButtonPressed() {
     }
     pressed_ = true;
     Analytics::DesignEvent(LEVEL_RETRY_BUTTON_CLICK, 0);
+    // Another go at the level starts at once; HOME is the way to the menu.
+    StartMenu::SkipNextOnce();
+    if (GameManager* gm = GameManager::Instance()) gm->RestartGame();
+}
+
+void EndLevelScript::HomePressed() {
+    if (pressed_) return;
+    pressed_ = true;
     if (GameManager* gm = GameManager::Instance()) gm->RestartGame();
 }
 

@@ -38,6 +38,8 @@ public:
     td::UiImage* starsImage = nullptr;  // the stars the medal stands for
     td::SceneObject* nextLevelButton = nullptr;
     td::SceneObject* retryButton = nullptr;
+    // Back to the menu.
+    td::SceneObject* homeButton = nullptr;
     LevelEndCollect* levelEndCollect = nullptr;
     // The popup layer's dark veil, faded in behind the panel (may be null).
     td::UiImage* backdrop = nullptr;
@@ -50,6 +52,7 @@ public:
                         const CorvidGames::BaseLevel& baseLevel) override;
     void RetryButtonPressed();
     void RetryPressed();
+    void HomePressed();
 
     // The cup of a medal code: 1 gold, 2 silver, 3 bronze, anything else none (index into cupList).
     static int CupIndex(int rate);
