@@ -23,6 +23,7 @@
 #include "engine/render/Screen.h"
 #include "engine/render/SdlWindowDevice.h"
 #include "engine/render/SortingLayers.h"
+#include "engine/render/TextRenderer.h"
 #include "engine/ui/UiSystem.h"
 #include "framework/ActionDirectory.h"
 #include "framework/ScreenDirectory.h"
@@ -323,6 +324,7 @@ int RunGame(int argc, char** argv) {
     // Allocations are counted once the run is warm: after 10 simulated seconds in a long run.
     const long long warmup = (frames < 0 || frames >= 1200) ? 600 : 120;
     std::string pendingOpen = opt.open;
+    std::vector<std::string> worldUntranslated;
     long long openTries = 0;
     // --do: one action at a time, each given up to 30 s for its screen to open.
     std::vector<std::string> doResults;
@@ -444,6 +446,20 @@ int RunGame(int argc, char** argv) {
             if (path.size() > 4 && path.substr(path.size() - 4) == ".png") path.resize(path.size() - 4);
             if (!device->SaveScreenshot(path + suffix) && failedShot.empty()) failedShot = path + suffix;
         }
+        // Pseudo texts: the world's texts (the score, the drift words, the title) are checked too.
+        if (td::Language::Pseudo() && stats.frames % 10 == 0)
+            engine.ForEachComponent([&](td::Component* c) {
+                auto* t = dynamic_cast<td::TextRenderer*>(c);
+                if (!t || !t->IsActiveAndEnabled() || t->GetColor().a <= 0.01f ||
+                    !td::Language::HasPlainLetters(t->Text()))
+                    return;
+                const td::SceneObject* parent = t->Object().Parent();
+                const std::string line = "world/" + (parent ? parent->Name() + "/" : std::string()) +
+                                         t->Object().Name() + ": " + t->Text();
+                if (std::find(worldUntranslated.begin(), worldUntranslated.end(), line) ==
+                    worldUntranslated.end())
+                    worldUntranslated.push_back(line);
+            });
         if (stats.frames > warmup) {
             stats.allocsAfterWarmup += td::AllocationCount() - allocsBefore;
             ++stats.warmFrames;
@@ -517,7 +533,11 @@ int RunGame(int argc, char** argv) {
         r.SetString("lang", td::Language::Code());
         ui.CheckTextFit();
         r.SetStrings("text_overflows", ui.TextFitProblems());
-        if (td::Language::Pseudo()) r.SetStrings("text_untranslated", ui.UntranslatedTexts());
+        if (td::Language::Pseudo()) {
+            std::vector<std::string> untranslated = ui.UntranslatedTexts();
+            untranslated.insert(untranslated.end(), worldUntranslated.begin(), worldUntranslated.end());
+            r.SetStrings("text_untranslated", std::move(untranslated));
+        }
         r.SetInt("save_problems", td::Prefs::ProblemCount());
         while (doResults.size() < opt.actions.size())
             doResults.emplace_back("not done: the run ended first");

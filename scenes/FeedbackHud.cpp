@@ -136,7 +136,7 @@ void BuildScore(td::Engine& e, SceneObject* root, FeedbackHud& out) {
     cloud->SetSortingOrder(5);
     auto* number = Text(e, root, "Score", "0", 1.7f, Vec3{0, kScoreY, 0}, td::FontFace::Heavy, 10);
     out.scoreText = number->Object().AddComponent<ScoreText>();
-    auto* best = Text(e, root, "Best", "BEST 0", 0.42f, Vec3{0, kBestY, 0}, td::FontFace::Title, 10);
+    auto* best = Text(e, root, "Best", "", 0.42f, Vec3{0, kBestY, 0}, td::FontFace::Title, 10);
     best->SetColor(Color::Hex(0xFFD43B));
     auto* display = root->AddComponent<RunScoreDisplay>();
     display->score = out.scoreText;
