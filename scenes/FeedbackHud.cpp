@@ -106,6 +106,8 @@ td::TextRenderer* Text(td::Engine& e, SceneObject* parent, const char* name, con
         t->SetTextId(text);
     else
         t->SetText(text);
+    // The drift words and banners stay inside the screen in every language.
+    t->SetMaxWidth(8.6f);
     t->SetSortingLayer(kLayer);
     t->SetSortingOrder(order);
     t->SetShadow(kShadow, Vec2{0.05f, -0.09f} * (size / 1.0f));

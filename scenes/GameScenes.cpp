@@ -174,6 +174,8 @@ td::TextRenderer* AddText(td::Engine& e, SceneObject* parent, const char* name, 
         t->SetTextId(text);
     else
         t->SetText(text);
+    // Inside the screen's width (9.5 units at rest), whatever the language makes of it.
+    t->SetMaxWidth(8.8f);
     t->SetColor(color);
     t->SetSortingLayer("Overlay");
     t->SetShadow(Color{0, 0, 0, 0.45f}, td::Vec2{0.06f, -0.08f});

@@ -392,9 +392,9 @@ PopupMarket* BuildMarketPopup(SceneObject* parent, const GameSettings& settings)
     panel->GetRect()->SetAnchoredPosition({0, -40});
     SceneObject* p = &panel->Object();
 
-    Text(p, "Title", "shop.title", 110, FontFace::Heavy, Color::White(), {500, 140})
+    Text(p, "Title", "shop.title", 110, FontFace::Heavy, Color::White(), {460, 140})
         ->GetRect()
-        ->Place({0, 1}, {0, 1}, {50, -28}, {500, 140});
+        ->Place({0, 1}, {0, 1}, {50, -28}, {460, 140});
     // The balance, beside the close button.
     td::UiImage* pill = UiBuild::NewImage(p, "Balance", Color{1, 1, 1, 0.08f}, {300, 96}, 48);
     pill->SetRaycastTarget(false);

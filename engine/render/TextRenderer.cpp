@@ -56,6 +56,11 @@ void TextRenderer::Draw(RenderContext& ctx) {
         w *= k;
         h *= k;
     }
+    squeezed_ = maxWidth_ > 0 && w > maxWidth_;
+    if (squeezed_) {
+        h *= maxWidth_ / w;
+        w = maxWidth_;
+    }
     const Vec2 box = rect_;
     float x = align_.h == HAlign::Left     ? -box.x * 0.5f
               : align_.h == HAlign::Center ? -w * 0.5f

@@ -45,6 +45,12 @@ public:
     void SetLineSpacing(float s) { lineSpacing_ = s; }
     bool RichText() const { return rich_; }
     void SetRichText(bool on) { rich_ = on; }
+    // The widest the block may be drawn (world units; 0: any width): a longer text is drawn
+    // smaller to fit, never larger. Keeps a translation inside the screen.
+    float MaxWidth() const { return maxWidth_; }
+    void SetMaxWidth(float w) { maxWidth_ = w > 0 ? w : 0; }
+    // True when the last drawn block had to be made smaller to keep within MaxWidth.
+    bool Squeezed() const { return squeezed_; }
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool on) { autoSize_ = on; }
     bool Wrap() const { return wrap_; }
@@ -85,6 +91,8 @@ private:
     float lineSpacing_ = 1;
     bool rich_ = true;
     bool autoSize_ = false;
+    float maxWidth_ = 0;
+    bool squeezed_ = false;
     bool wrap_ = true;
     BlendMode blend_ = BlendMode::Alpha;
     Color color_ = Color::White();

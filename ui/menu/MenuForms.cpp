@@ -74,7 +74,7 @@ td::UiText* Line(td::SceneObject* parent, const char* name, std::string_view tex
 // ---------------------------------------------------------------- settings
 
 SettingFrame* SettingFrame::Build(td::SceneObject* parent) {
-    Shell s = FormShell(parent, "SettingFrame", "settings.title", {900, 1140});
+    Shell s = FormShell(parent, "SettingFrame", "settings.title", {900, 1230});
     auto* frame = s.root->Object().AddComponent<SettingFrame>();
     s.close->onClick.Add([frame] { frame->CloseButtonPressed(); });
     frame->backButton = s.close;

@@ -23,7 +23,7 @@ constexpr Color kOff = Color::Hex(0xB9BDCF);
 constexpr float kRow = 120;
 
 td::UiText* RowLabel(td::SceneObject* body, const char* name, const char* id, float y) {
-    td::UiText* t = UiBuild::NewText(body, name, id, 46, FontFace::Title, kInk, {480, 90});
+    td::UiText* t = UiBuild::NewText(body, name, id, 44, FontFace::BodyBold, kInk, {480, 90});
     t->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {-150, y}, {480, 90});
     t->SetAlignment(HAlign::Left, VAlign::Middle);
     t->SetWrap(false);
