@@ -52,7 +52,7 @@ TEST_F(PlayerSettingsTest, TheRunOptionThenThePickThenTheSystemChooseTheLanguage
     PlayerSettings::PickLanguage("de");
     EXPECT_EQ(prefs->GetString(PlayerSettings::LANGUAGE_KEY, ""), "de");
     EXPECT_EQ(td::Language::Code(), "de") << "a pick shows at once";
-    EXPECT_EQ(td::Language::Text("settings.language"), "SPRACHE");
+    EXPECT_EQ(td::Language::Text("settings.language"), "Sprache");
     EXPECT_EQ(PlayerSettings::ChooseLanguage({}), "de");
     EXPECT_EQ(PlayerSettings::ChooseLanguage("es"), "es") << "the run's option still wins";
     PlayerSettings::PickLanguage("");
