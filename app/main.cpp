@@ -289,8 +289,6 @@ int RunGame(int argc, char** argv) {
     render.SetLayersAfterPostEffects(td::SortingLayers::IdOf("Overlay"));
     td::UiSystem ui(engine);
     ui.SetInput(&input);
-    // A run that reports checks that every text on screen fits, drawn or not.
-    if (!opt.report.empty()) ui.SetTextFitPeriod(10);
     ui.AttachTo(render);
     WireViewport(input, *device);
     device->ViewChanged().Add([&](td::IntSize) { WireViewport(input, *device); });
@@ -446,6 +444,13 @@ int RunGame(int argc, char** argv) {
             if (path.size() > 4 && path.substr(path.size() - 4) == ".png") path.resize(path.size() - 4);
             if (!device->SaveScreenshot(path + suffix) && failedShot.empty()) failedShot = path + suffix;
         }
+        if (stats.frames > warmup) {
+            stats.allocsAfterWarmup += td::AllocationCount() - allocsBefore;
+            ++stats.warmFrames;
+        }
+        // A run that reports checks that every text on screen fits, drawn or not. The check is the
+        // report's instrument, not the game's work: it runs outside the frame's time and allocations.
+        if (!opt.report.empty() && stats.frames % 10 == 0) ui.CheckTextFit();
         // Pseudo texts: the world's texts (the score, the drift words, the title) are checked too.
         if (td::Language::Pseudo() && stats.frames % 10 == 0)
             engine.ForEachComponent([&](td::Component* c) {
@@ -460,10 +465,6 @@ int RunGame(int argc, char** argv) {
                     worldUntranslated.end())
                     worldUntranslated.push_back(line);
             });
-        if (stats.frames > warmup) {
-            stats.allocsAfterWarmup += td::AllocationCount() - allocsBefore;
-            ++stats.warmFrames;
-        }
         return true;
     };
 #ifdef __EMSCRIPTEN__

@@ -17,21 +17,22 @@ void TextTexture::Set(std::string_view text, const TextStyle& style) {
     if (!dirty_ && text == text_ && style == style_) return;
     if (text != text_) text_.assign(text.data(), text.size());
     style_ = style;
-    dirty_ = true;
+    dirty_ = unpainted_ = true;
 }
 
 const TexturePtr& TextTexture::Get() {
-    if (dirty_) Rasterize();
+    if (dirty_) Layout();
+    if (unpainted_) Paint();
     return tex_;
 }
 
 IntSize TextTexture::BlockSize() {
-    if (dirty_) Rasterize();
+    if (dirty_) Layout();
     return size_;
 }
 
 float TextTexture::FirstBaseline() {
-    if (dirty_) Rasterize();
+    if (dirty_) Layout();
     return baseline_;
 }
 
@@ -43,16 +44,17 @@ int TextTexture::Measure(TTF_Font* font, int px, std::uint32_t begin, std::uint3
     return w;
 }
 
-void TextTexture::Rasterize() {
+void TextTexture::Layout() {
     dirty_ = false;
+    unpainted_ = true;
     size_ = {};
     baseline_ = 0;
-    TTF_Font* font = text_.empty() ? nullptr : Fonts::GetFor(style_.face, text_);
+    TTF_Font* font = font_ = text_.empty() ? nullptr : Fonts::GetFor(style_.face, text_);
     if (!font) {
         tex_.reset();
+        unpainted_ = false;
         return;
     }
-    ++rasterCount_;
     const float base = std::max(1.0f, style_.pixelSize);
     TextRun runs[TextMarkup::kMaxRuns];
     int nRuns = 0;
@@ -178,12 +180,27 @@ void TextTexture::Rasterize() {
     }
     const int width = maxW + 2 * kPad;
     const int height = lines_.back().baseline + lines_.back().descent + kPad;
+    size_ = {width, height};
+    baseline_ = static_cast<float>(lines_.front().baseline);
     if (maxW <= 0) {
         tex_.reset();
-        size_ = {width, height};
-        baseline_ = static_cast<float>(lines_.front().baseline);
+        unpainted_ = false;
+    }
+}
+
+void TextTexture::Paint() {
+    unpainted_ = false;
+    // Asked again: the fonts may have been reopened since the layout.
+    TTF_Font* font = text_.empty() ? nullptr : Fonts::GetFor(style_.face, text_);
+    if (!font || font != font_ || size_.w <= 2 * kPad) {
+        if (font != font_) dirty_ = unpainted_ = true; // laid out with another font: again, next time
         return;
     }
+    ++rasterCount_;
+    const int width = size_.w, height = size_.h;
+    int maxW = 0;
+    for (const Line& l : lines_)
+        maxW = std::max(maxW, l.width);
 
     // The texture's own pixel storage is refilled, so a changing number allocates nothing.
     Image img = tex_ ? tex_->TakePixels() : Image{};
@@ -227,8 +244,6 @@ void TextTexture::Rasterize() {
         SDL_UnlockSurface(surf);
         SDL_FreeSurface(surf);
     }
-    size_ = {width, height};
-    baseline_ = static_cast<float>(lines_.front().baseline);
     if (tex_)
         tex_->SetPixels(std::move(img));
     else

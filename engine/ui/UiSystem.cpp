@@ -114,7 +114,6 @@ void UiSystem::LayoutNow() {
 
 void UiSystem::AfterLateUpdate() {
     LayoutNow();
-    if (fitPeriod_ > 0 && ++fitFrame_ % fitPeriod_ == 0) CheckTextFit();
 }
 
 // ---- text fit ----

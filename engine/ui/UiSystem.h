@@ -107,8 +107,6 @@ public:
     // that does not fit as "screen/label: text": the screen is the canvas's top object holding
     // it, the label the text's parent and own name. Each problem is kept once.
     void CheckTextFit();
-    // With a period, CheckTextFit runs every that many frames after the layout (0: never).
-    void SetTextFitPeriod(int frames) { fitPeriod_ = frames; }
     const std::vector<std::string>& TextFitProblems() const { return fitProblems_; }
     // With pseudo texts on (Language::SetPseudo), the texts on screen that hold plain letters,
     // so did not come from the tables; same form.
@@ -162,8 +160,6 @@ private:
     UiSelectable* padFocus_ = nullptr;
     bool padActive_ = false;
     mutable std::vector<UiSelectable*> reachable_;
-    int fitPeriod_ = 0;
-    long long fitFrame_ = 0;
     std::vector<std::string> fitProblems_;
     std::vector<std::string> untranslated_;
     std::string fitScratch_;
