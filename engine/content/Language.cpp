@@ -415,6 +415,10 @@ void Language::CheckTable(const StringTable& source, const StringTable& table, s
     }
 }
 
+const std::string& Language::DecimalSeparator() {
+    return S().decimal;
+}
+
 void Language::AppendInteger(std::string& out, long long n) {
     const State& s = S();
     char digits[24];

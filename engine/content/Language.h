@@ -109,6 +109,8 @@ public:
 
     // Numbers the chosen language's way ("12,345" / "12.345" / "12 345"; "1.50" / "1,50").
     static void AppendInteger(std::string& out, long long n);
+    // The chosen language's decimal separator ("." or ",").
+    static const std::string& DecimalSeparator();
     static void AppendDecimal(std::string& out, double v, int places);
     // The form of an ordinal group ("hud.place.ordinal.one", ".two", ".few", ".other") for a
     // place, with {n} the place and the other placeholders filled.

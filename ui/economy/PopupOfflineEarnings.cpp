@@ -1,4 +1,5 @@
 #include "ui/economy/PopupOfflineEarnings.h"
+#include "engine/content/Language.h"
 #include "engine/core/Random.h"
 #include "engine/render/SpriteFactory.h"
 #include "engine/ui/UiArt.h"
@@ -42,9 +43,10 @@ void PopupOfflineEarnings::ShowNow() {
 void PopupOfflineEarnings::SetAmountText(int value) {
     if (!amountText || value == shown_) return;
     shown_ = value;
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", value);
-    amountText->SetText(text);
+    // Grouped the player's way, into kept storage: the count runs up every frame.
+    amountBuf_.clear();
+    td::Language::AppendInteger(amountBuf_, value);
+    amountText->SetText(amountBuf_);
 }
 
 void PopupOfflineEarnings::Update() {

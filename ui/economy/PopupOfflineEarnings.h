@@ -4,6 +4,7 @@
 #include "progress/OfflineEarningsHandler.h"
 #include "ui/PopupBase.h"
 #include <cstdint>
+#include <string>
 
 namespace td {
 class SceneObject;
@@ -47,6 +48,7 @@ private:
     bool counting_ = false;
     bool collected_ = false;
     int shown_ = -1;
+    std::string amountBuf_;
 };
 
 } // namespace CorvidGames::Popup

@@ -117,7 +117,13 @@ void TabDetail::UpdateUI(double currentOwned, UpgradeUserDetail* item) {
     if (typeDescText) typeDescText->SetText(DescriptionFor(info, item->CurrentLevel()));
     const bool complete = item->IsCompleted();
     const std::uint64_t price = item->GetCurrentPrice();
-    if (feeText) feeText->SetText(complete ? std::string("-") : CorvidExtensionMethods::AbbrivateNum(price));
+    if (feeText) {
+        // "1.5k" with the player's decimal separator.
+        std::string fee = complete ? std::string("-") : CorvidExtensionMethods::AbbrivateNum(price);
+        if (const std::size_t dot = fee.find('.'); dot != std::string::npos)
+            fee.replace(dot, 1, td::Language::DecimalSeparator());
+        feeText->SetText(fee);
+    }
     if (levelText)
         levelText->SetText(complete ? td::Language::Text("upgrades.max")
                                     : td::Language::Format("upgrades.level", {{"n", item->CurrentLevel()}}));
