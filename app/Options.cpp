@@ -155,6 +155,11 @@ const char* Usage() {
            "                        (default: the one chosen in the settings, else the system's)\n"
            "  --reduce-flashing     this run: no full-screen flashes, softer bloom, no fever strobe\n"
            "  --no-shake            this run: the camera never shakes\n"
+           "  --record-dir DIR      also write every run of this session there, one file per run\n"
+           "  --replay FILE         play a replay back (in a window at normal speed, or headless)\n"
+           "  --verify FILE         re-simulate a replay headless and print the verdict as JSON;\n"
+           "                        exit 0 valid, 3 refused (score differs), 2 unreadable\n"
+           "  --ghost on|off        race the best run's ghost (default: the GHOST setting)\n"
            "  --help                this text\n";
 }
 
@@ -233,6 +238,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!CheckAction(v, error)) return false;
             o.actions.emplace_back(v);
         } else if (a == "--server") {
+            if (!value(v)) return false;
             const bool web = v.rfind("http://", 0) == 0 || v.rfind("https://", 0) == 0;
             if (v != "off" &&
                 (!web || v.size() < 10 || v.find_first_of(" \t\r\n\"") != std::string_view::npos)) {
@@ -289,7 +295,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return false;
             }
         } else if (a == "--data-dir" || a == "--scene" || a == "--screenshot" || a == "--assets" ||
-                   a == "--report" || a == "--open" || a == "--ads" || a == "--audio-out") {
+                   a == "--report" || a == "--open" || a == "--ads" || a == "--audio-out" ||
+                   a == "--record-dir" || a == "--replay" || a == "--verify") {
             if (!value(v)) return false;
             if (v.empty()) {
                 error = std::string(a) + " needs a non-empty value";
@@ -304,10 +311,24 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (a == "--open") o.open = s;
             if (a == "--ads") o.ads = s;
             if (a == "--audio-out") o.audioOut = s;
+            if (a == "--record-dir") o.recordDir = s;
+            if (a == "--replay") o.replay = s;
+            if (a == "--verify") o.verify = s;
+        } else if (a == "--ghost") {
+            if (!value(v)) return false;
+            if (v != "on" && v != "off") {
+                error = "--ghost needs on or off, got \"" + std::string(v) + "\"";
+                return false;
+            }
+            o.ghost = v == "on" ? 1 : 0;
         } else {
             error = "unknown option \"" + std::string(a) + "\"";
             return false;
         }
+    }
+    if (!o.replay.empty() && !o.verify.empty()) {
+        error = "--replay and --verify cannot be given together";
+        return false;
     }
     return true;
 }

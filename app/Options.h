@@ -30,6 +30,10 @@ struct Options {
     bool autopilotDecline = false;    // the autopilot declines every offer (continues, bonuses)
     bool draw = false;                // headless: draw every frame, not only those saved as pictures
     int level = -1;                   // a level to play (0-based index into the level list); -1: none
+    std::string recordDir;            // also write every run of the session here
+    std::string replay;               // a replay to play back
+    std::string verify;               // a replay to re-simulate; prints the verdict and exits
+    int ghost = -1;                   // --ghost: 1 on, 0 off, -1 the stored setting
     std::vector<std::string> actions; // --do: player actions to run in order once start-up settles
     std::string audioOut;             // also write the game's mixed sound to this WAV file
     std::string server;               // --server URL ("off": forget the stored one)

@@ -27,9 +27,13 @@
 #include "engine/ui/UiSystem.h"
 #include "framework/ActionDirectory.h"
 #include "framework/ScreenDirectory.h"
+#include "game/GameManager.h"
+#include "game/RunTape.h"
+#include "platform/OnlineClient.h"
 #include "scenes/GameActions.h"
 #include "scenes/GameScenes.h"
 #include "scenes/GameTables.h"
+#include "scenes/Replays.h"
 #include "scenes/SceneRegistry.h"
 #include "services/HalyardServices.h"
 #include "services/ServicesHost.h"
@@ -167,12 +171,48 @@ int RunGame(int argc, char** argv) {
         }
         td::SetAssetsDirOverride(opt.assets);
     }
+    if (!opt.verify.empty()) {
+        // Re-simulates the run and says what it found; no window, no save, no services of this machine.
+        std::vector<std::uint8_t> bytes;
+        ReplayVerdict verdict;
+        if (!replay::ReadFileBytes(opt.verify, bytes, verdict.reason)) {
+            verdict.reasonCode = "unreadable";
+        } else {
+            verdict = VerifyReplay(bytes);
+        }
+        std::printf("%s\n", VerdictJson(verdict).c_str());
+        if (!verdict.valid)
+            std::fprintf(stderr, "tetherdrift: %s: %s\n", opt.verify.c_str(), verdict.reason.c_str());
+        return VerdictExitCode(verdict);
+    }
+    replay::ReplayFile played;
+    if (!opt.replay.empty()) {
+        std::vector<std::uint8_t> bytes;
+        std::string reason;
+        replay::ReadResult read;
+        if (!replay::ReadFileBytes(opt.replay, bytes, reason)) {
+            std::fprintf(stderr, "tetherdrift: --replay: %s\n", reason.c_str());
+            return 2;
+        }
+        if (read = replay::Decode(bytes, played, replay::BuildKey()); !read.ok()) {
+            std::fprintf(stderr, "tetherdrift: --replay %s: %s\n", opt.replay.c_str(), read.reason.c_str());
+            return 2;
+        }
+        // The run is played from its own start: its seed, its level, its player's choices.
+        opt.seed = played.header.seed;
+        opt.seedSet = true;
+        opt.level = played.header.mode == replay::Mode::Level ? played.header.level : -1;
+        opt.autopilot = false;
+    }
     if (opt.clockOffsetDays != 0)
         td::SetFileTimeOffset(
             static_cast<td::FileTime>(std::llround(opt.clockOffsetDays * 86400.0 * 1000.0)) *
             (td::kFileTimeTicksPerSecond / 1000));
 
-    std::unique_ptr<td::Prefs> prefs = td::Prefs::OpenDefault(opt.dataDir);
+    // A replay plays in a store of its own: the player's save is neither read nor written.
+    std::unique_ptr<td::Prefs> prefs =
+        opt.replay.empty() ? td::Prefs::OpenDefault(opt.dataDir) : td::Prefs::InMemory();
+    if (!opt.replay.empty()) PrepareReplayStore(*prefs, played.header);
     if (opt.prefsDump) {
         // A dump of the memory fallback would print nothing and look like an empty save.
         if (!prefs->OpenProblem().empty()) {
@@ -298,12 +338,23 @@ int RunGame(int argc, char** argv) {
     gameOptions.autopilotNoiseMs = opt.autopilotNoiseMs;
     gameOptions.autopilotDecline = opt.autopilotDecline;
     gameOptions.startLevel = opt.level;
+    gameOptions.ghost = opt.replay.empty() ? opt.ghost : 0;
     gameOptions.content = &content;
     gameOptions.post = &render.Post();
     gameOptions.games = publisher.Games();
     gameOptions.dataDir = opt.dataDir.empty() ? td::Prefs::DefaultDataDir() : opt.dataDir;
     RegisterGameScenes(engine, gameOptions);
     RegisterAllScenes(engine);
+    if (!opt.replay.empty())
+        RunTape::Shared().StartPlaying(played);
+    else
+        StartReplayRecording({gameOptions.dataDir, opt.recordDir});
+    // A signed-in player's runs name the player, so that the server takes them from that player only.
+    if (HalyardSDK::OnlineClient* online = publisher.Online())
+        RunTape::Shared().SetRecordingPlayer([online] {
+            const std::int64_t id = online->Status().playerId;
+            return id > 0 ? std::to_string(id) : std::string();
+        });
     const std::string first = opt.scene.empty() ? std::string(kLoaderScene) : opt.scene;
     if (!LoadStartScene(engine, first)) {
         std::fprintf(stderr, "tetherdrift: unknown scene \"%s\"\n%s", td::Log::Printable(first).c_str(),
@@ -317,7 +368,8 @@ int RunGame(int argc, char** argv) {
     });
 
     FrameStats stats;
-    long long frames = opt.frames >= 0 ? opt.frames : (opt.headless ? 600 : -1);
+    // A headless replay runs until its last tick has been played.
+    long long frames = opt.frames >= 0 ? opt.frames : (opt.headless && opt.replay.empty() ? 600 : -1);
     if (opt.seconds >= 0) frames = opt.headless ? std::llround(opt.seconds * 60.0) : -1;
     // Allocations are counted once the run is warm: after 10 simulated seconds in a long run.
     const long long warmup = (frames < 0 || frames >= 1200) ? 600 : 120;
@@ -333,6 +385,8 @@ int RunGame(int argc, char** argv) {
     // A headless run draws only the frames whose picture it saves, unless --draw asks for all.
     const bool drawEvery = !opt.headless || opt.draw;
     auto last = std::chrono::steady_clock::now();
+    double owed = 0; // real time not yet played, in seconds
+    constexpr int kMaxTicksPerFrame = 8;
     // One frame: the desktop calls it in a loop, a browser once per animation frame.
     auto frame = [&]() -> bool {
         if (quit || (frames >= 0 && stats.frames >= frames) ||
@@ -382,11 +436,23 @@ int RunGame(int argc, char** argv) {
 #endif
             return true;
         }
-        float dt = 1.0f / 60.0f;
+        // The game advances in fixed ticks whatever the display does (a 144 Hz window, a slow
+        // browser, headless): a frame runs the ticks that real time has made due and draws the last.
+        constexpr float dt = static_cast<float>(replay::kTickSeconds);
+        int ticks = 1;
         if (!opt.headless) {
             auto now = std::chrono::steady_clock::now();
-            dt = std::chrono::duration<float>(now - last).count();
+            owed += std::min(std::chrono::duration<double>(now - last).count(), 0.25);
             last = now;
+            ticks = std::min(static_cast<int>(owed / replay::kTickSeconds), kMaxTicksPerFrame);
+            if (ticks == 0) {
+#ifndef __EMSCRIPTEN__
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+#endif
+                return true;
+            }
+            owed = std::max(0.0, owed - ticks * replay::kTickSeconds);
+            if (owed > replay::kTickSeconds) owed = 0; // fell behind: the backlog is dropped
         }
         if (!drawEvery) {
             const long long next = stats.frames + 1;
@@ -397,26 +463,19 @@ int RunGame(int argc, char** argv) {
         }
         const long long allocsBefore = td::AllocationCount();
         auto t0 = std::chrono::steady_clock::now();
-#ifdef __EMSCRIPTEN__
-        // A browser may give 30 frames a second or fewer: the game still steps at most 1/60 s at a
-        // time (as on a desktop), drawing only the last step.
-        const int steps = std::clamp(static_cast<int>(std::ceil(dt * 60.0f - 0.05f)), 1, 4);
-        dt /= static_cast<float>(steps);
-        for (int i = 1; i < steps; ++i) {
+        if (ticks > 1) {
+            const bool drawing = render.Drawing();
             render.SetDrawing(false);
-            engine.Tick(dt);
+            for (int i = 1; i < ticks; ++i)
+                engine.Tick(dt);
+            render.SetDrawing(drawing);
         }
-        render.SetDrawing(true);
-#endif
         engine.Tick(dt);
         auto t1 = std::chrono::steady_clock::now();
         if (++stats.frames == 1) td::MusicBank::Shared().StartWorker();
         stats.seconds += std::chrono::duration<double>(t1 - t0).count();
-#ifdef __EMSCRIPTEN__
-        stats.simSeconds += dt * static_cast<float>(steps);
-#else
-        stats.simSeconds += dt;
-#endif
+        stats.simSeconds += static_cast<double>(dt) * ticks;
+        if (opt.headless && !opt.replay.empty() && RunTape::Shared().PlaybackDone()) quit = true;
         stats.AddFrame(std::chrono::duration<double>(t1 - t0).count());
         if (!pendingOpen.empty()) {
             if (CorvidGames::ScreenDirectory::TryOpen(pendingOpen)) {
@@ -489,6 +548,7 @@ int RunGame(int argc, char** argv) {
     while (frame()) {
     }
 #endif
+    FinishReplayRecording();
     if (!opt.screenshot.empty() && !device->SaveScreenshot(opt.screenshot)) failedShot = opt.screenshot;
     if (!failedShot.empty()) {
         std::fprintf(stderr, "tetherdrift: could not write the screenshot %s\n",
@@ -513,8 +573,21 @@ int RunGame(int argc, char** argv) {
         td::RunReport& r = td::RunReport::Shared();
         r.SetNumber("sim_seconds", stats.simSeconds);
         r.SetInt("frames", stats.frames);
-        r.SetInt("score", s.lastScore);
-        r.SetInt("best_score", s.bestScore);
+        // A played-back replay reports the score its run reached, in a level too.
+        GameManager* played = opt.replay.empty() ? nullptr : GameManager::Instance();
+        r.SetInt("score", played ? played->Score() : s.lastScore);
+        // A run that the session's end cut short still reached its score: the best counts it, so the
+        // best score is the one best_replay's file claims when that run is the session's best.
+        int bestScore = s.bestScore;
+        if (const std::string bestFile = SessionBestReplayPath(); !bestFile.empty()) {
+            std::vector<std::uint8_t> bytes;
+            std::string reason;
+            replay::ReplayFile best;
+            if (replay::ReadFileBytes(bestFile, bytes, reason) && replay::Decode(bytes, best).ok() &&
+                best.header.mode == replay::Mode::Endless)
+                bestScore = std::max(bestScore, best.header.claimedScore);
+        }
+        r.SetInt("best_score", bestScore);
         r.SetInt("runs", s.runs);
         r.SetInt("turns", s.turns);
         r.SetInt("drifts", s.drifts);
@@ -544,6 +617,7 @@ int RunGame(int argc, char** argv) {
             doResults.emplace_back("not done: the run ended first");
         r.SetStrings("do_results", doResults);
         r.SetStrings("open_popups", CorvidGames::Popup::PopupManager::OpenScreenNames());
+        r.SetString("best_replay", SessionBestReplayPath());
         std::string reportError;
         if (!r.WriteFile(opt.report, reportError)) {
             std::fprintf(stderr, "tetherdrift: %s\n", reportError.c_str());

@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Tween.h"
 #include "engine/ui/UiImage.h"
+#include "feedback/CoinFlightRandom.h"
 #include "feedback/UiSparkTrail.h"
 #include "framework/Helpers.h"
 #include <cmath>
@@ -68,7 +69,7 @@ void Ruby::StartTwoStepMovement(const TwoStepMovementSettings& settings) {
     td::SceneObject* o = &Object();
     const td::Vec3 start = o->LocalPosition();
     const td::Vec3 scale = o->LocalScale();
-    const float distance = td::Random::Range(settings.SpreadMinSpeed, settings.SpreadMaxSpeed);
+    const float distance = CoinFlightRandom().Range(settings.SpreadMinSpeed, settings.SpreadMaxSpeed);
     const td::Vec2 burst = start.xy() + settings.SpreadDirection.Normalized() * distance;
     td::Tween::MoveLocal(o, td::Vec3{burst, start.z}, settings.SpreadTime)
         .SetDelay(settings.Delay)

@@ -5,6 +5,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiRect.h"
+#include "feedback/CoinFlightRandom.h"
 #include "framework/ObjectPooler.h"
 #include <algorithm>
 #include <limits>
@@ -122,7 +123,7 @@ void RubyFlowHandler::SpawnFlow(Law law, std::uint64_t totalValue, std::uint32_t
             s.DistortionMagnitude = DistortionMagnitude;
             s.DistortionFadeTime = DistortionFadeTime;
             s.Speed = Speed;
-            s.DistortionDirection = td::Random::InsideUnitCircle();
+            s.DistortionDirection = CoinFlightRandom().InsideUnitCircle();
             ruby->StartDistortedMovement(s);
             delay += Time / static_cast<float>(amount);
         } else {
@@ -134,7 +135,7 @@ void RubyFlowHandler::SpawnFlow(Law law, std::uint64_t totalValue, std::uint32_t
             s.MoveTime = MoveTime;
             s.SpreadEaseType = SpreadEaseType;
             s.MoveEaseType = MoveEaseType;
-            s.SpreadDirection = td::Random::InsideUnitCircle();
+            s.SpreadDirection = CoinFlightRandom().InsideUnitCircle();
             ruby->StartTwoStepMovement(s);
             delay += TwoStepTime / static_cast<float>(amount);
         }
@@ -153,7 +154,7 @@ void RubyFlowHandler::SingleCoinMoveAnim(td::SceneObject* pos, td::SceneObject* 
     s.Speed = SlowlySpeed;
     s.DistortionMagnitude = DistortionMagnitude;
     s.DistortionFadeTime = DistortionFadeTime;
-    s.DistortionDirection = td::Random::InsideUnitCircle();
+    s.DistortionDirection = CoinFlightRandom().InsideUnitCircle();
     ruby->StartDistortedMovement(s);
 }
 

@@ -2,20 +2,21 @@
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
+#include "feedback/CoinFlightRandom.h"
 
 void UIRubyPiece::StartAnimation() {
     td::SceneObject& o = Object();
-    o.SetLocalPosition(td::Vec3{static_cast<float>(td::Random::Range(-300, 300)),
-                                static_cast<float>(td::Random::Range(-300, 200)), 0});
-    const float r = td::Random::Range(0.5f, 1.0f);
+    o.SetLocalPosition(td::Vec3{static_cast<float>(CoinFlightRandom().Range(-300, 300)),
+                                static_cast<float>(CoinFlightRandom().Range(-300, 200)), 0});
+    const float r = CoinFlightRandom().Range(0.5f, 1.0f);
     o.SetLocalScale(td::Vec3{r, r, 0});
-    o.SetLocalRotation(td::Random::Range(-45.0f, 45.0f));
-    const float g = static_cast<float>(td::Random::Range(0, 200));
-    const float side = td::Random::Range(0, 2) == 0 ? 1.0f : -1.0f;
-    const float lift = static_cast<float>(td::Random::Range(50, 600));
+    o.SetLocalRotation(CoinFlightRandom().Range(-45.0f, 45.0f));
+    const float g = static_cast<float>(CoinFlightRandom().Range(0, 200));
+    const float side = CoinFlightRandom().Range(0, 2) == 0 ? 1.0f : -1.0f;
+    const float lift = static_cast<float>(CoinFlightRandom().Range(50, 600));
     velocity = {};
     AddForce(td::Vec2{side * g, lift});
-    angularVelocity = static_cast<float>(td::Random::Range(-100, 100));
+    angularVelocity = static_cast<float>(CoinFlightRandom().Range(-100, 100));
 }
 
 void UIRubyPiece::FixedUpdate() {

@@ -28,7 +28,10 @@ td::Vec2 Autopilot::Centre() {
 }
 
 float Autopilot::Jitter() const {
-    return noiseMs > 0 ? td::Random::Range(0.0f, static_cast<float>(noiseMs)) / 1000.0f : 0.0f;
+    // The hand's own sequence: a replay of the run, played without the autopilot, draws the
+    // game's numbers as the run did.
+    static td::RandomStream hand(kHandStream);
+    return noiseMs > 0 ? hand.Value01() * static_cast<float>(noiseMs) / 1000.0f : 0.0f;
 }
 
 void Autopilot::Press(td::Vec2 at) {
@@ -112,6 +115,8 @@ void Autopilot::Update() {
     if (holding_) ++heldFrames_;
     const bool running = gm && gm->IsStarted() && !gm->IsFinished();
     if (running && !running_) runStartedAt_ = td::Time::time();
+    // The curve let go of belongs to the run before: the pool hands the same piece to the next run.
+    if (!gm || !gm->IsStarted()) releasedRoad_ = nullptr;
     running_ = running;
 
     // A tap is a press held for a couple of frames.

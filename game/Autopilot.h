@@ -20,6 +20,8 @@ class GameManager;
 class Autopilot : public td::Component {
 public:
     static constexpr int kFingerId = 50;
+    // The side stream of its reaction noise (engine/core/Random.h).
+    static constexpr unsigned kHandStream = 0x48414E44u;
     int noiseMs = 0;
     // Say no to every offer (continues) instead of taking it.
     bool decline = false;

@@ -22,6 +22,7 @@
 #include "game/EndGamePanel.h"
 #include "game/EndLevelPanel.h"
 #include "game/LevelChangerUIHandler.h"
+#include "game/RunTape.h"
 #include "levels/LevelFactory.h"
 #include "levels/LevelRules.h"
 #include "market/CarSetup.h"
@@ -236,6 +237,7 @@ void GameManager::RestartGame() {
 }
 
 void GameManager::PerfectSuccess() {
+    RunTape::Shared().NotePerfect();
     MissionsManager::Report(MissionsType::TotalPerfects, 1);
     if (!anyPerfectFailed) MissionsManager::Report(MissionsType::ConsecInitialPerfects, 1);
     const int s = perfectStreak;
@@ -349,7 +351,9 @@ void GameManager::CompleteEndGame(bool isNewHighscore) {
     const int n = CloudConfigManager::GetContinueUsedCountCloudConfig();
     if (n == 0) {
         isContinueUsed = true;
-    } else if (!isContinueUsed && score >= Settings->MinimumScoreForContinue && CanShowReward()) {
+    } else if (!isContinueUsed && score >= Settings->MinimumScoreForContinue &&
+               (RunTape::Shared().Playing() ? RunTape::Shared().ContinueAhead() : CanShowReward())) {
+        // A replay offers the continue exactly when the run took one: no video decides it.
         offered = true;
         ++continueUsedCount;
         td::Log::Info("GameManager: CompleteEndGame: continues allowed by remote config: " +
@@ -382,6 +386,7 @@ void GameManager::EndGame() {
 }
 
 void GameManager::ResumeGame() {
+    RunTape::Shared().NoteContinue();
     if (car) car->ReviveCar();
     StartRoutine(ResumeCountdown());
     if (cameraZoom) cameraZoom->AnimateToZoom(8.5f);
@@ -498,6 +503,8 @@ void GameManager::LevelComplete(int rate) {
         if (result.isFinishLevel) levels->UpdateCurrentLevel();
     });
     const BaseLevel& shown = levels->LevelList()[static_cast<std::size_t>(played)];
+    RunTape::Shared().NoteLevelEnd(result.isFinishLevel, result.rate > 0 ? 4 - result.rate : 0,
+                                   finish.usedTime);
     CompleteEndLevel(result, shown);
 }
 
@@ -513,6 +520,7 @@ void GameManager::LevelFailed(int roadIndex) {
                           : LevelSeconds();
     finish.coins = RubyItem::CollectedRubys;
     finish.playSeconds = static_cast<float>(td::Time::unscaledTime() - levelStartTime);
+    RunTape::Shared().NoteLevelEnd(false, 0, finish.usedTime);
     CompleteEndLevel(CorvidGames::FailLevel(*level, finish, roadIndex), *level);
 }
 

@@ -2,6 +2,7 @@
 #include "common/TouchInput.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "game/RunTape.h"
 
 namespace {
 // Lower game code reads the touch through this source; it asks the input manager of the loaded scenes.
@@ -31,6 +32,22 @@ void InputManager::Start() {
 
 void InputManager::Update() {
     Clear();
+    RunTape& tape = RunTape::Shared();
+    if (tape.Playing()) {
+        // A replay plays the recorded touch; the player's own fingers only watch.
+        bool touching = false, down = false;
+        tape.Tick(touching, down);
+        LeftSideTouchingReading = touching;
+        LeftSideTouchDownReading = down;
+        return;
+    }
+    ReadTouches();
+    bool touching = LeftSideTouchingReading || RightSideTouchingReading;
+    bool down = LeftSideTouchDownReading || RightSideTouchDownReading;
+    tape.Tick(touching, down);
+}
+
+void InputManager::ReadTouches() {
     auto* input = td::Engine::Current().GetSystem<td::InputSystem>();
     if (!input || input->TouchCount() == 0) return;
     const float width = input->ScreenSize().x;

@@ -35,5 +35,6 @@ private:
         return m && m->*field;
     }
     void Clear();
+    void ReadTouches();
     td::Routine ClearTouchDownAtEndOfFrame();
 };

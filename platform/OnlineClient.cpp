@@ -51,7 +51,8 @@ std::string Stamp(const fs::path& path) {
     if (ec) return {};
     const auto time = fs::last_write_time(path, ec);
     if (ec) return {};
-    return std::to_string(size) + ":" + std::to_string(time.time_since_epoch().count());
+    return std::to_string(static_cast<unsigned long long>(size)) + ":" +
+           std::to_string(static_cast<long long>(time.time_since_epoch().count()));
 }
 
 std::string TrimSlash(std::string url) {
@@ -672,14 +673,14 @@ void OnlineClient::scanReplays() {
     if (!fs::is_directory(folder, ec)) return;
     std::vector<fs::path> files;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec) && it->path().extension() != ".part" && it->path().extension() != ".tmp")
-            files.push_back(it->path());
+        if (it->is_regular_file(ec) && it->path().extension() == ".tdr") files.push_back(it->path());
     for (const fs::path& f : files) {
         const std::string stamp = Stamp(f);
         const std::string key = "replay " + options_.serverUrl + " " + f.filename().string();
         if (stamp.empty() || account(key) == stamp) continue;
         std::string bytes;
-        if (!ReadFile(f, bytes, kMaxReplayBytes)) {
+        // Only whole replay files (they begin "TDRP"); the ghost tracks beside them stay home.
+        if (!ReadFile(f, bytes, kMaxReplayBytes) || bytes.compare(0, 4, "TDRP") != 0) {
             setAccount(key, stamp);
             td::Log::Warning("online: " + f.string() + " is over 256 KB or unreadable; not submitted");
             continue;

@@ -10,7 +10,7 @@
 //    never dropped.
 //  - The remote values come from GET /v1/config (ETag) and are cached in remote_config.json,
 //    which the remote configuration service reads, so offline keeps the last values.
-//  - Best runs: the replay files in the data folder's replays/ are submitted whenever one is
+//  - Best runs: the replay files (*.tdr) in the data folder's replays/ are submitted whenever one is
 //    new or rewritten (the game rewrites a file exactly when a personal best is made).
 //  - The world board (top 50 and the player's own place) is fetched in the background; the
 //    leaderboard screen shows the last one fetched.

@@ -37,7 +37,7 @@ using Answer = std::optional<std::string>;
 
 namespace {
 
-constexpr Answer kWait = std::nullopt;
+const Answer kWait = std::nullopt;
 
 int Balance() {
     auto* store = VexUserDataManager::Instance();

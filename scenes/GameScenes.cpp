@@ -8,8 +8,10 @@
 #include "engine/content/Language.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/RunReport.h"
 #include "engine/physics/BoxCollider2D.h"
+#include "engine/prefs/PrefsStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteFactory.h"
 #include "engine/render/SpriteRenderer.h"
@@ -26,6 +28,7 @@
 #include "game/GameManager.h"
 #include "game/InputManager.h"
 #include "game/LevelChangerUIHandler.h"
+#include "game/RunTape.h"
 #include "levels/LevelFactory.h"
 #include "levels/LevelManager.h"
 #include "market/CarSetup.h"
@@ -40,12 +43,14 @@
 #include "scenes/EconomyScreens.h"
 #include "scenes/EndGameHud.h"
 #include "scenes/FeedbackHud.h"
+#include "scenes/GhostCar.h"
 #include "scenes/LeaderboardWiring.h"
 #include "scenes/LevelHud.h"
 #include "scenes/LevelScreens.h"
 #include "scenes/MainMenu.h"
 #include "scenes/MarketHud.h"
 #include "scenes/MenuWiring.h"
+#include "scenes/Replays.h"
 #include "scenes/TrackScene.h"
 #include "scenes/TutorialHud.h"
 #include "services/AdsManager.h"
@@ -262,8 +267,27 @@ void BuildLoader(td::Engine& e) {
     loader->InitialScene = "Menu";
 }
 
+bool GhostWanted() {
+    if (g_options.ghost >= 0) return g_options.ghost == 1;
+    return td::Prefs::Current().GetInt(RunTape::kGhostSettingKey, 0) == 1;
+}
+
 void BuildContent(td::Engine& e) {
     GameContent& content = *g_options.content;
+    // Racing the ghost of the best run: the run starts from that run's random sequence, so endless
+    // mode lays the same road under both cars.
+    replay::ReplayFile ghostRun;
+    GhostTrack ghostTrack;
+    bool ghost = false;
+    if (GhostWanted() && !RunTape::Shared().Playing()) {
+        const auto* levels = CorvidGames::LevelFactory::Instance();
+        const bool level = levels && levels->isLevelMode;
+        ghost = LoadGhost(g_options.dataDir, level ? replay::Mode::Level : replay::Mode::Endless,
+                          level ? levels->currentLevel : -1, ghostRun, ghostTrack);
+        if (ghost) td::Random::SetState(ghostRun.header.random, td::Random::Seed());
+    }
+    // Before anything of the scene draws a random number: the run's starting state.
+    RunTape::Shared().SceneBuilding(0);
 
     // Camera: the rig follows, the camera inside it shakes.
     SceneObject* rig = e.CreateObject("CameraRig");
@@ -312,6 +336,7 @@ void BuildContent(td::Engine& e) {
     gm->car = track.playerCar;
     gm->cars.assign(kCarTypesCount, track.playerCar);
     AddSpecialCarObjects(e, *gm, content.cars, track);
+    if (ghost) BuildGhost(e, *track.playerCar, std::move(ghostTrack), ghostRun.header.levelPassed);
     gm->aiCars = track.aiCars;
     gm->ppp = g_options.post;
     gm->camera2DFollow = follow;
@@ -432,6 +457,9 @@ void RegisterGameScenes(td::Engine& engine, const GameOptions& options) {
     engine.RegisterScene(kLoaderScene, [&engine](td::Scene&) { BuildLoader(engine); });
     engine.RegisterScene("Menu", [&engine](td::Scene&) { BuildContent(engine); });
     engine.RegisterScene("GameScene", [&engine](td::Scene&) { BuildContent(engine); });
+    engine.SceneUnloading.Add([](td::Scene& s) {
+        if (s.Name() == "Menu" || s.Name() == "GameScene") ReplaySceneEnding();
+    });
 }
 
 td::Scene* LoadStartScene(td::Engine& engine, std::string_view name) {

@@ -51,6 +51,8 @@ struct GameOptions {
     // A level to play from the start (index into the level list), level mode on for this
     // process only; -1: the game's own choice.
     int startLevel = -1;
+    // The ghost of the best run: 1 on, 0 off, -1 as the stored "GHOST" setting says.
+    int ghost = -1;
     // The save folder; the feedback form keeps its messages there. Empty: nowhere.
     std::string dataDir;
 };

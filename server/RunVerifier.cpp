@@ -1,4 +1,5 @@
 #include "server/RunVerifier.h"
+#include "common/Replay.h"
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -66,6 +67,27 @@ RunCheck ProcessRunVerifier::Interpret(int exitCode, const std::string& output) 
 }
 
 RunCheck ProcessRunVerifier::Verify(const std::string& replay) {
+    // The file is read here first (reading is pure and thread-safe): what is no replay of this
+    // build never costs a process, and the board a run belongs to comes from its header.
+    replay::ReplayFile file;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(replay.data());
+    const replay::ReadResult read = replay::Decode({bytes, replay.size()}, file, replay::BuildKey());
+    if (!read.ok()) {
+        RunCheck c;
+        c.status = RunCheck::Status::Unreadable;
+        c.reason = read.reason;
+        return c;
+    }
+    RunCheck checked = simulate(replay);
+    if (checked.status == RunCheck::Status::Valid || checked.status == RunCheck::Status::Mismatch) {
+        checked.mode = file.header.mode == replay::Mode::Level ? "level" : "endless";
+        checked.level = file.header.mode == replay::Mode::Level ? file.header.level : 0;
+        if (!file.header.player.empty()) checked.player = file.header.player;
+    }
+    return checked;
+}
+
+RunCheck ProcessRunVerifier::simulate(const std::string& replay) {
     RunCheck failed;
     failed.status = RunCheck::Status::Failed;
     if (folder_.empty()) {

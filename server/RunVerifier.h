@@ -39,8 +39,10 @@ public:
     virtual RunCheck Verify(const std::string& replay) = 0;
 };
 
-// Runs `PROGRAM --verify FILE` (the game itself) for each replay in a private temporary folder
-// and reads the one JSON object it prints: a crash in the simulation cannot take the server with it.
+// Reads the replay's header in-process, then runs `PROGRAM --verify FILE` (the game itself) on it
+// from a private temporary folder and reads the one JSON object it prints. The game's simulation
+// is one per process, so a process per verification is what lets runs verify in parallel, one
+// per core; and a crash in a simulation cannot take the server with it.
 class ProcessRunVerifier final : public RunVerifier {
 public:
     explicit ProcessRunVerifier(std::string program, int timeoutSeconds = 30);
@@ -50,6 +52,7 @@ public:
     static RunCheck Interpret(int exitCode, const std::string& output);
 
 private:
+    RunCheck simulate(const std::string& replay);
     std::string program_;
     std::string folder_;
     int timeoutSeconds_;

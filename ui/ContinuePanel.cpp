@@ -7,6 +7,7 @@
 #include "engine/ui/UiSelectable.h"
 #include "framework/Helpers.h"
 #include "game/GameManager.h"
+#include "game/RunTape.h"
 #include "platform/Analytics.h"
 #include "platform/RewardedVideoSdk.h"
 #include "services/AdsManager.h"
@@ -101,7 +102,10 @@ td::Routine ContinuePanel::BeginCountdown(float delay, float delayStep) {
     float tickTimer = 0;
     bool tickPhase = false;
 
-    while (timer < ContinueTime) {
+    RunTape& tape = RunTape::Shared();
+    while (tape.Playing() || timer < ContinueTime) {
+        // A replay takes the continue at the tick the run took it; no video and no countdown decide.
+        if (tape.Playing() && tape.ContinueDue()) GetReward();
         if (!isAdInProgress) {
             const float dt = CorvidGames::TimeManager::DeltaTime();
             timer += dt;

@@ -5,6 +5,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/UiBuild.h"
 #include "game/GameManager.h"
+#include "game/RunTape.h"
 #include "platform/SponsoredScreen.h"
 #include "progress/CarUserDataManager.h"
 #include "ui/MusicPlayer.h"
@@ -67,6 +68,7 @@ bool PopupPause::OpenInRun() {
     s_open = p;
     p->timeScaleBefore_ = Time::timeScale();
     Time::SetTimeScale(0);
+    RunTape::Shared().NotePause(true);
     MusicPlayer::SetPaused(true);
     SoundManager::StopTireScreech(0.1f);
     p->ShowSoundState();
@@ -115,6 +117,7 @@ void PopupPause::Close(float delay) {
     if (s_open == this) {
         s_open = nullptr;
         Time::SetTimeScale(timeScaleBefore_);
+        RunTape::Shared().NotePause(false);
         MusicPlayer::SetPaused(false);
     }
     PopupBase::Close(delay);
@@ -124,6 +127,7 @@ void PopupPause::OnDestroy() {
     if (s_open == this) {
         s_open = nullptr;
         Time::SetTimeScale(timeScaleBefore_);
+        RunTape::Shared().NotePause(false);
         MusicPlayer::SetPaused(false);
     }
 }

@@ -1,4 +1,5 @@
 #include "engine/core/Random.h"
+#include <algorithm>
 
 namespace td {
 
@@ -26,6 +27,13 @@ void Random::InitState(std::uint64_t seed) {
     s_[2] = static_cast<std::uint32_t>(b);
     s_[3] = static_cast<std::uint32_t>(b >> 32);
     if ((s_[0] | s_[1] | s_[2] | s_[3]) == 0) s_[0] = 1;
+}
+
+void Random::SetState(const std::array<std::uint32_t, 4>& state, std::uint64_t seed) {
+    for (int i = 0; i < 4; ++i)
+        s_[i] = state[static_cast<std::size_t>(i)];
+    if ((s_[0] | s_[1] | s_[2] | s_[3]) == 0) s_[0] = 1;
+    seed_ = seed;
 }
 
 std::uint32_t Random::NextU32() {
@@ -82,6 +90,20 @@ float RandomStream::Value01() {
     state_ ^= state_ >> 17;
     state_ ^= state_ << 5;
     return static_cast<float>(state_ >> 8) * (1.0f / 16777216.0f);
+}
+
+int RandomStream::Range(int min, int max) {
+    if (max <= min) return min;
+    const auto span = static_cast<std::int64_t>(max) - min;
+    const auto pick = static_cast<std::int64_t>(Value01() * static_cast<float>(span));
+    return static_cast<int>(min + std::min<std::int64_t>(pick, span - 1));
+}
+
+Vec2 RandomStream::InsideUnitCircle() {
+    for (;;) {
+        Vec2 p{Range(-1.0f, 1.0f), Range(-1.0f, 1.0f)};
+        if (p.SqrLength() <= 1.0f) return p;
+    }
 }
 
 } // namespace td

@@ -2,6 +2,7 @@
 // The engine's one seedable generator (xoshiro128**). Integer ranges exclude the
 // upper bound; float ranges include both ends.
 #include "engine/core/Math.h"
+#include <array>
 #include <cstdint>
 
 namespace td {
@@ -18,6 +19,11 @@ public:
     static Vec2 InsideUnitCircle();
     static Vec3 InsideUnitSphere();
     static std::uint32_t NextU32();
+    // The whole state of the game's sequence and the seed the side streams follow, so that a
+    // recorded run can be put back where it began.
+    static std::array<std::uint32_t, 4> State() { return {s_[0], s_[1], s_[2], s_[3]}; }
+    static std::uint64_t Seed() { return seed_; }
+    static void SetState(const std::array<std::uint32_t, 4>& state, std::uint64_t seed);
 
 private:
     friend class RandomStream;
@@ -34,6 +40,11 @@ public:
     explicit RandomStream(std::uint32_t stream);
     // [0, 1), 24 bits.
     float Value01();
+    // [min, max], both ends included, like Random::Range.
+    float Range(float min, float max) { return min + (max - min) * Value01(); }
+    // [min, max); min when max <= min.
+    int Range(int min, int max);
+    Vec2 InsideUnitCircle();
 
 private:
     std::uint32_t state_;

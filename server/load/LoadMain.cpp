@@ -18,6 +18,7 @@
 #include <vector>
 
 using json = nlohmann::json;
+namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -31,6 +32,7 @@ struct Options {
     int batch = 50;            // events a batch
     double rate = 0;           // requests a second in all (0: as fast as the server answers)
     std::string mix = "mixed"; // mixed | events | board
+    int record = 12;           // without --replays: runs recorded with the game first
 };
 
 const char* Usage() {
@@ -39,7 +41,9 @@ const char* Usage() {
            "  --clients N         simulated players at once (default 8)\n"
            "  --seconds S         how long to run (default 10)\n"
            "  --report FILE.json  write the figures here too\n"
-           "  --replays DIR       replay files (*.tdr) the players submit as their runs\n"
+           "  --replays DIR       replay files (*.tdr) the players submit as their runs (default: the\n"
+           "                      game beside this tool records --record N runs first)\n"
+           "  --record N          runs to record when no --replays is given (default 12; 0: submit none)\n"
            "  --batch N           events a batch (default 50, at most 500)\n"
            "  --rate R            requests a second in all, spread over the clients (default: unpaced)\n"
            "  --mix KIND          mixed (default), events (event batches only) or board (leaderboard "
@@ -183,6 +187,10 @@ int main(int argc, char** argv) {
             value(v);
             if (!ParseNumber(v, 0.1, 3600, d)) bad("0.1 to 3600 seconds");
             o.seconds = d;
+        } else if (a == "--record") {
+            value(v);
+            if (!ParseNumber(v, 0, 256, d)) bad("0 to 256 runs");
+            o.record = static_cast<int>(d);
         } else if (a == "--batch") {
             value(v);
             if (!ParseNumber(v, 1, 500, d)) bad("1 to 500 events");
@@ -201,10 +209,39 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<std::string> replays;
+    std::string recorded;
+    if (o.replays.empty() && o.record > 0) {
+        // Real runs to submit: the game beside this tool plays them headless, each its own seed, offline.
+        std::error_code ec;
+        const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+        const fs::path game = (ec ? fs::path(argv[0]) : self).parent_path() / "tetherdrift";
+        std::string tmpl = (fs::temp_directory_path() / "tetherdrift-load.XXXXXX").string();
+        if (fs::exists(game) && mkdtemp(tmpl.data())) {
+            recorded = tmpl;
+            std::vector<std::thread> players;
+            for (int k = 0; k < o.record; ++k)
+                players.emplace_back([&, k] {
+                    const std::string dir = recorded + "/p" + std::to_string(k);
+                    const std::string cmd = "'" + game.string() +
+                                            "' --headless --autopilot --autopilot-noise 120 --seed " +
+                                            std::to_string(1000 + k) + " --seconds 40 --data-dir '" + dir +
+                                            "/data' --record-dir '" + dir + "/runs' >/dev/null 2>&1";
+                    [[maybe_unused]] const int rc = std::system(cmd.c_str());
+                });
+            for (std::thread& t : players)
+                t.join();
+            o.replays = recorded;
+        } else {
+            std::fprintf(stderr, "tetherdrift-load: no game at %s to record runs with; submitting none\n",
+                         game.c_str());
+        }
+    }
     if (!o.replays.empty()) {
         std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(o.replays, ec)) {
-            if (!e.is_regular_file()) continue;
+        // A folder of replays; what the game recorded here lies in one runs/ folder per player.
+        for (const auto& e : fs::recursive_directory_iterator(o.replays, ec)) {
+            if (!e.is_regular_file() || e.path().extension() != ".tdr") continue;
+            if (!recorded.empty() && e.path().parent_path().filename() != "runs") continue;
             std::ifstream in(e.path(), std::ios::binary);
             std::stringstream ss;
             ss << in.rdbuf();
@@ -217,6 +254,10 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (!recorded.empty()) {
+        std::error_code ec;
+        fs::remove_all(recorded, ec);
+    }
     Totals totals;
     std::atomic<std::size_t> nextReplay{0};
     const auto start = Clock::now();

@@ -104,17 +104,18 @@ inline std::string NewStoreUrl(StoreKind kind, const fs::path& dir) {
     return url;
 }
 
-// Made-up replays "FAKE CLAIMED REAL PLAYER MODE LEVEL": the real score is what the "simulation"
+// Made-up replays "TDRP FAKE CLAIMED REAL PLAYER MODE LEVEL" (the game's magic first, as the client
+// looks for it): the real score is what the "simulation"
 // makes; PLAYER "-" names nobody.
 class FakeVerifier final : public tdserver::RunVerifier {
 public:
     tdserver::RunCheck Verify(const std::string& replay) override {
         tdserver::RunCheck c;
         std::istringstream in(replay);
-        std::string magic, player, mode;
+        std::string tdrp, magic, player, mode;
         long long claimed = 0, real = 0;
         int level = 0;
-        if (!(in >> magic >> claimed >> real >> player >> mode >> level) || magic != "FAKE") {
+        if (!(in >> tdrp >> magic >> claimed >> real >> player >> mode >> level) || magic != "FAKE") {
             c.status = tdserver::RunCheck::Status::Unreadable;
             c.reason = "not a replay";
             return c;
@@ -136,8 +137,8 @@ public:
 inline std::string FakeReplay(long long claimed, long long real, const std::string& player = "-",
                               const std::string& mode = "endless", int level = 0,
                               const std::string& salt = "") {
-    return "FAKE " + std::to_string(claimed) + " " + std::to_string(real) + " " + player + " " + mode + " " +
-           std::to_string(level) + " " + salt;
+    return "TDRP FAKE " + std::to_string(claimed) + " " + std::to_string(real) + " " + player + " " + mode +
+           " " + std::to_string(level) + " " + salt;
 }
 
 // A server on 127.0.0.1 and an ephemeral port, serving on a thread of its own.

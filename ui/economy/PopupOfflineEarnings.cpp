@@ -4,6 +4,7 @@
 #include "engine/render/SpriteFactory.h"
 #include "engine/ui/UiArt.h"
 #include "engine/ui/UiBuild.h"
+#include "feedback/CoinFlightRandom.h"
 #include "feedback/UIRubyPiece.h"
 #include "framework/Helpers.h"
 #include "framework/ObjectPooler.h"
@@ -71,7 +72,7 @@ void PopupOfflineEarnings::OnCollectButtonTap() {
     if (content) content->SetActive(false);
     SceneObject* parent = Object().Parent();
     if (ObjectPooler* pool = ObjectPooler::Instance()) {
-        const int count = Random::Range(kMinPieces, kMaxPiecesExclusive);
+        const int count = CoinFlightRandom().Range(kMinPieces, kMaxPiecesExclusive);
         for (int i = 0; i < count; ++i) {
             UIRubyPiece* piece = pool->GetPooledObject<UIRubyPiece>();
             if (!piece) break;
