@@ -71,19 +71,31 @@ struct FrameStats {
     double simSeconds = 0; // game clock
     long long allocsAfterWarmup = 0;
     long long warmFrames = 0;
-    // Frame cost histogram in whole microseconds, for the percentile (no allocation per frame).
-    std::array<std::uint32_t, 20001> micros{};
+    double maxAfterStartUs = 0; // the longest frame once the first 10 simulated seconds are over
+    // Frame cost histogram (no allocation per frame): whole microseconds up to 20 ms, whole
+    // milliseconds beyond (up to a minute), so that no slow frame is lost to a cap.
+    static constexpr std::size_t kFineUs = 20000, kCoarseMs = 60000;
+    std::array<std::uint32_t, kFineUs + kCoarseMs> bins{};
 
-    void AddFrame(double secondsInTick) {
-        const auto us = static_cast<long long>(secondsInTick * 1e6);
-        ++micros[static_cast<std::size_t>(std::clamp<long long>(us, 0, 20000))];
+    void AddFrame(double secondsInTick, bool afterStart) {
+        const double us = secondsInTick * 1e6;
+        if (afterStart) maxAfterStartUs = std::max(maxAfterStartUs, us);
+        const auto whole = static_cast<long long>(us);
+        const std::size_t bin =
+            whole < static_cast<long long>(kFineUs)
+                ? static_cast<std::size_t>(std::max(0LL, whole))
+                : kFineUs + static_cast<std::size_t>(std::min<long long>(whole / 1000 - 20, kCoarseMs - 1));
+        ++bins[bin];
+    }
+    static double BinMicros(std::size_t i) {
+        return i < kFineUs ? static_cast<double>(i) : 1000.0 * static_cast<double>(i - kFineUs + 20);
     }
     double Percentile(double p) const {
         const double want = p * static_cast<double>(frames);
         double seen = 0;
-        for (std::size_t i = 0; i < micros.size(); ++i) {
-            seen += micros[i];
-            if (seen >= want && micros[i]) return static_cast<double>(i);
+        for (std::size_t i = 0; i < bins.size(); ++i) {
+            seen += bins[i];
+            if (seen >= want && bins[i]) return BinMicros(i);
         }
         return 0;
     }
@@ -327,6 +339,8 @@ int RunGame(int argc, char** argv) {
     td::RenderSystem render(&engine, device.get());
     // The score, the drift words and the banners stay sharp over the fever glow.
     render.SetLayersAfterPostEffects(td::SortingLayers::IdOf("Overlay"));
+    // The soft scenery under the road is drawn at a quarter of the picture's size.
+    render.SetSoftDivisor(4);
     td::UiSystem ui(engine);
     ui.SetInput(&input);
     ui.AttachTo(render);
@@ -476,7 +490,7 @@ int RunGame(int argc, char** argv) {
         stats.seconds += std::chrono::duration<double>(t1 - t0).count();
         stats.simSeconds += static_cast<double>(dt) * ticks;
         if (opt.headless && !opt.replay.empty() && RunTape::Shared().PlaybackDone()) quit = true;
-        stats.AddFrame(std::chrono::duration<double>(t1 - t0).count());
+        stats.AddFrame(std::chrono::duration<double>(t1 - t0).count(), stats.simSeconds - dt >= 10.0);
         if (!pendingOpen.empty()) {
             if (CorvidGames::ScreenDirectory::TryOpen(pendingOpen)) {
                 pendingOpen.clear();
@@ -599,6 +613,7 @@ int RunGame(int argc, char** argv) {
         r.SetNumber("mean_frame_us",
                     stats.frames ? 1e6 * stats.seconds / static_cast<double>(stats.frames) : 0.0);
         r.SetNumber("p99_frame_us", stats.Percentile(0.99));
+        r.SetNumber("max_frame_us", stats.maxAfterStartUs);
         r.SetNumber("heap_allocs_per_frame", stats.warmFrames ? static_cast<double>(stats.allocsAfterWarmup) /
                                                                     static_cast<double>(stats.warmFrames)
                                                               : 0.0);

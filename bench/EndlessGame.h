@@ -55,6 +55,7 @@ struct EndlessGame {
         }
         render = std::make_unique<td::RenderSystem>(engine.get(), device.get());
         render->SetLayersAfterPostEffects(td::SortingLayers::IdOf("Overlay"));
+        render->SetSoftDivisor(4);
         ui = std::make_unique<td::UiSystem>(*engine);
         if (drawn) ui->AttachTo(*render);
         GameOptions options;

@@ -4,15 +4,27 @@
 void GameSettings::Read(td::JsonReader& r) {
     PerfectDistanceThreshold = r.Opt("PerfectDistanceThreshold", PerfectDistanceThreshold, 0.0f, 10.0f);
     PerfectEndPointDistance = r.Opt("PerfectEndPointDistance", PerfectEndPointDistance, 0.0f, 10.0f);
-    NormalCamSize = r.Opt("NormalCamSize", NormalCamSize);
-    if (r.Has("PerfectCamSizes")) PerfectCamSizes = r.OptList<float>("PerfectCamSizes");
-    MinimumScoreForContinue = r.Opt("MinimumScoreForContinue", MinimumScoreForContinue);
+    NormalCamSize = r.Opt("NormalCamSize", NormalCamSize, 0.5f, 100.0f);
+    if (r.Has("PerfectCamSizes")) {
+        std::vector<float> sizes = r.OptList<float>("PerfectCamSizes");
+        // The camera zooms through these as a streak grows: at least one, each a real size.
+        bool usable = !sizes.empty() && sizes.size() <= 32;
+        for (float z : sizes)
+            usable = usable && z >= 0.5f && z <= 100.0f;
+        if (usable)
+            PerfectCamSizes = std::move(sizes);
+        else
+            r.Error("PerfectCamSizes", "needs 1 to 32 sizes, each from 0.5 to 100");
+    }
+    MinimumScoreForContinue = r.Opt("MinimumScoreForContinue", MinimumScoreForContinue, 0, 1000000);
     LevelUpTransitionCorrectionSpeed =
-        r.Opt("LevelUpTransitionCorrectionSpeed", LevelUpTransitionCorrectionSpeed);
-    MarketRewardButtonResetSeconds = r.Opt("MarketRewardButtonResetSeconds", MarketRewardButtonResetSeconds);
-    RainbowMaterialChangeSpeed = r.Opt("RainbowMaterialChangeSpeed", RainbowMaterialChangeSpeed);
+        r.Opt("LevelUpTransitionCorrectionSpeed", LevelUpTransitionCorrectionSpeed, 0.0f, 1000.0f);
+    MarketRewardButtonResetSeconds = r.Opt("MarketRewardButtonResetSeconds", MarketRewardButtonResetSeconds,
+                                           std::int64_t{0}, std::int64_t{31536000});
+    RainbowMaterialChangeSpeed =
+        r.Opt("RainbowMaterialChangeSpeed", RainbowMaterialChangeSpeed, 0.0f, 100.0f);
     RandomUnlockPrice = r.Opt("RandomUnlockPrice", RandomUnlockPrice, 0, 1000000000);
-    PlayerTargetSeconds = r.Opt("PlayerTargetSeconds", PlayerTargetSeconds);
+    PlayerTargetSeconds = r.Opt("PlayerTargetSeconds", PlayerTargetSeconds, 0, 1000000);
     CannotAffordColor = r.Opt("CannotAffordColor", CannotAffordColor);
     CanAffordLightColor = r.Opt("CanAffordLightColor", CanAffordLightColor);
     CanAffordDarkColor = r.Opt("CanAffordDarkColor", CanAffordDarkColor);
@@ -25,7 +37,7 @@ void GameSettings::Read(td::JsonReader& r) {
             }
     }
     CarMarketAnimationTime = r.Opt("CarMarketAnimationTime", CarMarketAnimationTime, 0.0f, 1000.0f);
-    MaxCarAnimationHeight = r.Opt("MaxCarAnimationHeight", MaxCarAnimationHeight);
+    MaxCarAnimationHeight = r.Opt("MaxCarAnimationHeight", MaxCarAnimationHeight, 0.0f, 10.0f);
     BloomMin = r.Opt("BloomMin", BloomMin, 0.0f, 1.0f);
     BloomMax = r.Opt("BloomMax", BloomMax, 0.0f, 1.0f);
     TireTrailMin = r.Opt("TireTrailMin", TireTrailMin);
@@ -33,12 +45,13 @@ void GameSettings::Read(td::JsonReader& r) {
     CarTrailMin = r.Opt("CarTrailMin", CarTrailMin, 0.0f, 100.0f);
     CarTrailMax = r.Opt("CarTrailMax", CarTrailMax, 0.0f, 100.0f);
     ContinueTime = r.Opt("ContinueTime", ContinueTime, 0.0f, 600.0f);
-    NoThanksRevealTime = r.Opt("NoThanksRevealTime", NoThanksRevealTime);
-    HeartbeatIntensity = r.Opt("HeartbeatIntensity", HeartbeatIntensity);
-    HeartbeatTime = r.Opt("HeartbeatTime", HeartbeatTime);
+    NoThanksRevealTime = r.Opt("NoThanksRevealTime", NoThanksRevealTime, 0.0f, 600.0f);
+    HeartbeatIntensity = r.Opt("HeartbeatIntensity", HeartbeatIntensity, 0.0f, 10.0f);
+    HeartbeatTime = r.Opt("HeartbeatTime", HeartbeatTime, 0.01f, 600.0f);
     BonusRubyButtonIncrease = r.Opt("BonusRubyButtonIncrease", BonusRubyButtonIncrease, 0, 1000000000);
-    BonusRubyButtonShowPlayAmount = r.Opt("BonusRubyButtonShowPlayAmount", BonusRubyButtonShowPlayAmount);
-    PlayCountToShowReview = r.Opt("PlayCountToShowReview", PlayCountToShowReview);
+    BonusRubyButtonShowPlayAmount =
+        r.Opt("BonusRubyButtonShowPlayAmount", BonusRubyButtonShowPlayAmount, 0, 1000000);
+    PlayCountToShowReview = r.Opt("PlayCountToShowReview", PlayCountToShowReview, 0, 1000000);
     InactiveColor = r.Opt("InactiveColor", InactiveColor);
     ActiveColor = r.Opt("ActiveColor", ActiveColor);
     CompletedColor = r.Opt("CompletedColor", CompletedColor);

@@ -11,8 +11,28 @@
 #include "engine/prefs/PrefsStore.h"
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
+
+// Whether text from the game's data can name a stored value: not empty, at most 100 bytes,
+// no control characters (they would break the store's listings and logs). `why` says why not.
+inline bool IsUsableStoredKey(std::string_view key, std::string& why) {
+    if (key.empty()) {
+        why = "must not be empty";
+        return false;
+    }
+    if (key.size() > 100) {
+        why = "is longer than 100 bytes";
+        return false;
+    }
+    for (char c : key)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            why = "must not hold control characters";
+            return false;
+        }
+    return true;
+}
 
 template <class T> class StoredValue {
     static_assert(std::is_same_v<T, int> || std::is_same_v<T, float> || std::is_same_v<T, bool> ||

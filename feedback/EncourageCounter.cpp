@@ -65,6 +65,14 @@ void EncourageCounter::OnMoveComplete() {
     td::Tween::RotateShake(&text->Object(), 15, 0.5f).SetEase(td::Ease::Linear);
 }
 
+void EncourageCounter::HideNow() {
+    td::Tween::StopAll(&Object());
+    if (td::TextRenderer* text = Text()) {
+        if (&text->Object() != &Object()) td::Tween::StopAll(&text->Object());
+        text->SetColor(text->GetColor().WithAlpha(0));
+    }
+}
+
 void EncourageCounter::LostCounter() {
     td::Tween::Value(&Object(), 0.0f, 1.0f, 0.75f).SetEase(td::Ease::InCirc).SetOnUpdate([this](float v) {
         if (td::TextRenderer* text = Text()) text->SetColor(text->GetColor().WithAlpha(1 - v));

@@ -21,6 +21,8 @@ public:
 
     void LightCounter();
     void LostCounter();
+    // Gone at once (the run ended or resumes): nothing of the old streak shows through a panel.
+    void HideNow();
 
     float OriginalPosY() const { return originalPosY_; }
 

@@ -37,6 +37,11 @@ void PerfectText::OnScaleComplete() {
     });
 }
 
+void PerfectText::HideNow() {
+    td::Tween::StopAll(&Object());
+    if (td::TextRenderer* text = Text()) text->SetColor(text->GetColor().WithAlpha(0));
+}
+
 void PerfectText::OnFadeUpdate(float v) {
     if (td::TextRenderer* text = Text()) text->SetColor(text->GetColor().WithAlpha(1 - v));
 }

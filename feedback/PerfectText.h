@@ -17,6 +17,8 @@ public:
 
     // Shows the word for the game manager's current streak.
     void ShowRoutine();
+    // Gone at once, so a word of the last run never shows again when the run resumes.
+    void HideNow();
 
     // The text on this object (looked up on first use).
     td::TextRenderer* Text() { return Sibling(text_); }

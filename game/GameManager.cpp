@@ -413,7 +413,12 @@ td::Routine GameManager::ResumeCountdown() {
 }
 
 void GameManager::EnablePerfectText() {
-    if (perfectText) perfectText->Object().SetActive(true);
+    // Back from a continue: the words and the counter start clean, not where the crash left them.
+    if (perfectText) {
+        perfectText->HideNow();
+        perfectText->Object().SetActive(true);
+    }
+    if (encourageCounter) encourageCounter->HideNow();
 }
 
 bool GameManager::IsLevelInterrupt() const {

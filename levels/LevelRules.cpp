@@ -183,7 +183,12 @@ void StorePendingLevelReward(const PendingLevelReward& reward) {
 
 bool PayPendingLevelReward(PendingLevelReward& paid) {
     paid = ReadPendingLevelReward();
-    if (!paid.Any()) return false;
+    // Without the stores it pays into, the reward stays pending.
+    if (!paid.Any() || !VexUserDataManager::Instance() ||
+        (paid.carId >= 0 && !CarUserDataManager::Instance())) {
+        paid = {};
+        return false;
+    }
     const PendingLevelReward reward = paid;
     const bool saved = SaveAction([&] {
         if (reward.coins > 0)

@@ -1,4 +1,5 @@
 #include "progress/BaseChallengeGroup.h"
+#include "common/StoredValue.h"
 #include "engine/content/Assets.h"
 #include "engine/content/Json.h"
 #include "progress/ExactValueMission.h"
@@ -29,6 +30,7 @@ std::shared_ptr<BaseChallenge> readMission(td::JsonReader& r) {
     m->IsAdditive = r.Opt("IsAdditive", true);
     m->Target = r.Req("Target", 1, 1000000);
     m->SaveKey = r.Req<std::string>("SaveKey");
+    if (std::string why; r.Has("SaveKey") && !IsUsableStoredKey(m->SaveKey, why)) r.Error("SaveKey", why);
     m->Reward = r.Req("Reward", 0, 1000000);
     if (m->Description.empty()) r.Error("Description", "must not be empty");
     r.RejectUnknownFields();

@@ -1,4 +1,5 @@
 #include "progress/UpgradeManager.h"
+#include "common/StoredValue.h"
 #include "engine/content/Json.h"
 #include "progress/FormulaHelper.h"
 #include <set>
@@ -35,7 +36,7 @@ std::shared_ptr<UpgradeInfo> readItem(td::JsonReader& r) {
     auto info = std::make_shared<UpgradeInfo>();
     info->Id = r.Req<int>("Id");
     info->SaveKey = r.Req<std::string>("SaveKey");
-    if (info->SaveKey.empty()) r.Error("SaveKey", "must not be empty");
+    if (std::string why; r.Has("SaveKey") && !IsUsableStoredKey(info->SaveKey, why)) r.Error("SaveKey", why);
     info->DefaultLevel = r.Opt("DefaultLevel", -1, -1, 1000);
     info->MaxLevel = r.Opt("MaxLevel", 10, 1, 1000);
     if (info->DefaultLevel > info->MaxLevel) r.Error("DefaultLevel", "lies above MaxLevel");

@@ -17,6 +17,7 @@
 #include "game/GameManager.h"
 #include "track/Pin.h"
 #include "track/RoadFactory.h"
+#include "track/RoadObject.h"
 #include <cmath>
 #include <iterator>
 
@@ -36,11 +37,11 @@ constexpr float kCounterY = 3.0f;
 constexpr float kBannerY = -3.6f;
 
 // The score's backing cloud, in units of the soft circle sprite's own size.
-constexpr Vec2 kBackingSize{3.4f, 2.2f};
+constexpr Vec2 kBackingSize{4.8f, 2.5f};
 
-// Where the word and the counter may stand (camera-local heights): the top band,
-// or the lower one when the next pin or the car is under the top band.
-constexpr float kWordYs[] = {kWordY, -1.6f};
+// Where the word and the counter may stand (camera-local heights): the top band, or a
+// lower one when a pin, a car or a rope is under it (the clearest one when none is free).
+constexpr float kWordYs[] = {kWordY, -1.6f, 1.4f};
 // What the word and the counter cover around the group's place (half widths, and heights
 // from the group's line), and the room kept around a pin or the car.
 constexpr float kWordHalfWidth = 3.6f, kWordBelow = 0.6f, kWordAbove = 0.7f;
@@ -73,29 +74,87 @@ private:
                              std::fabs(p.y - cy) < kCounterHalfHeight + kKeepClear;
         return word || counter;
     }
+    void Keep(const SceneObject& hud, Vec3 world) {
+        if (n_ < kMaxKeep) keep_[n_++] = Local(hud, world);
+    }
+    // A car and the rope it throws to its pin (sampled along its length).
+    void KeepCar(const SceneObject& hud, const Car* car, const RoadFactory* f) {
+        if (!car || !car->Object().ActiveInHierarchy()) return;
+        const Vec3 c = car->Object().Position();
+        Keep(hud, c);
+        const Pin* pin = f ? f->GetActivePin(car->carId) : nullptr;
+        if (!pin) return;
+        const Vec3 p = pin->Object().Position();
+        for (float t : {0.25f, 0.5f, 0.75f, 1.0f})
+            Keep(hud, c + (p - c) * t);
+    }
     void Place() {
         SceneObject* hud = group->Parent();
         if (!hud) return;
-        Vec2 keep[2];
-        int n = 0;
-        if (RoadFactory* f = RoadFactory::Instance())
-            if (Pin* pin = f->GetActivePin()) keep[n++] = Local(*hud, pin->Object().Position());
-        if (GameManager* gm = GameManager::Instance())
-            if (gm->car) keep[n++] = Local(*hud, gm->car->Object().Position());
-        for (float y : kWordYs) {
-            bool clear = true;
-            for (int i = 0; i < n; ++i)
-                clear = clear && !Covers(y, keep[i]);
-            if (clear || y == kWordYs[std::size(kWordYs) - 1]) {
-                group->SetLocalPosition(Vec3{0, y, 0});
-                return;
+        n_ = 0;
+        RoadFactory* f = RoadFactory::Instance();
+        // Every pin laid ahead (the next one too, before it is active), every car and its rope.
+        if (f)
+            for (const RoadObject* road : f->ActiveRoads()) {
+                if (road && road->pin) Keep(*hud, road->pin->Object().Position());
+                if (road)
+                    for (const Pin* p : road->Pins)
+                        if (p) Keep(*hud, p->Object().Position());
             }
+        if (GameManager* gm = GameManager::Instance()) {
+            KeepCar(*hud, gm->car, f);
+            for (const Car* ai : gm->aiCars)
+                KeepCar(*hud, ai, f);
         }
+        float best = kWordYs[0];
+        int fewest = 1 << 30;
+        for (float y : kWordYs) {
+            int covered = 0;
+            for (int i = 0; i < n_; ++i)
+                covered += Covers(y, keep_[i]) ? 1 : 0;
+            if (covered < fewest) {
+                fewest = covered;
+                best = y;
+            }
+            if (covered == 0) break;
+        }
+        group->SetLocalPosition(Vec3{0, best, 0});
     }
+    static constexpr int kMaxKeep = 96;
+    Vec2 keep_[kMaxKeep];
+    int n_ = 0;
     float alpha_ = 0;
 };
 
 const Color kShadow{0.02f, 0.0f, 0.08f, 0.5f};
+
+// A soft dark cloud under a text that comes and goes with it, so the word and the counter stay
+// legible over the brightest road (the fever's pink on pink).
+class BackingFollows : public td::Component {
+public:
+    td::TextRenderer* text = nullptr;
+    td::SpriteRenderer* cloud = nullptr;
+    float strength = 0.5f;
+    void LateUpdate() override {
+        if (!text || !cloud) return;
+        const float a = text->GetColor().a * strength;
+        if (a != cloud->GetColor().a) cloud->SetColor(cloud->GetColor().WithAlpha(a));
+    }
+};
+
+void AddBacking(td::Engine& e, td::TextRenderer* text, Vec2 size, float strength) {
+    SceneObject* o = e.CreateObject("Backing", &text->Object());
+    o->SetLocalPosition(Vec3{0, 0.05f, 0});
+    o->SetLocalScale(Vec3{size.x, size.y, 1});
+    auto* cloud = o->AddComponent<td::SpriteRenderer>(td::SpriteFactory::Instance().Get("circle_soft"),
+                                                      Color{0.02f, 0.0f, 0.08f, 0});
+    cloud->SetSortingLayer(kLayer);
+    cloud->SetSortingOrder(text->SortingOrder() - 1);
+    auto* follow = o->AddComponent<BackingFollows>();
+    follow->text = text;
+    follow->cloud = cloud;
+    follow->strength = strength;
+}
 
 td::TextRenderer* Text(td::Engine& e, SceneObject* parent, const char* name, const char* text, float size,
                        Vec3 pos, td::FontFace face, int order) {
@@ -140,11 +199,16 @@ void BuildScore(td::Engine& e, SceneObject* root, FeedbackHud& out) {
     out.scoreText = number->Object().AddComponent<ScoreText>();
     auto* best = Text(e, root, "Best", "", 0.42f, Vec3{0, kBestY, 0}, td::FontFace::Title, 10);
     best->SetColor(Color::Hex(0xFFD43B));
+    // Invisible from the first frame of a scene (the display fades them in with the run), so a
+    // freshly loaded scene never flashes "0" and "BEST 0".
+    number->SetColor(number->GetColor().WithAlpha(0));
+    best->SetColor(best->GetColor().WithAlpha(0));
     auto* display = root->AddComponent<RunScoreDisplay>();
     display->score = out.scoreText;
     display->bestText = best;
     display->backing = backing;
-    display->backingAlpha = 0.4f;
+    // Dark enough that a road digit or arrow under the score never reads as part of it.
+    display->backingAlpha = 0.7f;
 }
 
 void BuildWordAndCounter(td::Engine& e, SceneObject* hud, FeedbackHud& out) {
@@ -157,6 +221,7 @@ void BuildWordAndCounter(td::Engine& e, SceneObject* hud, FeedbackHud& out) {
     placement->word = word;
     word->Object().SetLocalScale(Vec3{0, 0, 0});
     out.perfectText = word->Object().AddComponent<PerfectText>();
+    AddBacking(e, word, {7.0f, 1.9f}, 0.45f);
 
     // The bursts sit at the counter's resting place, behind it.
     auto* ring = Burst(e, root, "CycleBurst", Vec3{0, kCounterY - kWordY, 0}, 32);
@@ -193,6 +258,7 @@ void BuildWordAndCounter(td::Engine& e, SceneObject* hud, FeedbackHud& out) {
         Text(e, root, "Counter", "", 0.6f, Vec3{0, kCounterY - kWordY, 0}, td::FontFace::Heavy, 20);
     counterText->SetColor(Color::White().WithAlpha(0));
     counterText->Object().SetLocalScale(Vec3{0, 0, 0});
+    AddBacking(e, counterText, {1.6f, 0.9f}, 0.55f);
     auto* counter = counterText->Object().AddComponent<EncourageCounter>();
     counter->CounterText = counterText;
     counter->cycleParticle = ring;

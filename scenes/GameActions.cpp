@@ -37,8 +37,6 @@ using Answer = std::optional<std::string>;
 
 namespace {
 
-const Answer kWait = std::nullopt;
-
 int Balance() {
     auto* store = VexUserDataManager::Instance();
     return store ? store->Currency() : 0;
@@ -74,11 +72,11 @@ Answer BuyCar(std::string_view arg) {
     if (car->IsUnlocked()) return std::string("already owned");
     if (car->UnlockType != CarUnlockType::WithRubies) return std::string("not sold for coins");
     PopupMarket* market = OpenMarket(0);
-    if (!market || !market->marketHandler) return kWait;
+    if (!market || !market->marketHandler) return std::nullopt;
     MarketCarItem* item = nullptr;
     for (MarketCarItem* i : market->marketHandler->marketButtons)
         if (i && i->itemDetail == car) item = i;
-    if (!item) return kWait;
+    if (!item) return std::nullopt;
     if (Balance() < car->UnlockValue()) return std::string("not enough coins");
     const SaveWatch watch;
     item->BuyButtonPressed();
@@ -95,11 +93,11 @@ Answer BuyRoad(std::string_view arg) {
     if (road->IsUnlocked()) return std::string("already owned");
     if (road->UnlockType != CarUnlockType::WithRubies) return std::string("not sold for coins");
     PopupMarket* market = OpenMarket(1);
-    if (!market || !market->marketRoadHandler) return kWait;
+    if (!market || !market->marketRoadHandler) return std::nullopt;
     MarketRoadItem* item = nullptr;
     for (MarketRoadItem* i : market->marketRoadHandler->marketRoadButtons)
         if (i && static_cast<SkinSetup*>(i->itemDetail) == road) item = i;
-    if (!item) return kWait;
+    if (!item) return std::nullopt;
     if (Balance() < road->UnlockValue()) return std::string("not enough coins");
     const SaveWatch watch;
     item->BuyButtonPressed();
@@ -109,7 +107,7 @@ Answer BuyRoad(std::string_view arg) {
 
 Answer RandomCar(std::string_view) {
     PopupMarket* market = OpenMarket(0);
-    if (!market || !market->marketHandler) return kWait;
+    if (!market || !market->marketHandler) return std::nullopt;
     MarketHandler* h = market->marketHandler;
     int owned = 0, eligible = 0;
     for (MarketCarItem* i : h->marketButtons) {
@@ -129,11 +127,11 @@ Answer RandomCar(std::string_view) {
 
 Answer Upgrade(std::string_view key) {
     CorvidGames::EconomyHost* host = CorvidGames::EconomyHost::Current();
-    if (!host) return kWait;
-    if (!host->OpenUpgrades()) return kWait;
+    if (!host) return std::nullopt;
+    if (!host->OpenUpgrades()) return std::nullopt;
     auto* popup = host->OpenUpgradesPopup();
     CorvidGames::Upgrade::UpgradeHandler* handler = popup ? popup->handler : nullptr;
-    if (!handler || !handler->tabDetail) return kWait;
+    if (!handler || !handler->tabDetail) return std::nullopt;
     for (int i = 0; i < static_cast<int>(handler->tabList.size()); ++i) {
         handler->ChangeTabManually(i);
         CorvidGames::Upgrade::UpgradeUserDetail* item = handler->tabDetail->UpgradeDetails;
@@ -159,7 +157,7 @@ MissionsPopup* OpenMissions() {
 
 Answer ClaimMission(std::string_view) {
     MissionsPopup* popup = OpenMissions();
-    if (!popup || popup->buttons.empty()) return kWait;
+    if (!popup || popup->buttons.empty()) return std::nullopt;
     for (MissionButton* b : popup->buttons) {
         BaseChallenge* m = b ? b->MissionInfo : nullptr;
         if (!m || !m->IsCompleted() || m->IsClaimed()) continue;
@@ -174,7 +172,7 @@ Answer ClaimMission(std::string_view) {
 Answer SkipMission(std::string_view) {
     MissionsPopup* popup = OpenMissions();
     MissionsManager* manager = MissionsManager::Instance();
-    if (!popup || !manager || popup->buttons.empty()) return kWait;
+    if (!popup || !manager || popup->buttons.empty()) return std::nullopt;
     if (manager->ActiveMission < 0) return std::string("no mission to skip");
     for (MissionButton* b : popup->buttons) {
         BaseChallenge* m = b ? b->MissionInfo : nullptr;
@@ -185,12 +183,12 @@ Answer SkipMission(std::string_view) {
         if (m->IsSkipped()) return std::string("ok");
         return watch.Failed() ? CorvidGames::NotSavedReason() : std::string("not skipped");
     }
-    return kWait;
+    return std::nullopt;
 }
 
 Answer ClaimDaily(std::string_view) {
     DailyRewardsManager* m = DailyRewardsManager::Instance();
-    if (!m) return kWait;
+    if (!m) return std::nullopt;
     const int day = m->ClaimedDay();
     const auto states = m->ButtonStates();
     if (day < 0 || day > 4 || states[static_cast<std::size_t>(day)] != AwardDailyStatus::Ready)
@@ -198,9 +196,9 @@ Answer ClaimDaily(std::string_view) {
     DailyRewardsPopup* popup = Showing<DailyRewardsPopup>();
     if (!popup) {
         CorvidGames::ScreenDirectory::TryOpen("daily");
-        return kWait;
+        return std::nullopt;
     }
-    if (!popup->claimButton || !popup->claimButton->IsInteractable()) return kWait;
+    if (!popup->claimButton || !popup->claimButton->IsInteractable()) return std::nullopt;
     const int cars = m->ClaimedCars();
     const SaveWatch watch;
     popup->OKButtonPressed();
@@ -211,7 +209,8 @@ Answer ClaimDaily(std::string_view) {
 Answer CollectOffline(std::string_view) {
     auto* popup = Showing<CorvidGames::Popup::PopupOfflineEarnings>();
     if (!popup || popup->IsClosing()) return std::string("nothing to collect");
-    if (popup->IsCounting() || !popup->collectButton || !popup->collectButton->IsInteractable()) return kWait;
+    if (popup->IsCounting() || !popup->collectButton || !popup->collectButton->IsInteractable())
+        return std::nullopt;
     if (popup->rubyGained <= 0) return std::string("nothing to collect");
     const std::uint64_t before = CorvidGames::EconomyHost::OfflineCoinsCredited();
     const SaveWatch watch;
@@ -225,7 +224,7 @@ Answer CollectLevel(std::string_view) {
     // A level still being played ends with the panel: the action waits for it.
     if (!panel || !panel->collectButton || !panel->collectButton->ActiveInHierarchy()) {
         GameManager* gm = GameManager::Instance();
-        if (gm && gm->InLevelMode() && !gm->IsFinished()) return kWait;
+        if (gm && gm->InLevelMode() && !gm->IsFinished()) return std::nullopt;
         return std::string("no level reward to collect");
     }
     if (panel->IsOpened()) return std::string("already collected");
@@ -241,9 +240,9 @@ Answer Feedback(std::string_view text) {
     auto* form = Showing<CorvidGames::FeedbackFrame>();
     if (!form) {
         CorvidGames::ScreenDirectory::TryOpen("feedback");
-        return kWait;
+        return std::nullopt;
     }
-    if (!form->inputField) return kWait;
+    if (!form->inputField) return std::nullopt;
     form->inputField->SetText(text);
     const bool earned = CorvidGames::FeedbackFrame::IsCoinAcquired();
     const SaveWatch watch;
@@ -256,19 +255,30 @@ Answer Feedback(std::string_view text) {
 
 int g_readyFrames = 0;
 
+// An action that happened while the store lives in memory happened for this session only.
+std::optional<std::string> Told(std::optional<std::string> answer) {
+    if (answer && *answer == "ok" && !td::Prefs::Current().Persistent())
+        *answer = "ok, for this session only: progress can't be saved";
+    return answer;
+}
+
+template <Answer (*Action)(std::string_view)> Answer Tell(std::string_view arg) {
+    return Told(Action(arg));
+}
+
 } // namespace
 
 void RegisterGameActions() {
-    ActionDirectory::Register("buy-car", BuyCar);
-    ActionDirectory::Register("buy-road", BuyRoad);
-    ActionDirectory::Register("random-car", RandomCar);
-    ActionDirectory::Register("upgrade", Upgrade);
-    ActionDirectory::Register("claim-mission", ClaimMission);
-    ActionDirectory::Register("skip-mission", SkipMission);
-    ActionDirectory::Register("claim-daily", ClaimDaily);
-    ActionDirectory::Register("collect-offline", CollectOffline);
-    ActionDirectory::Register("collect-level", CollectLevel);
-    ActionDirectory::Register("feedback", Feedback);
+    ActionDirectory::Register("buy-car", Tell<BuyCar>);
+    ActionDirectory::Register("buy-road", Tell<BuyRoad>);
+    ActionDirectory::Register("random-car", Tell<RandomCar>);
+    ActionDirectory::Register("upgrade", Tell<Upgrade>);
+    ActionDirectory::Register("claim-mission", Tell<ClaimMission>);
+    ActionDirectory::Register("skip-mission", Tell<SkipMission>);
+    ActionDirectory::Register("claim-daily", Tell<ClaimDaily>);
+    ActionDirectory::Register("collect-offline", Tell<CollectOffline>);
+    ActionDirectory::Register("collect-level", Tell<CollectLevel>);
+    ActionDirectory::Register("feedback", Tell<Feedback>);
 }
 
 bool GameActionsReady() {

@@ -44,6 +44,7 @@
 #include "scenes/EndGameHud.h"
 #include "scenes/FeedbackHud.h"
 #include "scenes/GhostCar.h"
+#include "scenes/HudParts.h"
 #include "scenes/LeaderboardWiring.h"
 #include "scenes/LevelHud.h"
 #include "scenes/LevelScreens.h"
@@ -423,6 +424,7 @@ void BuildContent(td::Engine& e) {
                                                             g_options.autopilot, mainMenu.upgrades);
     BuildMenuForms(e, g_options.dataDir);
     e.CreateObject("BackKey")->AddComponent<BackKeyHandler>();
+    hud::BuildPauseButton(e);
 
     BuildMarketLayer(e, content.settings);
 

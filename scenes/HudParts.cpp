@@ -1,6 +1,8 @@
 #include "scenes/HudParts.h"
+#include "engine/core/Engine.h"
 #include "engine/render/Painter.h"
 #include "engine/render/SpriteFactory.h"
+#include "ui/PopupPause.h"
 #include "ui/SoundManager.h"
 
 namespace hud {
@@ -41,6 +43,16 @@ void PaintPause(td::Painter& p) {
     p.Fill(td::Shape::RoundRect(c + td::Vec2{18, 0}, {22, 80}, 6), td::Color::White());
 }
 } // namespace
+
+void BuildPauseButton(td::Engine& e, int sortOrder) {
+    td::Canvas* canvas = td::UiBuild::NewCanvas(e, "PauseButton", sortOrder);
+    td::UiButton* b =
+        td::UiBuild::NewButton(&canvas->Object(), "PauseButton", "", {118, 118}, td::Color{0, 0, 0, 0.35f});
+    b->GetRect()->Place({1, 1}, {0.5f, 0.5f}, {-100, -94}, {118, 118});
+    Clicks(b);
+    Icon(&b->Object(), "Icon", "icon_pause", td::Color::White(), {62, 62});
+    canvas->Object().AddComponent<RunPauseButton>()->button = b;
+}
 
 void RegisterHudSprites() {
     td::SpriteLayout layout;

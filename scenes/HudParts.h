@@ -15,6 +15,8 @@ td::UiText* Text(td::SceneObject* parent, const char* name, std::string_view tex
 void Clicks(td::UiButton* b);
 // The icons of the run's own buttons: "icon_home" (back to the menu) and "icon_pause".
 void RegisterHudSprites();
+// The pause button at the top right of a run, on a canvas of its own.
+void BuildPauseButton(td::Engine& engine, int sortOrder = 9);
 
 // The colours of the end-of-run and end-of-level cards.
 namespace palette {

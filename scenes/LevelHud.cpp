@@ -36,7 +36,8 @@ void PaintStopwatch(td::Painter& p) {
 // The level's plates are tinted warm, so they never read as the coin balance opposite.
 td::SceneObject* Plate(td::SceneObject* root, const char* name, const char* icon, td::UiText*& text) {
     td::UiImage* pill = UiBuild::NewImage(root, name, Color{0.36f, 0.16f, 0.02f, 0.62f}, {}, 46);
-    pill->GetRect()->Place({1, 1}, {1, 1}, {-40, -48}, {300, 92});
+    // Left of the pause button.
+    pill->GetRect()->Place({1, 1}, {1, 1}, {-180, -48}, {300, 92});
     pill->SetRaycastTarget(false);
     pill->SetShadow(Color{0, 0, 0, 0.25f}, {0, -6}, 14);
     td::UiImage* image = UiBuild::NewImage(&pill->Object(), "Icon", Color::White(), {96, 96});

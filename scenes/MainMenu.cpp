@@ -215,14 +215,20 @@ MainMenu BuildMainMenu(td::Engine& e, StartMenu& start, CorvidGames::Economy::Cu
         menu->bottomButtons[3] = endless;
         MenuButtonItem* levels = BottomButton(root, "Levels", "menu.levels", Color::Hex(0x5B4BD6), 165, true);
         levels->button->onClick.Add([menu] { menu->ClickLevels(); });
-        td::UiImage* lock =
-            UiBuild::NewImage(&levels->Object(), "Lock", Color{0.05f, 0.05f, 0.12f, 0.6f}, {}, 55);
+        // The lock covers the caption (the two never show through each other): a padlock and the
+        // condition.
+        td::UiImage* lock = UiBuild::NewImage(&levels->Object(), "Lock", Color::Hex(0x1E1A4A), {}, 55);
         lock->GetRect()->Stretch();
         lock->SetRaycastTarget(false);
         levels->lockLevel = &lock->Object();
+        td::UiImage* padlock = UiBuild::NewImage(&lock->Object(), "Padlock", Color{1, 1, 1, 0.7f}, {40, 40});
+        padlock->SetSprite(td::SpriteFactory::Instance().Get("icon_lock"));
+        padlock->SetPreserveAspect(true);
+        padlock->SetRaycastTarget(false);
+        padlock->GetRect()->Place({0, 0.5f}, {0, 0.5f}, {22, 0}, {40, 40});
         td::UiText* cond =
             UiBuild::NewText(&lock->Object(), "Unlock", "", 26, td::FontFace::BodyBold, Color::White());
-        cond->GetRect()->Stretch(10, 0, 10, 0);
+        cond->GetRect()->Stretch(70, 0, 14, 0);
         cond->SetRaycastTarget(false);
         levels->unlockCondition = cond;
         menu->bottomButtons[4] = levels;

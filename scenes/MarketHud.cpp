@@ -195,7 +195,10 @@ SceneObject* BuildCarItem(SceneObject* parent) {
 
     td::UiText* name = Text(c, "Name", "", 40, FontFace::Title, Color::White(), {300, 60});
     name->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -478}, {300, 60});
-    name->SetOverflow(td::TextOverflow::Ellipsis);
+    // A long name shrinks to fit the card rather than losing letters.
+    name->SetWrap(false);
+    name->SetMinFontSize(24);
+    name->SetOverflow(td::TextOverflow::Shrink);
 
     const Vec2 carBox{170, 310};
     const Vec2 carAt{0, 160};
@@ -271,6 +274,9 @@ SceneObject* BuildRoadItem(SceneObject* parent) {
 
     item->nameText = Text(c, "Name", "", 40, FontFace::Title, Color::White(), {300, 60});
     item->nameText->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -478}, {300, 60});
+    item->nameText->SetWrap(false);
+    item->nameText->SetMinFontSize(24);
+    item->nameText->SetOverflow(td::TextOverflow::Shrink);
     const Vec2 box{270, 400};
     td::UiImage* shadow = UiBuild::NewImage(c, "RoadShadow", Color{0, 0, 0, 0.3f}, box);
     shadow->SetPreserveAspect(true);
@@ -424,6 +430,12 @@ PopupMarket* BuildMarketPopup(SceneObject* parent, const GameSettings& settings)
     // What the bars on the car cards mean, shown on the cars tab only.
     td::UiText* params = Text(p, "CarParams", "shop.hint", 32, FontFace::Body, kMuted, {900, 50});
     params->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {0, 250}, {900, 50});
+    // Its counterpart on the roads tab.
+    td::UiText* roadHint = Text(p, "RoadParams", "shop.road_hint", 32, FontFace::Body, kMuted, {900, 50});
+    roadHint->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {0, 250}, {900, 50});
+    roadHint->Object().SetActive(false);
+    popup->OnTabShown.Add(
+        [hint = &roadHint->Object()](int tab) { hint->SetActive(tab == MarketHandler::TABROAD); });
 
     // The random coin car, on the cars tab.
     td::UiButton* random = UiBuild::NewButton(p, "UnlockRandomButton", "", {440, 130}, kGreen);

@@ -238,6 +238,13 @@ Car* BuildCar(td::Engine& e, const char* name, bool opponent, int carId, const T
     car->shadow = shadowObj->AddComponent<td::SpriteRenderer>(art->carShadow, td::Color{0, 0, 0, 0.35f});
     car->shadow->SetSortingLayer(kCarLayer);
     car->shadow->SetSortingOrder(kCarOrder - 5);
+    // A soft dark halo under the car: a red car stays clear on the brightest fever road.
+    SceneObject* haloObj = Child(e, o, "Halo", {0, -0.05f});
+    haloObj->SetLocalScale(td::Vec3{1.7f, 1.7f, 1});
+    auto* halo = haloObj->AddComponent<td::SpriteRenderer>(td::SpriteFactory::Instance().Get("circle_soft"),
+                                                           td::Color{0.02f, 0, 0.06f, 0.4f});
+    halo->SetSortingLayer(kCarLayer);
+    halo->SetSortingOrder(kCarOrder - 6);
 
     for (SceneObject* part : {ropeObj, car->rope->ropeShadow}) {
         const bool isShadow = part != ropeObj;

@@ -15,11 +15,11 @@ using td::UiBuild;
 using td::VAlign;
 
 namespace {
-constexpr Color kInk = Color::Hex(0x2B2D42);
-constexpr Color kMuted = Color::Hex(0x8A90A8);
-constexpr Color kRowA = Color::Hex(0xFFFFFF);
-constexpr Color kRowB = Color::Hex(0xE9EBF4);
-constexpr Color kMine = Color::Hex(0xFFE9A8);
+constexpr Color kInk = Color::Hex(0xFFFFFF);
+constexpr Color kMuted = Color::Hex(0x9AA3C0);
+constexpr Color kRowA = Color::Hex(0x252A45);
+constexpr Color kRowB = Color::Hex(0x20243B);
+constexpr Color kMine = Color::Hex(0x4A3C12);
 constexpr Color kGold = Color::Hex(0xF5B700);
 constexpr Color kSilver = Color::Hex(0x9AA3B5);
 constexpr Color kBronze = Color::Hex(0xC7773A);

@@ -116,7 +116,8 @@ SceneObject* MissionButton::Build(SceneObject* parent) {
     Place(b->claimedTick->GetRect(), {1, 0.5f}, {0.5f, 0.5f}, {-136, -38}, {72, 72});
     Icon(&b->claimedTick->Object(), "Check", "icon_check", kGreen, {44, 44});
 
-    b->inActiveText = Label(o, "Locked", 32, FontFace::BodyBold, Color{1, 1, 1, 0.45f}, HAlign::Left);
+    // The size of the goals above it: every row reads alike.
+    b->inActiveText = Label(o, "Locked", 36, FontFace::BodyBold, Color{1, 1, 1, 0.45f}, HAlign::Left);
     b->inActiveText->SetTextId("missions.locked");
     b->inActiveText->GetRect()->SetAnchors({0, 0.5f}, {1, 0.5f});
     b->inActiveText->GetRect()->SetOffsetMin({140, -40});

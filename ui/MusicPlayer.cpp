@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "game/GameManager.h"
 #include "track/RoadFactory.h"
+#include "ui/SoundManager.h"
 #include <algorithm>
 
 namespace {
@@ -41,7 +42,7 @@ void MusicPlayer::Build() {
         players[i] = e.CreateObject(i ? "MusicB" : "MusicA", &Object())->AddComponent<td::AudioSource>();
     auto* audio = e.GetSystem<td::AudioSystem>();
     group = audio ? audio->FindGroup("Music") : nullptr;
-    if (audio && !group) group = audio->CreateGroup("Music", 0.5f);
+    if (audio && !group) group = audio->CreateGroup("Music", 0.5f, SoundManager::SwitchGroup(true));
     for (td::AudioSource* p : players) {
         p->SetOutputGroup(group);
         p->SetLoop(true);

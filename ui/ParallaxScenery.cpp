@@ -61,6 +61,7 @@ ParallaxScenery* ParallaxScenery::Build(td::Engine& e) {
         s.object->SetRotation(rnd.Range(0.0f, 180.0f));
         s.renderer = s.object->AddComponent<td::SpriteRenderer>(soft, td::Color::Clear());
         s.renderer->SetSortingLayer("Background");
+        s.renderer->SetSoft(true); // blurred discs: drawn small under the rest, then stretched
         s.renderer->SetSortingOrder(static_cast<int>(s.depth));
     }
     return scenery;

@@ -13,13 +13,15 @@ namespace CorvidGames::Popup {
 namespace {
 std::uint64_t g_nextShowOrder = 0;
 PopupManager* g_main = nullptr;
+std::vector<PopupManager*>& Layers() {
+    static std::vector<PopupManager*> layers;
+    return layers;
+}
 
 // Open popups of every layer, bottom first: by canvas, then in the order they were shown.
 std::vector<PopupBase*> Stack() {
-    std::vector<PopupManager*> managers;
-    if (td::Engine::HasCurrent()) td::Engine::Current().FindObjectsOfType(managers);
     std::vector<std::pair<std::pair<int, std::uint64_t>, PopupBase*>> open;
-    for (PopupManager* pm : managers)
+    for (PopupManager* pm : Layers())
         for (PopupBase* p : pm->activePopups)
             if (p && !p->IsDestroyed() && !p->IsClosing())
                 open.push_back({{pm->DrawOrder(), p->ShowOrder()}, p});
@@ -41,8 +43,20 @@ void PopupManager::SetMain(PopupManager* manager) {
     g_main = manager;
 }
 
+void PopupManager::Awake() {
+    Layers().push_back(this);
+}
+
 void PopupManager::OnDestroy() {
     if (g_main == this) g_main = nullptr;
+    std::erase(Layers(), this);
+}
+
+bool PopupManager::AnyOpen() {
+    for (const PopupManager* pm : Layers())
+        for (const PopupBase* p : pm->activePopups)
+            if (p && !p->IsDestroyed() && !p->IsClosing()) return true;
+    return false;
 }
 
 int PopupManager::DrawOrder() const {

@@ -42,6 +42,8 @@ public:
     // Every screen layer has its manager; these look across all of them.
     // The popup drawn on top that is not on its way out, or null.
     static PopupBase* Topmost();
+    // Whether any layer shows a popup (cheap enough for every frame: allocates nothing).
+    static bool AnyOpen();
     // The --open names of the popups open now, from the bottom one up.
     static std::vector<std::string> OpenScreenNames();
     // The sort order of the canvas this manager's popups are drawn on.
@@ -51,8 +53,9 @@ public:
     void FadeBackdropWith(const PopupBase* closing, float duration);
 
 protected:
-    // Declares its own creation handler: found through Instance only.
-    void Awake() override {}
+    // Declares its own creation handler: found through Instance only. Every manager joins the
+    // list of layers the back key and the run report look through.
+    void Awake() override;
     void OnDestroy() override;
 
 private:

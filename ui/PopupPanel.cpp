@@ -6,18 +6,18 @@ namespace CorvidGames::Popup {
 using td::Color;
 
 PopupPanel BuildPopupPanel(td::SceneObject* o, const char* title, const PopupPanelStyle& style) {
-    td::UiImage* panel = td::UiBuild::NewImage(o, "Panel", Color::Hex(0xF4F5FA), {}, 52);
+    td::UiImage* panel = td::UiBuild::NewImage(o, "Panel", Color::Hex(0x1B1F33), {}, 56);
     panel->GetRect()->Stretch();
-    panel->SetShadow(Color{0.02f, 0.03f, 0.12f, 0.5f}, {0, -22}, 44);
+    panel->SetShadow(Color{0, 0, 0, 0.55f}, {0, -22}, 44);
 
     PopupPanel p;
-    p.header = td::UiBuild::NewImage(o, "Header", Color::Hex(0x3A2E8C), {}, 52);
+    p.header = td::UiBuild::NewImage(o, "Header", Color::Hex(0x6C5CE7), {}, 56);
     p.header->GetRect()->SetAnchors({0, 1}, {1, 1});
     p.header->GetRect()->SetPivot({0.5f, 1});
     p.header->GetRect()->SetSizeDelta({0, style.headerHeight});
     p.header->GetRect()->SetAnchoredPosition({0, 0});
     p.header->SetRoundCorners(td::UiImage::TopLeft | td::UiImage::TopRight);
-    p.header->SetGradient(Color::Hex(0x6C5CE7));
+    p.header->SetGradient(Color::Hex(0x4B3DC4));
     td::UiText* t =
         td::UiBuild::NewText(&p.header->Object(), "Title", title, style.titleSize, td::FontFace::Heavy);
     t->GetRect()->Stretch(style.titleLeft, style.titleBottom, style.titleRight, style.titleTop);

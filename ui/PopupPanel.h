@@ -1,6 +1,6 @@
 #pragma once
-// The look the menu's popups share: a rounded light card with a violet header
-// band, its title on the left and a round close button on the right.
+// The look the menu's popups share (the game's one popup style): a rounded dark card
+// with a violet header band, its title on the left and a round close button on the right.
 #include "engine/ui/UiBuild.h"
 
 namespace CorvidGames::Popup {

@@ -132,6 +132,28 @@ void PopupPause::OnDestroy() {
     }
 }
 
+void RunPauseButton::Start() {
+    if (!button) return;
+    button->onClick.Add([] { PopupPause::OpenInRun(); });
+    button->Object().SetLocalScale({0, 0, 1});
+    button->SetInteractable(false);
+}
+
+void RunPauseButton::Update() {
+    if (!button) return;
+    GameManager* gm = GameManager::Instance();
+    const bool show =
+        RunGoing() && !PopupPause::Current() && !(gm && gm->IsResuming()) && !PopupManager::AnyOpen();
+    if (show == shown_) return;
+    shown_ = show;
+    button->SetInteractable(show);
+    td::SceneObject* o = &button->Object();
+    Tween::StopAll(o);
+    Tween::Scale(o, show ? Vec3{1, 1, 1} : Vec3{0, 0, 1}, kFadeTime)
+        .SetEase(show ? Ease::OutBack : Ease::InBack)
+        .SetIgnoreTimeScale();
+}
+
 void BackKeyHandler::Update() {
     auto* input = Engine::Current().GetSystem<InputSystem>();
     if (!input || !(input->GetKeyDown(Key::Escape) || input->GetKeyDown(Key::Back))) return;

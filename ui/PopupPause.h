@@ -42,6 +42,19 @@ private:
     float timeScaleBefore_ = 1;
 };
 
+// The on-screen pause button at the top right: shown while a run is going and nothing is
+// open over it; a tap opens the pause overlay, as the back key does.
+class RunPauseButton : public CorvidGames::VexBehaviour {
+public:
+    td::UiButton* button = nullptr;
+    static constexpr float kFadeTime = 0.2f;
+    void Start() override;
+    void Update() override;
+
+private:
+    bool shown_ = false;
+};
+
 // Escape and the back button: close the topmost popup, or pause the run.
 class BackKeyHandler : public CorvidGames::VexBehaviour {
 public:

@@ -5,6 +5,7 @@
 #include "engine/audio/SoundBank.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Tween.h"
+#include "engine/prefs/PrefsStore.h"
 #include "framework/Helpers.h"
 #include "framework/ObjectPooler.h"
 #include "ui/MusicPlayer.h"
@@ -119,7 +120,7 @@ void SoundManager::LoadDefaultBank() {
     clips.List.clear();
     groups.List.clear();
     td::AudioMixerGroup* sfx = audio ? audio->FindGroup("Effects") : nullptr;
-    if (audio && !sfx) sfx = audio->CreateGroup("Effects", 0.9f);
+    if (audio && !sfx) sfx = audio->CreateGroup("Effects", 0.9f, SwitchGroup(false));
     for (int i = 0; i < td::kAudioTypesCount; ++i) {
         clips.Add(bank.Clip(static_cast<AudioTypes>(i)));
         groups.Add(sfx);
@@ -128,5 +129,33 @@ void SoundManager::LoadDefaultBank() {
     for (int i = 0; i < bank.TyreScreechCount(); ++i)
         tireScreechingClips.push_back(bank.TyreScreech(i));
     tireScreechingGroup = audio ? audio->FindGroup("Screech") : nullptr;
-    if (audio && !tireScreechingGroup) tireScreechingGroup = audio->CreateGroup("Screech", 0.55f);
+    if (audio && !tireScreechingGroup)
+        tireScreechingGroup = audio->CreateGroup("Screech", 0.55f, SwitchGroup(false));
+}
+
+td::AudioMixerGroup* SoundManager::SwitchGroup(bool music) {
+    if (!td::Engine::HasCurrent()) return nullptr;
+    auto* audio = td::Engine::Current().GetSystem<td::AudioSystem>();
+    if (!audio) return nullptr;
+    const char* name = music ? "MusicSwitch" : "EffectsSwitch";
+    if (td::AudioMixerGroup* g = audio->FindGroup(name)) return g;
+    return audio->CreateGroup(name, (music ? IsMusicOn() : AreEffectsOn()) ? 1.0f : 0.0f);
+}
+
+bool SoundManager::IsMusicOn() {
+    return td::Prefs::Current().GetInt(MusicSettingKey, 1) != 0;
+}
+
+bool SoundManager::AreEffectsOn() {
+    return td::Prefs::Current().GetInt(EffectsSettingKey, 1) != 0;
+}
+
+void SoundManager::SetMusicOn(bool on) {
+    td::Prefs::Current().SetInt(MusicSettingKey, on ? 1 : 0);
+    if (td::AudioMixerGroup* g = SwitchGroup(true)) g->SetVolume(on ? 1.0f : 0.0f);
+}
+
+void SoundManager::SetEffectsOn(bool on) {
+    td::Prefs::Current().SetInt(EffectsSettingKey, on ? 1 : 0);
+    if (td::AudioMixerGroup* g = SwitchGroup(false)) g->SetVolume(on ? 1.0f : 0.0f);
 }

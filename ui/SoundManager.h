@@ -55,6 +55,18 @@ public:
     // Fills clips, groups and the screech from the synthesized sound bank, with one mixer group per kind.
     void LoadDefaultBank();
 
+    // The settings' music and effects switches, under the master sound switch: each a bus
+    // ("MusicSwitch", "EffectsSwitch") that the music's and the effects' groups send through,
+    // at 1 or 0 as the player left it (stored under these keys, 1 on).
+    static constexpr const char* MusicSettingKey = "MusicSettingKey";
+    static constexpr const char* EffectsSettingKey = "EffectsSettingKey";
+    static bool IsMusicOn();
+    static void SetMusicOn(bool on);
+    static bool AreEffectsOn();
+    static void SetEffectsOn(bool on);
+    // The switch bus of the music (true) or the effects, made on first use; null without audio.
+    static td::AudioMixerGroup* SwitchGroup(bool music);
+
 protected:
     void Awake() override {} // own creation handler: found through Instance
 };

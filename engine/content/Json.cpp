@@ -415,8 +415,48 @@ ContentFile ContentFile::Parse(std::string name, std::string_view text) {
     ContentFile file;
     detail::ContentState& s = *file.state_;
     s.name = std::move(name);
+    // A key written twice in one object would quietly let the last one win: refused instead.
+    struct Frame {
+        bool object = false;
+        std::vector<std::string> keys;
+        std::string key; // the member being read (objects)
+    };
+    std::vector<Frame> frames;
+    std::string duplicate;
+    const json::parser_callback_t watch = [&](int, json::parse_event_t event, json& parsed) {
+        switch (event) {
+        case json::parse_event_t::object_start:
+        case json::parse_event_t::array_start:
+            frames.push_back({event == json::parse_event_t::object_start, {}, {}});
+            break;
+        case json::parse_event_t::object_end:
+        case json::parse_event_t::array_end:
+            if (!frames.empty()) frames.pop_back();
+            break;
+        case json::parse_event_t::key: {
+            if (frames.empty() || !frames.back().object || !parsed.is_string()) break;
+            Frame& f = frames.back();
+            f.key = parsed.get<std::string>();
+            if (std::find(f.keys.begin(), f.keys.end(), f.key) != f.keys.end()) {
+                if (duplicate.empty()) {
+                    std::string where;
+                    for (std::size_t i = 0; i + 1 < frames.size(); ++i)
+                        if (frames[i].object) where += (where.empty() ? "" : ".") + frames[i].key;
+                    duplicate = "the key \"" + f.key + "\" appears twice in one object" +
+                                (where.empty() ? std::string() : " (in \"" + where + "\")");
+                }
+            } else {
+                f.keys.push_back(f.key);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        return true;
+    };
     try {
-        s.doc = json::parse(text.begin(), text.end(), nullptr, true, /*ignore_comments=*/true);
+        s.doc = json::parse(text.begin(), text.end(), watch, true, /*ignore_comments=*/true);
     } catch (const json::parse_error& e) {
         // nlohmann words it "[json.exception.parse_error.101] parse error at line 3, column 5: <reason>".
         const std::string what = e.what();
@@ -434,6 +474,10 @@ ContentFile ContentFile::Parse(std::string name, std::string_view text) {
         return file;
     } catch (const json::exception& e) {
         s.Report({}, {}, std::string("malformed JSON: ") + e.what());
+        return file;
+    }
+    if (!duplicate.empty()) {
+        s.Report({}, {}, "malformed JSON: " + duplicate);
         return file;
     }
     if (!s.doc.is_object()) {

@@ -7,6 +7,7 @@
 #include "engine/prefs/SqlitePrefsBackend.h"
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -30,6 +31,15 @@ std::uint32_t g_generation = 1;
 Prefs::ProblemListener g_listener;
 std::vector<SaveProblem> g_heldProblems;
 int g_problemCount = 0;
+
+// Seconds between tries of a file that could not be written.
+constexpr std::int64_t kDiskRetryMs = 5000;
+
+std::int64_t steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // The fault as the log says it.
 const char* faultWords(SaveFault f) {
@@ -416,10 +426,13 @@ std::unique_ptr<Prefs> Prefs::OpenFile(const std::string& path) {
             Log::Warning(detail);
             ReportProblem({SaveFault::TableLost, SaveFaultText(SaveFault::TableLost), detail});
         }
-        if (empty)
-            Log::Warning(
+        if (empty) {
+            const std::string detail =
                 "prefs: " + quoted(path) +
-                " was empty (0 bytes), so no saved values could be read from it; starting from the defaults");
+                " was empty (0 bytes), so no saved values could be read from it; starting from the defaults";
+            Log::Warning(detail);
+            ReportProblem({SaveFault::TableLost, SaveFaultText(SaveFault::TableLost), detail});
+        }
         return std::make_unique<Prefs>(std::move(opened.backend));
     }
     std::unique_ptr<Prefs> prefs;
@@ -503,7 +516,38 @@ bool Prefs::SetString(std::string_view key, std::string_view value) {
     return write(key, scratch_);
 }
 
+bool Prefs::TryBackToDisk() {
+    if (fallenFrom_.empty() || togetherDepth_ > 0) return false;
+    nextDiskTryMs_ = steadyMs() + kDiskRetryMs;
+    auto opened = SqlitePrefsBackend::Open(fallenFrom_);
+    if (opened.status != SqliteOpenStatus::Ok) return false;
+    std::vector<PrefEntry> entries;
+    backend_->List(entries);
+    // Everything the session holds, in one transaction: the file has all of it or stays as it was.
+    PrefsBackend& disk = *opened.backend;
+    bool saved = disk.Begin();
+    for (std::size_t i = 0; saved && i < entries.size(); ++i)
+        saved = disk.Write(entries[i].key, entries[i].value);
+    if (!saved || !disk.Commit()) {
+        disk.Rollback();
+        return false;
+    }
+    backend_ = std::move(opened.backend);
+    const std::string& where = fallenFrom_;
+    const std::string detail =
+        "prefs: " + quoted(where) + " can be written again; every value of this session is saved to it";
+    fallenFrom_.clear();
+    Log::Warning(detail);
+    NoteSaveWritten();
+    ReportProblem({SaveFault::None, "Progress is being saved again", detail});
+    return true;
+}
+
 bool Prefs::write(std::string_view key, const PrefValue& value) {
+    if (!fallenFrom_.empty() && togetherDepth_ == 0 && steadyMs() >= nextDiskTryMs_) TryBackToDisk();
+    // After a failed write SQLite may have rolled the transaction back already: a later write
+    // of it would then be committed on its own, half an action. None is made.
+    if (togetherDepth_ > 0 && togetherFailed_) return false;
     if (backend_->Write(key, value)) {
         if (backend_->Persistent()) NoteSaveWritten();
         return true;
@@ -517,14 +561,17 @@ bool Prefs::write(std::string_view key, const PrefValue& value) {
         return false;
     }
     // Losing the file mid-session (disk full, folder removed) must not lose the values the
-    // game goes on reading: carry on in memory with what the file held.
+    // game goes on reading: carry on in memory with what the file held, and try the file again.
     std::vector<PrefEntry> entries;
     backend_->List(entries);
     const std::string where = backend_->Location();
     backend_ = std::make_unique<MemoryPrefsBackend>(std::move(entries));
     backend_->Write(key, value);
+    fallenFrom_ = where;
+    nextDiskTryMs_ = steadyMs() + kDiskRetryMs;
     const std::string detail = "prefs: " + quoted(where) + " can no longer be written (" + faultWords(fault) +
-                               "); preferences are kept in memory for the rest of this session";
+                               "); preferences are kept in memory for the rest of this session, and saved to "
+                               "the file once it can be written again";
     Log::Error(detail);
     lastFault_ = fault;
     ReportProblem({fault, SaveFaultText(fault), detail});
@@ -532,6 +579,7 @@ bool Prefs::write(std::string_view key, const PrefValue& value) {
 }
 
 bool Prefs::beginTogether() {
+    if (togetherDepth_ == 0 && !fallenFrom_.empty() && steadyMs() >= nextDiskTryMs_) TryBackToDisk();
     if (togetherDepth_++ > 0) return togetherBegan_;
     togetherFailed_ = false;
     togetherFault_ = SaveFault::None;
@@ -633,7 +681,8 @@ void Prefs::SetProblemListener(ProblemListener listener) {
 }
 
 void Prefs::ReportProblem(SaveProblem problem) {
-    ++g_problemCount;
+    // A notice that all is well again is told, not counted.
+    if (problem.fault != SaveFault::None) ++g_problemCount;
     if (g_listener)
         g_listener(problem);
     else

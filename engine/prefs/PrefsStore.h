@@ -130,6 +130,10 @@ public:
     bool Persistent() const { return backend_->Persistent(); }
     // Why the store fell back to memory when it was opened; empty when it did not.
     const std::string& OpenProblem() const { return openProblem_; }
+    // After a write failed mid-session the store carries on in memory; it tries its file again
+    // (every few seconds, at the next write) and, once that file takes a transaction, saves every
+    // value there and goes back to it. This makes an attempt now; true when back on the file.
+    bool TryBackToDisk();
     std::string Location() const { return backend_->Location(); }
     PrefsBackend& Backend() const { return *backend_; }
 
@@ -165,6 +169,9 @@ private:
     std::unique_ptr<PrefsBackend> backend_;
     mutable PrefValue scratch_;
     std::string openProblem_;
+    // The file this session fell back to memory from (empty: it did not), and when to try it again.
+    std::string fallenFrom_;
+    std::int64_t nextDiskTryMs_ = 0;
     int togetherDepth_ = 0;
     bool togetherFailed_ = false;
     bool togetherBegan_ = false;

@@ -2,8 +2,10 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/FileTime.h"
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include <limits>
 #include <mutex>
 #include <sqlite3.h>
+#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -414,6 +417,69 @@ std::vector<PrefEntry> SalvagedRows::Entries() const {
     return out;
 }
 
+// The writer thread: its own connection, woken when the log has grown, checkpointing it
+// into the file (which syncs both). It closes its connection last, so that the final
+// checkpoint of the session is its work too.
+struct SqlitePrefsBackend::Writer {
+    // SQLite's own default size of log before a checkpoint.
+    static constexpr int kCheckpointPages = 1000;
+    sqlite3* db = nullptr;
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool due = false, stopping = false;
+    std::atomic<int> checkpoints{0};
+    std::atomic<bool> failed{false};
+    SaveFault fault = SaveFault::None; // guarded by mutex
+    std::string detail;                // guarded by mutex
+
+    void Run() {
+        for (;;) {
+            bool stop = false;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [this] { return due || stopping; });
+                stop = stopping;
+                due = false;
+            }
+            if (stop) break;
+            Checkpoint();
+        }
+        sqlite3_close(db); // the last connection: checkpoints the rest and removes the log
+        db = nullptr;
+    }
+    void Checkpoint() {
+        const int rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (rc == SQLITE_OK) {
+            checkpoints.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) return; // the next one will do
+        std::lock_guard lock(mutex);
+        const int primary = rc & 0xff;
+        fault = primary == SQLITE_FULL                                 ? SaveFault::DiskFull
+                : primary == SQLITE_READONLY || primary == SQLITE_PERM ? SaveFault::ReadOnly
+                                                                       : SaveFault::CannotWrite;
+        detail = std::string("moving the saved values into the file failed: ") + sqlite3_errmsg(db);
+        failed.store(true, std::memory_order_release);
+    }
+    void Wake() {
+        {
+            std::lock_guard lock(mutex);
+            due = true;
+        }
+        wake.notify_one();
+    }
+    void Stop() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_one();
+        if (thread.joinable()) thread.join();
+    }
+};
+
 SqlitePrefsBackend::SqlitePrefsBackend(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
 
 SqlitePrefsBackend::~SqlitePrefsBackend() {
@@ -421,6 +487,53 @@ SqlitePrefsBackend::~SqlitePrefsBackend() {
     sqlite3_finalize(upsert_);
     sqlite3_finalize(list_);
     sqlite3_close(db_);
+    if (writer_) writer_->Stop();
+}
+
+int SqlitePrefsBackend::walHook(void* self, sqlite3*, const char*, int pages) {
+    auto* b = static_cast<SqlitePrefsBackend*>(self);
+    if (pages >= Writer::kCheckpointPages && b->writer_) b->writer_->Wake();
+    return SQLITE_OK;
+}
+
+bool SqlitePrefsBackend::startWriter() {
+#ifdef __EMSCRIPTEN__
+    return false; // no threads: SQLite checkpoints on this connection
+#else
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK ||
+        exec(db, "PRAGMA synchronous=NORMAL") != SQLITE_OK) {
+        Log::Warning("prefs: no writer connection to \"" + path_ + "\" (" +
+                     (db ? sqlite3_errmsg(db) : "out of memory") + "); saves sync on the main thread");
+        sqlite3_close(db);
+        return false;
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    writer_ = std::make_unique<Writer>();
+    writer_->db = db;
+    writer_->thread = std::thread([w = writer_.get()] { w->Run(); });
+    // This connection never syncs nor checkpoints: a commit appends to the log and returns.
+    sqlite3_wal_hook(db_, &SqlitePrefsBackend::walHook, this);
+    return true;
+#endif
+}
+
+int SqlitePrefsBackend::CheckpointsDone() const {
+    return writer_ ? writer_->checkpoints.load(std::memory_order_relaxed) : 0;
+}
+
+void SqlitePrefsBackend::reportWriterFault() {
+    if (!writer_ || !writer_->failed.exchange(false, std::memory_order_acquire)) return;
+    SaveProblem p;
+    {
+        std::lock_guard lock(writer_->mutex);
+        p.fault = writer_->fault;
+        p.detail = "prefs: \"" + path_ + "\": " + writer_->detail;
+    }
+    p.forPlayer = SaveFaultText(p.fault);
+    Log::Error(p.detail);
+    Prefs::ReportProblem(std::move(p));
 }
 
 SqlitePrefsBackend::OpenResult SqlitePrefsBackend::Open(const std::string& path) {
@@ -458,6 +571,11 @@ SqlitePrefsBackend::OpenResult SqlitePrefsBackend::Open(const std::string& path)
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &on);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+#ifndef __EMSCRIPTEN__
+    // Nothing this connection does waits for the disk: the writer thread syncs (made NORMAL
+    // below where it cannot run).
+    exec(db, "PRAGMA synchronous=OFF");
+#endif
 
     // The full check: the quick one does not compare the key index with the table, and a
     // broken index makes reads miss keys and writes add a second row for a key.
@@ -515,8 +633,8 @@ SqlitePrefsBackend::OpenResult SqlitePrefsBackend::Open(const std::string& path)
     if (mode != "wal")
         Log::Warning("prefs: \"" + path + "\" cannot use a write-ahead log (journal mode \"" + mode +
                      "\"); writes will be slower");
-    // Per connection, so it is set on every open.
-    if ((rc = exec(db, "PRAGMA synchronous=NORMAL")) != SQLITE_OK) return fail(rc, sqlite3_errmsg(db));
+    // Per connection, so it is set on every open (OFF since the first statement when the writer
+    // thread takes the syncing; NORMAL again if it cannot start).
     if (!hadTable) {
         rc = exec(db, "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)");
         if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(db));
@@ -526,6 +644,8 @@ SqlitePrefsBackend::OpenResult SqlitePrefsBackend::Open(const std::string& path)
     int off = 0;
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &off);
+    if (mode != "wal" || !backend->startWriter())
+        if ((rc = exec(db, "PRAGMA synchronous=NORMAL")) != SQLITE_OK) return fail(rc, sqlite3_errmsg(db));
     result.status = SqliteOpenStatus::Ok;
     result.backend = std::move(backend);
     return result;
@@ -712,6 +832,7 @@ void SqlitePrefsBackend::noteFault() {
 }
 
 bool SqlitePrefsBackend::Write(std::string_view key, const PrefValue& value) {
+    reportWriterFault();
     StatementReset reset(upsert_);
     sqlite3_bind_text(upsert_, 1, bindableText(key), static_cast<int>(key.size()), SQLITE_STATIC);
     sqlite3_bind_text(upsert_, 2, PrefTypeName(TypeOf(value)), -1, SQLITE_STATIC);
@@ -736,6 +857,7 @@ bool SqlitePrefsBackend::Write(std::string_view key, const PrefValue& value) {
 }
 
 bool SqlitePrefsBackend::Begin() {
+    reportWriterFault();
     if (exec(db_, "BEGIN IMMEDIATE") == SQLITE_OK) return true;
     noteFault();
     Log::Error("prefs: starting a transaction on \"" + path_ + "\" failed: " + sqlite3_errmsg(db_));

@@ -1,8 +1,12 @@
 #pragma once
 // Preferences in one SQLite file: table prefs(key TEXT PRIMARY KEY, type, value).
-// WAL journal with synchronous=NORMAL keeps every committed write through an
-// application crash or kill at a fraction of the cost of an fsync per write.
+// A write-ahead log keeps every committed write through an application crash or
+// kill. A commit only appends to the log; whatever waits on the disk (syncing the
+// log and moving it into the file, a checkpoint) is done by a writer thread of the
+// store's own, on its own connection, so that no frame of play waits for the flash.
+// A failure there is reported to the store's problem listener on the next write.
 #include "engine/prefs/PrefsStore.h"
+#include <memory>
 #include <vector>
 
 struct sqlite3;
@@ -91,6 +95,11 @@ public:
 
     // The value of a PRAGMA on this connection as text ("wal", "1"...); empty on failure.
     std::string Pragma(std::string_view name);
+    // True while the writer thread checkpoints the log (false without threads: this
+    // connection then does it itself, as SQLite does by default).
+    bool HasWriter() const { return writer_ != nullptr; }
+    // Checkpoints the writer thread has finished (tests).
+    int CheckpointsDone() const;
 
 private:
     SqlitePrefsBackend(sqlite3* db, std::string path);
@@ -106,6 +115,13 @@ private:
     SaveFault lastFault_ = SaveFault::CannotWrite;
     // Notes what the connection's last error means for saving.
     void noteFault();
+    struct Writer;
+    std::unique_ptr<Writer> writer_;
+    // Starts the writer on a connection of its own; false leaves checkpoints to this one.
+    bool startWriter();
+    // A failure of the writer since the last call goes to the problem listener (main thread).
+    void reportWriterFault();
+    static int walHook(void* self, sqlite3* db, const char* name, int pages);
 };
 
 } // namespace td

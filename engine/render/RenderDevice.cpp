@@ -39,7 +39,6 @@ RenderDevice::RenderDevice() {
     indices_.reserve(kMaxBatchVertices * 3 / 2);
     textCache_.resize(kTextCacheSize);
     textures_.reserve(256);
-    sightings_.resize(64);
 }
 
 RenderDevice::~RenderDevice() {
@@ -130,8 +129,6 @@ void RenderDevice::LoseTextures() {
     for (PreparedCopy& p : prepared_) // their pictures went with the renderer's textures
         p.key = {};
     preparedBytes_ = 0;
-    for (PreparedSighting& c : sightings_)
-        c = {};
 }
 
 SDL_Texture* RenderDevice::NativeOf(Texture* t) {
@@ -293,6 +290,12 @@ void RenderDevice::Flush() {
     indices_.clear();
 }
 
+void RenderDevice::StretchOpaque(Texture& src) {
+    if (!renderer_) return;
+    Flush();
+    Blit(&src, target_, nullptr, SDL_BLENDMODE_NONE, Color::White());
+}
+
 void RenderDevice::Finish() {
     if (!renderer_) return;
     Flush();
@@ -408,7 +411,7 @@ bool RenderDevice::CopyQuad(const Texture* tex, const Vec2 corners[4], const Vec
         SDL_Texture* nt = const_cast<Texture*>(tex)->Native(*this);
         if (!nt) return true;
         const SDL_Rect box{static_cast<int>(bx0), static_cast<int>(by0), src.w, src.h};
-        CopyNative(nt, &src, box, mode, r, g, b, a);
+        CopyNative(*const_cast<Texture*>(tex), nt, &src, box, mode, r, g, b, a);
         return true;
     }
     // Scaled, turned or mirrored: copied from the picture prepared at this size and turn. Its
@@ -419,13 +422,14 @@ bool RenderDevice::CopyQuad(const Texture* tex, const Vec2 corners[4], const Vec
     const float ey = std::max({p0.y, p1.y, p2.y, p3.y}) - std::min({p0.y, p1.y, p2.y, p3.y});
     const int fw = std::max(1, static_cast<int>(std::ceil(ex - 0.01f)));
     const int fh = std::max(1, static_cast<int>(std::ceil(ey - 0.01f)));
-    if (Texture* pre = Prepared(tex, src, fw, fh, static_cast<int>(angle), mirrored))
+    SDL_Rect part{};
+    if (Texture* pre = Prepared(tex, src, fw, fh, static_cast<int>(angle), mirrored, part))
         if (SDL_Texture* pt = pre->Native(*this)) {
-            CopyNative(pt, nullptr, SDL_Rect{static_cast<int>(bx0), static_cast<int>(by0), fw, fh}, mode, r,
-                       g, b, a);
+            CopyNative(*pre, pt, &part, SDL_Rect{static_cast<int>(bx0), static_cast<int>(by0), fw, fh}, mode,
+                       r, g, b, a);
             return true;
         }
-    // Not (yet) worth preparing: SDL scales and turns it this time. (Triangles would not do for
+    // No room to prepare it: SDL scales and turns it as it copies. (Triangles would not do for
     // quarter turns: SDL's software renderer takes two triangles that make an upright rectangle
     // for a plain copy, and loses the turn.)
     SDL_Texture* nt = const_cast<Texture*>(tex)->Native(*this);
@@ -442,77 +446,126 @@ bool RenderDevice::CopyQuad(const Texture* tex, const Vec2 corners[4], const Vec
     return true;
 }
 
-void RenderDevice::CopyNative(SDL_Texture* t, const SDL_Rect* src, const SDL_Rect& dst, BlendMode mode,
-                              std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+void RenderDevice::CopyNative(Texture& tex, SDL_Texture* t, const SDL_Rect* src, const SDL_Rect& dst,
+                              BlendMode mode, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                              std::uint8_t a) {
+    // A software renderer plans a picture's copies anew (and allocates) whenever it is copied
+    // with colour or alpha modulation after a copy without, or the other way round: a text and
+    // its shadow, a sprite tinted now and then. A picture seen both ways is modulated always,
+    // its full values by the nearest step below (1/255, invisible).
+    const bool colour = (r & g & b) != 0xff, alpha = a != 0xff;
+    tex.copyModes_ |= static_cast<std::uint8_t>((colour ? 1 : 2) | (alpha ? 4 : 8));
+    if ((tex.copyModes_ & 3) == 3 && !colour) b = 0xfe;
+    if ((tex.copyModes_ & 12) == 12 && !alpha) a = 0xfe;
     SDL_SetTextureBlendMode(t, ToSdl(mode));
     SDL_SetTextureColorMod(t, r, g, b);
     SDL_SetTextureAlphaMod(t, a);
     SDL_RenderCopy(renderer_, t, src, &dst);
 }
 
-Texture* RenderDevice::Prepared(const Texture* tex, const SDL_Rect& src, int w, int h, int angle,
-                                bool mirrored) {
-    const PreparedKey key{tex, src.x, src.y, src.w, src.h, w, h, angle, mirrored};
-    for (PreparedCopy& p : prepared_)
+RenderDevice::PreparedCopy* RenderDevice::PreparedSlot(const PreparedKey& key, int w, int h, bool& fresh) {
+    PreparedCopy* free = nullptr;
+    for (PreparedCopy& p : prepared_) {
         if (p.key == key) {
             p.lastUsed = frames_;
-            return p.picture.get();
-        }
-    // A size seen for the first time may be a moment of an animation: only one asked for again
-    // in the next frame is prepared, so that a growing or shrinking sprite prepares nothing.
-    bool seenBefore = false;
-    for (PreparedSighting& c : sightings_)
-        if (c.key == key) {
-            seenBefore = c.frame >= frames_ - 1;
-            c.frame = frames_;
+            if (w <= p.picture->Width() && h <= p.picture->Height()) {
+                fresh = p.w != w || p.h != h;
+                p.w = w;
+                p.h = h;
+                return &p;
+            }
+            DropPrepared(p); // outgrown: made again, larger
+            free = &p;
             break;
         }
-    if (!seenBefore) {
-        PreparedSighting* oldest = &sightings_[0];
-        for (PreparedSighting& c : sightings_)
-            if (c.frame < oldest->frame) oldest = &c;
-        if (oldest->key == key) return nullptr; // already noted this frame
-        *oldest = {key, frames_};
-        return nullptr;
+        if (!free && !p.key.tex) free = &p;
     }
-    const long long bytes = 4LL * w * h;
-    if (preparedBytes_ + bytes > kPreparedBudget) return nullptr;
-    PreparedCopy* slot = nullptr;
-    for (PreparedCopy& p : prepared_)
-        if (!p.key.tex) {
-            slot = &p;
-            break;
-        }
-    if (!slot) return nullptr;
+    // Room to grow a little, so that a zoom or a pulse re-scales into the same picture.
+    const int cw = key.sized ? w + w / 8 + 8 : w, ch = key.sized ? h + h / 8 + 8 : h;
+    const long long bytes = 4LL * cw * ch;
+    if (!free || preparedBytes_ + bytes > kPreparedBudget) return nullptr;
+    // The slots keep their texture objects, so that preparing a picture allocates nothing of ours.
+    Texture* picture = free->picture.get();
+    picture->Release();
+    picture->w_ = cw;
+    picture->h_ = ch;
+    if (!picture->Native(*this)) return nullptr;
+    preparedBytes_ += bytes;
+    free->key = key;
+    free->w = w;
+    free->h = h;
+    free->lastUsed = frames_;
+    fresh = true;
+    return free;
+}
+
+Texture* RenderDevice::Prepared(const Texture* tex, const SDL_Rect& src, int w, int h, int angle,
+                                bool mirrored, SDL_Rect& part) {
     SDL_Texture* nt = const_cast<Texture*>(tex)->Native(*this);
     if (!nt) return nullptr;
-    // The slots keep their texture objects, so that preparing a picture allocates nothing of ours.
-    Texture* picture = slot->picture.get();
-    picture->Release();
-    picture->w_ = w;
-    picture->h_ = h;
-    if (!picture->Native(*this)) return nullptr;
-    // Drawn once with SDL's own scaling and turning, then only ever copied as it is.
     Texture* previous = target_;
     SDL_Rect clip{};
     const bool clipped = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
     if (clipped) SDL_RenderGetClipRect(renderer_, &clip);
-    SetTarget(picture);
-    Clear(Color::Clear());
+    bool drew = false;
+    // A turned or mirrored part is turned once at its own size (SDL turns through temporary
+    // pictures); scaling that, or an upright part, replaces the slot's pixels without blending,
+    // which SDL does in place.
+    const Texture* from = tex;
+    SDL_Texture* fromNative = nt;
+    SDL_Rect fromRect = src;
     const bool turned = angle == 90 || angle == 270;
-    const float dw = static_cast<float>(turned ? h : w), dh = static_cast<float>(turned ? w : h);
-    const SDL_FRect dst{(static_cast<float>(w) - dw) * 0.5f, (static_cast<float>(h) - dh) * 0.5f, dw, dh};
-    SDL_SetTextureBlendMode(nt, SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(nt, 255, 255, 255);
-    SDL_SetTextureAlphaMod(nt, 255);
-    SDL_RenderCopyExF(renderer_, nt, &src, &dst, angle, nullptr,
-                      mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
-    SetTarget(previous);
-    if (clipped) SDL_RenderSetClipRect(renderer_, &clip);
-    preparedBytes_ += bytes;
-    slot->key = key;
-    slot->lastUsed = frames_;
-    return picture;
+    if (angle != 0 || mirrored) {
+        const int tw = turned ? src.h : src.w, th = turned ? src.w : src.h;
+        bool fresh = false;
+        PreparedCopy* t =
+            PreparedSlot({tex, src.x, src.y, src.w, src.h, angle, mirrored, false}, tw, th, fresh);
+        if (!t) return nullptr;
+        if (fresh) {
+            SetTarget(t->picture.get());
+            Clear(Color::Clear());
+            const SDL_FRect dst{(static_cast<float>(tw) - static_cast<float>(src.w)) * 0.5f,
+                                (static_cast<float>(th) - static_cast<float>(src.h)) * 0.5f,
+                                static_cast<float>(src.w), static_cast<float>(src.h)};
+            SDL_SetTextureBlendMode(nt, SDL_BLENDMODE_NONE);
+            SDL_SetTextureColorMod(nt, 255, 255, 255);
+            SDL_SetTextureAlphaMod(nt, 255);
+            SDL_RenderCopyExF(renderer_, nt, &src, &dst, angle, nullptr,
+                              mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+            drew = true;
+        }
+        from = t->picture.get();
+        fromNative = t->picture->Native(*this);
+        fromRect = {0, 0, tw, th};
+    }
+    Texture* result = const_cast<Texture*>(from);
+    part = fromRect;
+    if (fromRect.w != w || fromRect.h != h) {
+        bool fresh = false;
+        PreparedCopy* sc =
+            PreparedSlot({tex, src.x, src.y, src.w, src.h, angle, mirrored, true}, w, h, fresh);
+        if (!sc) {
+            if (drew) SetTarget(previous);
+            if (drew && clipped) SDL_RenderSetClipRect(renderer_, &clip);
+            return nullptr;
+        }
+        if (fresh) {
+            SetTarget(sc->picture.get());
+            const SDL_Rect dst{0, 0, w, h};
+            SDL_SetTextureBlendMode(fromNative, SDL_BLENDMODE_NONE);
+            SDL_SetTextureColorMod(fromNative, 255, 255, 255);
+            SDL_SetTextureAlphaMod(fromNative, 255);
+            SDL_RenderCopy(renderer_, fromNative, &fromRect, &dst);
+            drew = true;
+        }
+        result = sc->picture.get();
+        part = {0, 0, w, h};
+    }
+    if (drew) {
+        SetTarget(previous);
+        if (clipped) SDL_RenderSetClipRect(renderer_, &clip);
+    }
+    return result;
 }
 
 void RenderDevice::DropPrepared(PreparedCopy& p) {
@@ -532,8 +585,6 @@ void RenderDevice::ForgetUnusedPrepared() {
 void RenderDevice::ForgetPreparedOf(const Texture* tex) {
     for (PreparedCopy& p : prepared_)
         if (p.key.tex == tex) DropPrepared(p);
-    for (PreparedSighting& c : sightings_)
-        if (c.key.tex == tex) c = {};
 }
 
 void RenderDevice::DrawTexture(const Texture* tex, Rect dst, Color c, BlendMode mode, Rect uv) {
@@ -729,9 +780,73 @@ void RenderDevice::Bloom(const PostEffects& fx) {
     Blit(blur16_.get(), up8_.get(), nullptr, SDL_BLENDMODE_NONE, white);
     // The sum of both blurs, at 1/8 and then at full size, added to the picture.
     Blit(up8_.get(), blur8_.get(), nullptr, SDL_BLENDMODE_ADD, white);
-    Blit(blur8_.get(), glow_.get(), nullptr, SDL_BLENDMODE_NONE, white);
     const float last = std::min(1.0f, k);
-    Blit(glow_.get(), frame_.get(), nullptr, SDL_BLENDMODE_ADD, Color{last, last, last, 1});
+    const Color gain{last, last, last, 1};
+    if (!software_) {
+        Blit(blur8_.get(), glow_.get(), nullptr, SDL_BLENDMODE_NONE, white);
+        Blit(glow_.get(), frame_.get(), nullptr, SDL_BLENDMODE_ADD, gain);
+        return;
+    }
+    // A software renderer adds pixel by pixel, and most of the glow is black (the bright pass
+    // sinks the background): only the tiles of the picture that some light reaches are added.
+    // Reading the small glow back is a plain copy there.
+    if (!ReadPixels(glowCells_, blur8_.get())) {
+        Blit(blur8_.get(), glow_.get(), nullptr, SDL_BLENDMODE_NONE, white);
+        Blit(glow_.get(), frame_.get(), nullptr, SDL_BLENDMODE_ADD, gain);
+        return;
+    }
+    const int gw = glowCells_.Width(), gh = glowCells_.Height();
+    const int gainByte = Channel(last);
+    constexpr int kTile = 8; // glow pixels per tile side (8 x 8 of the full picture each)
+    const int tilesX = (gw + kTile - 1) / kTile, tilesY = (gh + kTile - 1) / kTile;
+    const std::uint32_t* px = glowCells_.Data();
+    // A tile is lit when a glow pixel in it or next to it (the stretch blends neighbours) adds
+    // at least one step of brightness after the gain.
+    auto lit = [&](int tx, int ty) {
+        const int x0 = std::max(0, tx * kTile - 1), x1 = std::min(gw, (tx + 1) * kTile + 1);
+        const int y0 = std::max(0, ty * kTile - 1), y1 = std::min(gh, (ty + 1) * kTile + 1);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const std::uint32_t c = px[y * gw + x];
+                const int m = std::max({static_cast<int>((c >> 16) & 0xff), static_cast<int>((c >> 8) & 0xff),
+                                        static_cast<int>(c & 0xff)});
+                if (m * gainByte >= 255) return true;
+            }
+        return false;
+    };
+    const float sx = static_cast<float>(W) / static_cast<float>(gw),
+                sy = static_cast<float>(H) / static_cast<float>(gh);
+    bool stretched = false;
+    SDL_Texture* g = nullptr;
+    for (int ty = 0; ty < tilesY; ++ty)
+        for (int tx = 0; tx < tilesX;) {
+            if (!lit(tx, ty)) {
+                ++tx;
+                continue;
+            }
+            int end = tx + 1; // a run of lit tiles is added in one copy
+            while (end < tilesX && lit(end, ty))
+                ++end;
+            if (!stretched) {
+                Blit(blur8_.get(), glow_.get(), nullptr, SDL_BLENDMODE_NONE, white);
+                stretched = true;
+                g = NativeOf(glow_.get());
+                if (!g) return;
+                SetTarget(frame_.get());
+                SDL_SetTextureBlendMode(g, SDL_BLENDMODE_ADD);
+                SDL_SetTextureColorMod(g, static_cast<Uint8>(gainByte), static_cast<Uint8>(gainByte),
+                                       static_cast<Uint8>(gainByte));
+                SDL_SetTextureAlphaMod(g, 255);
+            }
+            const int x0 = static_cast<int>(std::floor(static_cast<float>(tx * kTile) * sx));
+            const int x1 = std::min(W, static_cast<int>(std::ceil(static_cast<float>(end * kTile) * sx)));
+            const int y0 = static_cast<int>(std::floor(static_cast<float>(ty * kTile) * sy));
+            const int y1 =
+                std::min(H, static_cast<int>(std::ceil(static_cast<float>((ty + 1) * kTile) * sy)));
+            const SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+            if (r.w > 0 && r.h > 0) SDL_RenderCopy(renderer_, g, &r, &r);
+            tx = end;
+        }
 }
 
 void RenderDevice::MotionBlur(const PostEffects& fx) {

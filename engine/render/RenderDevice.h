@@ -134,6 +134,8 @@ public:
     int TextCacheMisses() const { return textMisses_; }
     // Draws a prepared text block (the UI toolkit keeps one per text element).
     void DrawText(TextTexture& block, Vec2 anchor, TextAlign align, Color c, float unitsPerPixel = 1);
+    // Replaces the whole current target with `src` (a render target of this device), scaled.
+    void StretchOpaque(Texture& src);
     // Submits batched geometry now.
     void Flush();
     // Submits everything and waits until the renderer has drawn it (benchmarks, read-back).
@@ -173,11 +175,13 @@ private:
     void PushVertex(const Vec2& p, const Color& c, const Vec2& uv);
     bool CopyQuad(const Texture* tex, const Vec2 corners[4], const Vec2 uvs[4], const Color colors[4],
                   BlendMode mode);
-    void CopyNative(SDL_Texture* t, const SDL_Rect* src, const SDL_Rect& dst, BlendMode mode, std::uint8_t r,
-                    std::uint8_t g, std::uint8_t b, std::uint8_t a);
-    // The part `src` of tex scaled to w x h pixels and turned, prepared once on this device; null
-    // when it is not prepared (yet).
-    Texture* Prepared(const Texture* tex, const SDL_Rect& src, int w, int h, int angle, bool mirrored);
+    void CopyNative(Texture& tex, SDL_Texture* t, const SDL_Rect* src, const SDL_Rect& dst, BlendMode mode,
+                    std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
+    // The part `src` of tex scaled to w x h pixels and turned, prepared on this device (again only
+    // when the size changed); `part` is where it lies in the picture returned. Null when there is
+    // no room for it.
+    Texture* Prepared(const Texture* tex, const SDL_Rect& src, int w, int h, int angle, bool mirrored,
+                      SDL_Rect& part);
     void ForgetUnusedPrepared();
     void ForgetPreparedOf(const Texture* tex);
 
@@ -215,27 +219,27 @@ private:
     // copies that scale or turn are slow and allocate as they draw).
     struct PreparedKey {
         const Texture* tex = nullptr;
-        int sx = 0, sy = 0, sw = 0, sh = 0, w = 0, h = 0, angle = 0;
+        int sx = 0, sy = 0, sw = 0, sh = 0, angle = 0;
         bool mirrored = false;
+        bool sized = false; // scaled to the size drawn, or only turned
         bool operator==(const PreparedKey&) const = default;
     };
     struct PreparedCopy {
         PreparedKey key;
-        TexturePtr picture;
+        TexturePtr picture; // a render target with room for w x h
+        int w = 0, h = 0;
         long long lastUsed = 0;
     };
-    struct PreparedSighting {
-        PreparedKey key;
-        long long frame = -10;
-    };
     static constexpr long long kPreparedBudget = 12LL << 20; // bytes
-    static constexpr int kPreparedSlots = 160;
+    static constexpr int kPreparedSlots = 256;
     void DropPrepared(PreparedCopy& p);
+    // The slot of `key` with room for w x h (fresh: its pixels must be drawn); null when full.
+    PreparedCopy* PreparedSlot(const PreparedKey& key, int w, int h, bool& fresh);
     std::vector<PreparedCopy> prepared_;
-    std::vector<PreparedSighting> sightings_;
     long long preparedBytes_ = 0;
     int textMisses_ = 0;
     Image readback_;
+    Image glowCells_; // the small bloom glow read back, to add only where it shines
 };
 
 } // namespace td

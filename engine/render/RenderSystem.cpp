@@ -2,6 +2,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 #include <algorithm>
 
 namespace td {
@@ -83,6 +84,7 @@ void RenderSystem::Collect() {
         int ol = r->Object().Layer();
         it.objLayerBit = ol >= 0 && ol < 32 ? 1u << ol : 0u;
         it.bounded = r->WorldBounds(it.bounds);
+        it.soft = r->Soft();
         items_.push_back(it);
     }
     std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
@@ -95,7 +97,7 @@ void RenderSystem::Collect() {
     stats_.renderers = static_cast<int>(items_.size());
 }
 
-void RenderSystem::DrawCamera(Camera& cam, int fromLayer, int toLayer, bool clear) {
+void RenderSystem::DrawCamera(Camera& cam, int fromLayer, int toLayer, bool clear, std::size_t fromItem) {
     RenderDevice& d = *device_;
     d.SetTarget(cam.TargetTexture().get());
     d.UseScreenSpace();
@@ -107,7 +109,8 @@ void RenderSystem::DrawCamera(Camera& cam, int fromLayer, int toLayer, bool clea
     RenderContext ctx{d, &cam, cam.WorldViewBounds(), cam.PixelsPerUnit()};
     const Rect v = ctx.worldView;
     const unsigned mask = cam.CullingMask();
-    for (const Item& it : items_) {
+    for (std::size_t i = fromItem; i < items_.size(); ++i) {
+        const Item& it = items_[i];
         if (it.layer < fromLayer) continue;
         if (it.layer >= toLayer) break; // sorted by layer first
         if (!(mask & it.objLayerBit)) continue;
@@ -122,6 +125,55 @@ void RenderSystem::DrawCamera(Camera& cam, int fromLayer, int toLayer, bool clea
         ++stats_.drawn;
     }
     d.ClearClip();
+}
+
+std::size_t RenderSystem::DrawSoftBase(Camera& cam) {
+    if (softDivisor_ <= 1 || items_.empty() || !items_[0].soft || cam.TargetTexture() ||
+        cam.GetClearMode() != Camera::ClearMode::SolidColor)
+        return 0;
+    RenderDevice& d = *device_;
+    const IntSize full = d.ViewSize();
+    const Rect px = cam.PixelRect();
+    if (px.x != 0 || px.y != 0 || px.w != static_cast<float>(full.w) || px.h != static_cast<float>(full.h))
+        return 0;
+    const int w = std::max(1, full.w / softDivisor_), h = std::max(1, full.h / softDivisor_);
+    if (!soft_ || soft_->Width() != w || soft_->Height() != h)
+        soft_ = d.CreateRenderTarget(w, h, "soft base");
+    if (!soft_) return 0;
+    d.SetTarget(soft_.get());
+    d.Clear(cam.BackgroundColor());
+    // The camera's view, made smaller.
+    const float sx = static_cast<float>(w) / static_cast<float>(full.w);
+    const float sy = static_cast<float>(h) / static_cast<float>(full.h);
+    Affine2D m = cam.WorldToTargetPixels();
+    m.a *= sx;
+    m.c *= sx;
+    m.tx *= sx;
+    m.b *= sy;
+    m.d *= sy;
+    m.ty *= sy;
+    d.SetTransform(m);
+    RenderContext ctx{d, &cam, cam.WorldViewBounds(), cam.PixelsPerUnit() * sy};
+    const Rect v = ctx.worldView;
+    const unsigned mask = cam.CullingMask();
+    std::size_t n = 0;
+    for (; n < items_.size() && items_[n].soft; ++n) {
+        const Item& it = items_[n];
+        if (!(mask & it.objLayerBit)) continue;
+        if (it.bounded) {
+            const Rect& b = it.bounds;
+            if (b.x > v.x + v.w || b.x + b.w < v.x || b.y > v.y + v.h || b.y + b.h < v.y) {
+                ++stats_.culled;
+                continue;
+            }
+        }
+        it.r->Draw(ctx);
+        ++stats_.drawn;
+    }
+    d.SetTarget(cam.TargetTexture().get());
+    d.UseScreenSpace();
+    d.StretchOpaque(*soft_);
+    return n;
 }
 
 void RenderSystem::RenderCamera(Camera& camera) {
@@ -145,8 +197,13 @@ void RenderSystem::Render() {
             break;
         }
     const bool split = afterPostLayer_ >= 0;
-    for (Camera* c : cameras_)
-        DrawCamera(*c, -1, split ? afterPostLayer_ : 1 << 30);
+    bool softDone = false;
+    for (Camera* c : cameras_) {
+        // The soft base once, for the first camera that fills the picture.
+        const std::size_t soft = softDone ? 0 : DrawSoftBase(*c);
+        softDone = softDone || soft > 0;
+        DrawCamera(*c, -1, split ? afterPostLayer_ : 1 << 30, soft == 0, soft);
+    }
     d.SetTarget(nullptr);
     d.UseScreenSpace();
     d.ApplyPostEffects(post_);

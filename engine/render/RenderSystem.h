@@ -18,6 +18,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/SmallFunction.h"
 #include "engine/render/PostEffects.h"
+#include <memory>
 #include <vector>
 
 namespace td {
@@ -25,6 +26,7 @@ namespace td {
 class RenderDevice;
 class Renderer;
 class Camera;
+class Texture;
 
 class RenderSystem : public EngineSystem {
 public:
@@ -47,6 +49,10 @@ public:
     // Sorting layers from this one up are drawn after the post effects, so that
     // on-screen text stays sharp under bloom and motion blur (-1: everything before).
     void SetLayersAfterPostEffects(int firstLayerId) { afterPostLayer_ = firstLayerId; }
+    // The soft renderers drawn first by a camera that fills the picture go into a picture of
+    // 1/divisor of its size, which then replaces the camera's clear, stretched: a soft
+    // background costs a fraction of its area. 1: everything at full size.
+    void SetSoftDivisor(int divisor) { softDivisor_ = divisor < 1 ? 1 : divisor; }
 
     // Screen-space drawing after the post effects, in increasing order. The
     // device is in screen space (pixels, origin bottom-left) when fn is called.
@@ -77,6 +83,7 @@ private:
         unsigned seq;
         unsigned objLayerBit;
         bool bounded;
+        bool soft;
         Rect bounds;
     };
     struct Overlay {
@@ -87,12 +94,18 @@ private:
     Engine* EngineRef() const;
     void Collect();
     // Draws the collected items whose sorting layer lies in [fromLayer, toLayer); clears only when asked.
-    void DrawCamera(Camera& cam, int fromLayer = -1, int toLayer = 1 << 30, bool clear = true);
+    void DrawCamera(Camera& cam, int fromLayer = -1, int toLayer = 1 << 30, bool clear = true,
+                    std::size_t fromItem = 0);
+    // Draws the leading soft items of a picture-filling camera small and stretches them over
+    // the picture; how many items it drew (0: none, the camera clears as usual).
+    std::size_t DrawSoftBase(Camera& cam);
 
     Engine* engine_ = nullptr;
     RenderDevice* device_ = nullptr;
     PostEffects post_;
     int afterPostLayer_ = -1;
+    int softDivisor_ = 1;
+    std::shared_ptr<Texture> soft_;
     std::vector<Item> items_;
     std::vector<Camera*> cameras_;
     std::vector<Overlay> overlays_;

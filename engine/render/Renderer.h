@@ -42,6 +42,11 @@ public:
     virtual void Advance(float /*deltaTime*/, float /*unscaledDeltaTime*/) {}
     virtual bool Advances() const { return false; }
 
+    // A soft picture (a blurred shape, a glow): when it lies under everything sharp, the render
+    // system may draw it at a fraction of the resolution and stretch the result.
+    void SetSoft(bool on) { soft_ = on; }
+    bool Soft() const { return soft_; }
+
     // Creation order; ties in layer, order and depth draw in this order.
     std::uint32_t Sequence() const { return seq_; }
 
@@ -65,6 +70,7 @@ private:
     std::uint32_t seq_;
     int slot_ = -1;
     int advancingSlot_ = -1;
+    bool soft_ = false;
 };
 
 } // namespace td

@@ -4,6 +4,7 @@
 // sprites without one), or a render target that lives on the device only.
 #include "engine/render/Image.h"
 #include "engine/render/RenderTypes.h"
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -64,6 +65,7 @@ private:
     bool dirty_ = true;
     bool target_ = false;
     bool linear_ = true;
+    std::uint8_t copyModes_ = 0; // how the device has copied it: with or without modulation
     bool filterDirty_ = true;
 };
 

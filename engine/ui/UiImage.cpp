@@ -235,7 +235,10 @@ void UiImage::DrawShadow(UiDrawContext& ctx) {
         gradient_ = g;
         return;
     }
-    const float s = std::min(shadowSoftness_, std::min(r.w, r.h) / 3);
+    // The blurred shape's corners are 1.5 times its blur: a rounder shape (a pill) blurs wider, so
+    // its shadow is round too rather than a box with small corners.
+    const float radius = std::min(cornerRadius_, std::min(r.w, r.h) * 0.5f);
+    const float s = std::min(std::max(shadowSoftness_, radius / 1.5f), std::min(r.w, r.h) / 3);
     const Rect sr{r.x - s + shadowOffset_.x, r.y - s + shadowOffset_.y, r.w + 2 * s, r.h + 2 * s};
     DrawSliced(ctx, *UiArt::Shadow(), sr, s / UiArt::kShadowSpread, DrawMode::Sliced, c, false);
 }

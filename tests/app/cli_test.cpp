@@ -126,6 +126,18 @@ TEST(CommandLineTest, BrokenGameDataNamesFileRecordAndFieldAndExitsTwo) {
     const Case cases[] = {
         {"settings.json", [](std::string& t) { t = "{ \"BloomMax\": \"lots\" }"; },
          "settings.json: field \"BloomMax\": expected number, got string"},
+        {"settings.json",
+         [](std::string& t) { ReplaceFirst(t, "\"NormalCamSize\": 8.5", "\"NormalCamSize\": -1"); },
+         "settings.json: field \"NormalCamSize\": -1 is out of range"},
+        {"settings.json",
+         [](std::string& t) {
+             ReplaceFirst(t, "\"PerfectCamSizes\": [8.5, 9.0, 9.5]", "\"PerfectCamSizes\": []");
+         },
+         "settings.json: field \"PerfectCamSizes\": needs 1 to 32 sizes, each from 0.5 to 100"},
+        // The same field twice in one record: the last would quietly win.
+        {"cars.json",
+         [](std::string& t) { ReplaceFirst(t, "\"Speed\": 5.0,", "\"Speed\": 5.0, \"Speed\": 50,"); },
+         "cars.json: malformed JSON: the key \"Speed\" appears twice in one object (in \"cars\")"},
         {"road_levels.json", [](std::string& t) { t = "{\"broken\": "; },
          "road_levels.json: line 1, column 12"},
         {"road_levels.json",
@@ -199,8 +211,10 @@ TEST(CommandLineTest, ReportSumsUpTheSimulatedRunAndAnUnwritablePathFails) {
     EXPECT_NE(json.find("\"sim_seconds\": 5.0000"), std::string::npos) << json;
     EXPECT_NE(json.find("\"frames\": 300,"), std::string::npos) << json;
     for (const char* key : {"best_score", "runs", "drifts", "perfect_drifts", "crashes", "mean_frame_us",
-                            "p99_frame_us", "heap_allocs_per_frame", "bodies", "peak_rss_kb"})
+                            "p99_frame_us", "max_frame_us", "heap_allocs_per_frame", "bodies", "peak_rss_kb"})
         EXPECT_NE(json.find("\"" + std::string(key) + "\": "), std::string::npos) << key;
+    EXPECT_NE(json.find("\"max_frame_us\": 0.0000"), std::string::npos)
+        << "the longest frame leaves out the first 10 s (start-up): " << json;
 
     ProcResult bad =
         Exec("--headless --frames 2 --data-dir " + dir + " --report " + dir + "/no/such/dir/r.json");

@@ -77,6 +77,7 @@ struct Case {
         kept;       // where its bytes are after the run: a file in the data folder, by the start of its name
     int coinsAfter; // the balance stored after the run; -1: the store still cannot be opened
     bool permissions = false; // needs a user the permission bits stop
+    const char* toast = "";   // what the player is told in the game; empty: nothing
 };
 
 } // namespace
@@ -89,13 +90,14 @@ TEST(DamagedSave, TheGameSaysWhatItFoundKeepsTheFileAndCarriesOn) {
              fs::resize_file(f, fs::file_size(f) / 2);
              return save;
          },
-         "is damaged", "prefs.sqlite3", "prefs.sqlite3.damaged-", kCoins},
+         "is damaged", "prefs.sqlite3", "prefs.sqlite3.damaged-", kCoins, false,
+         "Your save file was damaged and has been repaired"},
         {"truncated to 0 bytes",
          [](const fs::path& save, const fs::path&) {
              fs::resize_file(save / "prefs.sqlite3", 0);
              return save;
          },
-         "was empty (0 bytes)", "", "", 0},
+         "was empty (0 bytes)", "", "", 0, false, "Your saved progress could not be found; starting afresh"},
         {"garbage header",
          [](const fs::path& save, const fs::path&) {
              const fs::path f = save / "prefs.sqlite3";
@@ -104,7 +106,8 @@ TEST(DamagedSave, TheGameSaysWhatItFoundKeepsTheFileAndCarriesOn) {
              WriteBytes(f, bytes);
              return save;
          },
-         "read after mending a copy of its header", "prefs.sqlite3", "prefs.sqlite3.damaged-", kCoins},
+         "read after mending a copy of its header", "prefs.sqlite3", "prefs.sqlite3.damaged-", kCoins, false,
+         "Your save file was damaged and has been repaired"},
         {"stale garbage log",
          [](const fs::path& save, const fs::path&) {
              WriteBytes(save / "prefs.sqlite3-wal", Garbage(5000, 9));
@@ -117,7 +120,8 @@ TEST(DamagedSave, TheGameSaysWhatItFoundKeepsTheFileAndCarriesOn) {
              fs::create_directory(save / "prefs.sqlite3");
              return save;
          },
-         "kept in memory for this session", "", "", -1},
+         "kept in memory for this session", "", "", -1, false,
+         "Progress can't be saved: the save file can't be opened"},
         {"a read-only data folder",
          [](const fs::path& save, const fs::path&) {
              fs::permissions(save / "prefs.sqlite3",
@@ -127,7 +131,17 @@ TEST(DamagedSave, TheGameSaysWhatItFoundKeepsTheFileAndCarriesOn) {
                                        fs::perms::others_exec);
              return save;
          },
-         "kept in memory for this session", "prefs.sqlite3", "prefs.sqlite3", -1, true},
+         "kept in memory for this session", "prefs.sqlite3", "prefs.sqlite3", -1, true,
+         "Progress can't be saved: the save file can't be opened"},
+        // A file the player may not write in a folder they may: read-only, not damaged.
+        {"a read-only file",
+         [](const fs::path& save, const fs::path&) {
+             fs::permissions(save, fs::perms::all);
+             fs::permissions(save / "prefs.sqlite3",
+                             fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+             return save;
+         },
+         "is read-only; kept it as", "prefs.sqlite3", "prefs.sqlite3.read-only-", kCoins, true},
         {"a data path that does not exist yet",
          [](const fs::path&, const fs::path& root) { return root / "new" / "deeper"; }, "", "", "", 0},
         {"a data path below a regular file",
@@ -135,7 +149,8 @@ TEST(DamagedSave, TheGameSaysWhatItFoundKeepsTheFileAndCarriesOn) {
              WriteBytes(root / "blocker", "a file");
              return root / "blocker" / "save";
          },
-         "cannot create the folder", "", "", -1},
+         "cannot create the folder", "", "", -1, false,
+         "Progress can't be saved: the save file can't be opened"},
     };
     // As root the permission bits stop nobody, so that case runs as the unprivileged user.
     std::string asStopped;
@@ -164,6 +179,14 @@ TEST(DamagedSave, TheGameSaysWhatItFoundKeepsTheFileAndCarriesOn) {
         EXPECT_NE(run.code, 124) << "the run hung";
         EXPECT_EQ(run.code, 0) << run.out;
         EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
+        // Only a store that is damaged is called so (not a read-only one, not a stray log).
+        const bool damaged = std::string(c.kept).rfind("prefs.sqlite3.damaged-", 0) == 0;
+        EXPECT_EQ(run.out.find("is damaged") != std::string::npos, damaged) << run.out;
+        if (*c.toast) {
+            EXPECT_NE(run.out.find(std::string("Toast: ") + c.toast), std::string::npos) << run.out;
+        } else {
+            EXPECT_EQ(run.out.find("Toast: "), std::string::npos) << run.out;
+        }
         if (*c.source) {
             const fs::path kept = FindKept(dir, c.kept);
             ASSERT_FALSE(kept.empty()) << "no " << c.kept << "* in " << dir;

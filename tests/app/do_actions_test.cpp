@@ -102,6 +102,8 @@ TEST_F(DoActions, EachActionIsOneTapAndSaysWhatHappened) {
         {"--do claim-daily", {"no daily reward is ready"}, 0, "", 0},
         {"--clock-offset 1 --do collect-offline", {"ok"}, kGained, "", 0},
         {"--do collect-level", {"no level reward to collect"}, 0, "", 0},
+        // The action waits for the level's end; the first finish of level 0 pays its reward.
+        {"--autopilot --level 0 --seconds 60 --do collect-level", {"ok"}, kGained, "level_1_stars", 3},
     };
     int n = 0;
     for (const Case& c : cases) {

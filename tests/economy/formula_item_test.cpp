@@ -146,6 +146,19 @@ TEST(UpgradeContent, ShippedItemsLoadAndBadRecordsAreNamed) {
     EXPECT_NE(all.find("\"Id\""), std::string::npos) << all;
     EXPECT_NE(all.find("priceIncreaseFactor"), std::string::npos) << all;
     EXPECT_TRUE(bad.items.empty()); // nothing half-read is kept
+
+    for (const char* key : {"\"\"", "\"up\\u001bgrade\""}) {
+        SCOPED_TRACE(key);
+        UpgradeContent unusable;
+        errors.clear();
+        EXPECT_FALSE(unusable.Parse("upgrades.json",
+                                    std::string(R"({"items": [{"Id": 1, "Name": "A", "SaveKey": )") + key +
+                                        R"(, "ThemeColor": "#FFFFFF", "powerIncreaseFactor": 1.1,
+                                        "priceIncreaseFactor": 1.2, "basePower": 1, "basePrice": 1}]})",
+                                    errors));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("SaveKey"), std::string::npos) << errors[0];
+    }
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "ui/economy/PopupUpgrades.h"
 #include "ui/economy/UpgradeHandler.h"
 #include <climits>
+#include <cstdlib>
 
 using CorvidGames::EconomyHost;
 using CorvidGames::OfflineEarningsHandler;
@@ -95,6 +96,41 @@ TEST_F(HostTest, ADayAwayOffersTheCappedAmountAndCollectingCreditsIt) {
     Frame(90);
     EXPECT_EQ(OfflinePopup(), nullptr);
     EXPECT_EQ(Balance(), 240); // paid once
+}
+
+TEST_F(HostTest, TheQuitInstantMovesWithEveryPayoutSoAKillNeverPaysAnAbsenceTwice) {
+    const auto stamp = [&] { return td::ReadTimestamp(*prefs, OfflineEarningsHandler::TimestampKey, 0); };
+    // Within a second of the clock's now.
+    const auto isNow = [](td::FileTime t) {
+        return std::llabs(t - td::FileTimeNow()) < td::kFileTimeTicksPerSecond;
+    };
+    Launch(86400);
+    PopupOfflineEarnings* popup = OfflinePopup();
+    ASSERT_NE(popup, nullptr);
+    // While the offer waits, its absence is not written over.
+    Frame(60 * 70);
+    EXPECT_EQ(stamp(), kQuit);
+    ASSERT_TRUE(popup->collectButton->IsInteractable());
+    popup->collectButton->onClick.Invoke();
+    // Paid and moved together: a kill now finds the absence already counted.
+    EXPECT_EQ(Balance(), 240);
+    EXPECT_TRUE(isNow(stamp()));
+    // And from then on once a minute while the game runs.
+    const td::FileTime later = td::FileTimeNow() + 61 * td::kFileTimeTicksPerSecond;
+    clock.reset();
+    clock = std::make_unique<td::ScopedFileTimeOverride>(later);
+    const td::FileTime paidAt = stamp();
+    Frame(60 * 61);
+    EXPECT_GT(stamp(), paidAt);
+    EXPECT_TRUE(isNow(stamp()));
+}
+
+TEST_F(HostTest, AShortAbsencePaidQuietlyMovesTheQuitInstantWithIt) {
+    Launch(150);
+    EXPECT_EQ(Balance(), 5);
+    EXPECT_LT(
+        std::llabs(td::ReadTimestamp(*prefs, OfflineEarningsHandler::TimestampKey, 0) - td::FileTimeNow()),
+        td::kFileTimeTicksPerSecond);
 }
 
 TEST_F(HostTest, TheAutopilotCollectsWithARealTapThatNeverStartsTheRun) {

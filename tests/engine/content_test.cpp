@@ -153,6 +153,34 @@ TEST(Content, ProblemsNameFileRecordAndField) {
     }
 }
 
+TEST(Content, AKeyWrittenTwiceInOneObjectIsRefused) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* message; // empty: loads
+    };
+    const Case cases[] = {
+        {"in a record", "{\"cars\": [{\"Name\": \"A\", \"Speed\": 1, \"Speed\": 9}]}",
+         "data/cars.json: malformed JSON: the key \"Speed\" appears twice in one object (in \"cars\")"},
+        {"at the top", "{\"cars\": [], /* again */ \"cars\": []}",
+         "data/cars.json: malformed JSON: the key \"cars\" appears twice in one object"},
+        {"the same key in two records", "{\"cars\": [{\"Name\": \"A\"}, {\"Name\": \"B\"}]}", ""},
+        {"the same key at two depths", "{\"Name\": \"x\", \"cars\": [{\"Name\": \"A\"}]}", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        auto file = ContentFile::Parse("data/cars.json", c.text);
+        if (*c.message) {
+            EXPECT_FALSE(file.Loaded());
+            EXPECT_EQ(file.Errors(), std::vector<std::string>{c.message});
+        } else {
+            EXPECT_TRUE(file.Loaded());
+            EXPECT_TRUE(file.Errors().empty());
+        }
+    }
+}
+
 TEST(Content, MalformedJsonNamesLineAndColumn) {
     struct Case {
         const char* name;

@@ -6,6 +6,7 @@
 #include "engine/prefs/SqlitePrefsBackend.h"
 #include <algorithm>
 #include <cfloat>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <optional>
 #include <sqlite3.h>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -132,7 +134,7 @@ TEST(PrefsFile, ValuesPersistAcrossReopen) {
     EXPECT_EQ(prefs->Entries().size(), 5u);
 }
 
-TEST(PrefsFile, WritesAreCommittedInWalModeWithNormalSync) {
+TEST(PrefsFile, WritesAreCommittedInWalModeAndSyncedByTheWriterThread) {
     TempDir tmp;
     const fs::path file = tmp / "prefs.sqlite3";
     Prefs::OpenFile(file.string())->SetInt("first", 1);
@@ -142,7 +144,10 @@ TEST(PrefsFile, WritesAreCommittedInWalModeWithNormalSync) {
     auto* sqlite = dynamic_cast<SqlitePrefsBackend*>(&prefs->Backend());
     ASSERT_NE(sqlite, nullptr);
     EXPECT_EQ(sqlite->Pragma("journal_mode"), "wal");
-    EXPECT_EQ(sqlite->Pragma("synchronous"), "1"); // NORMAL
+    // The store's own connection never waits for the disk; its writer thread syncs and
+    // checkpoints on a connection of its own (NORMAL).
+    EXPECT_TRUE(sqlite->HasWriter());
+    EXPECT_EQ(sqlite->Pragma("synchronous"), "0");
 
     ASSERT_TRUE(prefs->SetInt("CurrencyKey", 42));
     EXPECT_TRUE(fs::exists(file.string() + "-wal"));
@@ -158,6 +163,37 @@ TEST(PrefsFile, WritesAreCommittedInWalModeWithNormalSync) {
     EXPECT_EQ(sqlite3_column_int(stmt, 1), 42);
     sqlite3_finalize(stmt);
     sqlite3_close(db);
+}
+
+TEST(PrefsFile, TheWriterThreadMovesAGrownLogIntoTheFileAndTheLastCloseLeavesNoLog) {
+    TempDir tmp;
+    const fs::path file = tmp / "prefs.sqlite3";
+    {
+        auto prefs = Prefs::OpenFile(file.string());
+        auto* sqlite = dynamic_cast<SqlitePrefsBackend*>(&prefs->Backend());
+        ASSERT_NE(sqlite, nullptr);
+        ASSERT_TRUE(sqlite->HasWriter());
+        const auto fileBefore = fs::file_size(file);
+        // Each commit appends a page or more to the log: well past the size that calls for a checkpoint.
+        for (int i = 0; i < 1500; ++i)
+            ASSERT_TRUE(prefs->SetInt("key" + std::to_string(i), i));
+        for (int waited = 0; sqlite->CheckpointsDone() == 0 && waited < 3000; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_GT(sqlite->CheckpointsDone(), 0) << "the writer checkpointed the log";
+        EXPECT_GT(fs::file_size(file), fileBefore) << "the values reached the file itself";
+        EXPECT_EQ(prefs->GetInt("key1499", -1), 1499) << "reads see every commit at once";
+        // A transaction is still all or nothing while the writer works.
+        EXPECT_TRUE(prefs->WriteTogether([&] {
+            prefs->SetInt("a", 1);
+            prefs->SetInt("b", 2);
+        }));
+        EXPECT_EQ(prefs->GetInt("a", 0) + prefs->GetInt("b", 0), 3);
+    }
+    EXPECT_FALSE(fs::exists(file.string() + "-wal")) << "the writer closed last and folded the log in";
+    auto again = Prefs::OpenFile(file.string());
+    EXPECT_EQ(again->GetInt("key0", -1), 0);
+    EXPECT_EQ(again->GetInt("key1499", -1), 1499);
+    EXPECT_EQ(again->GetInt("b", 0), 2);
 }
 
 TEST(PrefsFile, DamagedFileIsMovedAsideAndStoreStartsFresh) {

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -181,6 +183,30 @@ TEST_F(StoreFaults, AKillAtAnyWriteOfAPurchaseKeepsTheCoinsAndTheCarTogether) {
     }
 }
 
+TEST_F(StoreFaults, AfterADiskFullForAMomentEveryValueOfTheSessionReachesTheFile) {
+    std::vector<td::SaveProblem> heard;
+    Prefs::SetProblemListener([&](const td::SaveProblem& p) { heard.push_back(p); });
+    auto p = Prefs::OpenFile(path);
+    fault::Arm({.failAt = 1, .failCount = -1});
+    // A coin picked up on the road while the disk is full: the session goes on in memory.
+    EXPECT_FALSE(p->SetInt("CurrencyKey", kBalance + 1));
+    EXPECT_FALSE(p->Persistent());
+    EXPECT_TRUE(p->SetInt("CurrencyKey", kBalance + 2));
+    EXPECT_FALSE(p->TryBackToDisk()) << "the disk is still full";
+    EXPECT_EQ(OnDisk().first, kBalance);
+    // Room again: the next try saves everything the session holds, and the store is back on its file.
+    fault::Arm({});
+    EXPECT_TRUE(p->TryBackToDisk());
+    EXPECT_TRUE(p->Persistent());
+    EXPECT_EQ(p->Location(), path);
+    EXPECT_EQ(OnDisk().first, kBalance + 2);
+    EXPECT_TRUE(p->SetInt("CurrencyKey", kBalance + 3));
+    EXPECT_EQ(OnDisk().first, kBalance + 3);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].forPlayer, "Progress can't be saved: the disk is full");
+    EXPECT_EQ(heard[1].forPlayer, "Progress is being saved again");
+}
+
 TEST_F(StoreFaults, AKillAtAnyWriteOfARebuildLeavesTheDamagedStoreOrTheWholeNewOne) {
     // Damaged so that only a mended copy of the header reads: its first 16 bytes zeroed.
     { auto p = Prefs::OpenFile(path); }
@@ -209,8 +235,9 @@ TEST_F(StoreFaults, AKillAtAnyWriteOfARebuildLeavesTheDamagedStoreOrTheWholeNewO
         // The damaged file is kept, as found, under a name beside the store.
         bool kept = false;
         for (const auto& e : fs::directory_iterator(copy.str()))
-            kept = kept || (e.path().filename().string().rfind("prefs.sqlite3.damaged-", 0) == 0 &&
-                            e.path().string().find("-wal") == std::string::npos && ReadBytes(e.path()) == damaged);
+            kept = kept ||
+                   (e.path().filename().string().rfind("prefs.sqlite3.damaged-", 0) == 0 &&
+                    e.path().string().find("-wal") == std::string::npos && ReadBytes(e.path()) == damaged);
         EXPECT_TRUE(kept);
         EXPECT_FALSE(fs::exists(file + ".rebuilt")) << "nothing is left half done";
     }
@@ -242,6 +269,62 @@ TEST_F(StoreFaults, ADamagedPageSizeFieldIsMendedAndEveryValueKept) {
             rows += e.key.rfind("key", 0) == 0;
         EXPECT_EQ(rows, 40);
     }
+}
+
+// Like SQLite on a full disk: a failed write can end the transaction it was in, after which
+// every write is committed on its own.
+class AutoRollbackBackend : public td::PrefsBackend {
+public:
+    int failAt = 0;
+    std::map<std::string, td::PrefValue, std::less<>> durable, pending;
+    bool Read(std::string_view key, td::PrefValue& out) override {
+        for (auto* m : {&pending, &durable})
+            if (auto it = m->find(key); it != m->end()) return out = it->second, true;
+        return false;
+    }
+    bool Write(std::string_view key, const td::PrefValue& value) override {
+        if (++writes_ == failAt) {
+            open_ = false;
+            pending.clear();
+            return false;
+        }
+        (open_ ? pending : durable)[std::string(key)] = value;
+        return true;
+    }
+    bool List(std::vector<td::PrefEntry>&) override { return true; }
+    bool Keep(std::string_view, std::string_view) override { return false; }
+    bool Persistent() const override { return true; }
+    std::string Location() const override { return "/full/disk/prefs.sqlite3"; }
+    bool Begin() override { return open_ = true; }
+    bool Commit() override {
+        if (!open_) return false;
+        durable.merge(pending);
+        pending.clear();
+        open_ = false;
+        return true;
+    }
+    void Rollback() override {
+        pending.clear();
+        open_ = false;
+    }
+
+private:
+    int writes_ = 0;
+    bool open_ = false;
+};
+
+TEST(StoreFaultsInATransaction, AWriteAfterAFailedOneIsNotCommittedOnItsOwn) {
+    auto backend = std::make_unique<AutoRollbackBackend>();
+    AutoRollbackBackend* raw = backend.get();
+    raw->failAt = 1;
+    Prefs prefs(std::move(backend));
+    const bool saved = prefs.WriteTogether([&] {
+        prefs.SetInt("CurrencyKey", kBalance - kPrice); // fails, and takes the transaction with it
+        prefs.SetInt("BlueCarSkin", 1);                 // would otherwise land alone: a car for nothing
+    });
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(raw->durable.empty());
+    EXPECT_FALSE(prefs.HasKey("BlueCarSkin"));
 }
 
 } // namespace

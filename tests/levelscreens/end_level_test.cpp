@@ -162,8 +162,10 @@ TEST_P(GiftBoxTest, OffersTwiceTheCoinsWhenAVideoIsReady) {
     ASSERT_TRUE(Press(Box()->collectButton->GetComponent<td::UiButton>()));
     EXPECT_EQ(user->Currency(), before + 15) << "the coins are stored as they start to fly";
     EXPECT_FALSE(On(Box()->collectButton));
+    EXPECT_FALSE(On(Panel()->nextLevelButton)) << "the panel waits while the box has the stage";
     EXPECT_TRUE(RunUntil([&] { return engine->FindObject("LevelEndCollect") == nullptr; }, 4))
         << "the box closes when its chest animation ends";
+    EXPECT_TRUE(RunUntil([&] { return On(Panel()->nextLevelButton); }, 2)) << "then the panel comes";
 }
 
 INSTANTIATE_TEST_SUITE_P(VideoReadyOrNot, GiftBoxTest, ::testing::Bool());

@@ -14,6 +14,7 @@
 #include "progress/CarUserDataManager.h"
 #include "progress/Currency.h"
 #include "ui/ButtonPressSoundHandler.h"
+#include "ui/SoundManager.h"
 #include "ui/StartMenu.h"
 #include "ui/menu/MenuForms.h"
 #include <filesystem>
@@ -129,6 +130,38 @@ TEST(SettingFrameTest, ARunStartedSilentShowsSoundOffUntilTheSwitchTurnsItOn) {
         frame->OnMusicButtonTap();
         EXPECT_FALSE(frame->IsMusicOn());
         EXPECT_EQ(td::Prefs::Current().GetInt(CarUserDataManager::SoundSettingKey, 1), 0);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SettingFrameTest, MusicAndEffectsHaveSwitchesOfTheirOwnKeptAcrossARelaunch) {
+    const auto dir = TempDir("buses");
+    // The bus the music's (or the effects') group sends through, as the music player makes it.
+    auto busVolume = [](const char* name) {
+        td::AudioMixerGroup* g = SoundManager::SwitchGroup(std::string_view(name) == "MusicSwitch");
+        return g && g->Name() == name ? g->Volume() : -1.0f;
+    };
+    {
+        Launch game(dir);
+        SettingFrame* frame = game.Open(SettingFrame::Build(game.root));
+        EXPECT_EQ(frame->music.state->Text(), "On");
+        EXPECT_EQ(frame->effects.state->Text(), "On");
+        frame->music.button->onClick.Invoke();
+        EXPECT_EQ(frame->music.state->Text(), "Off");
+        EXPECT_EQ(busVolume("MusicSwitch"), 0.0f) << "the music goes quiet";
+        EXPECT_EQ(busVolume("EffectsSwitch"), 1.0f) << "the effects play on";
+        EXPECT_EQ(td::AudioListener::Volume(), 1.0f) << "the master switch is left alone";
+        frame->effects.button->onClick.Invoke();
+        frame->effects.button->onClick.Invoke();
+        EXPECT_EQ(busVolume("EffectsSwitch"), 1.0f) << "twice restores";
+    }
+    {
+        Launch game(dir);
+        SettingFrame* frame = game.Open(SettingFrame::Build(game.root));
+        EXPECT_EQ(frame->music.state->Text(), "Off") << "kept";
+        EXPECT_EQ(busVolume("MusicSwitch"), 0.0f);
+        EXPECT_EQ(td::Prefs::Current().GetInt(SoundManager::MusicSettingKey, 1), 0);
+        EXPECT_EQ(td::Prefs::Current().GetInt(SoundManager::EffectsSettingKey, 0), 1);
     }
     std::filesystem::remove_all(dir);
 }

@@ -216,4 +216,34 @@ TEST(MissionFile, ABadRecordIsOneMessageNamingFileRecordAndField) {
     EXPECT_EQ(list.Count(), 0);
 }
 
+TEST(MissionFile, ASaveKeyMustBeUsableAsAStoredKey) {
+    struct Case {
+        std::string key; // JSON text of the key
+        const char* why;
+    };
+    const Case cases[] = {
+        {"\"\"", "must not be empty"},
+        {"\"a\\u0000b\"", "must not hold control characters"},
+        {"\"tab\\there\"", "must not hold control characters"},
+        {"\"" + std::string(101, 'k') + "\"", "is longer than 100 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        std::string text = "{\"missions\": [";
+        for (int i = 0; i < 50; ++i) {
+            if (i) text += ",";
+            text += "{\"Name\": \"M" + std::to_string(i) +
+                    "\", \"Description\": \"d\", \"Type\": \"Score\", \"Target\": 3, \"SaveKey\": " +
+                    (i == 4 ? c.key : "\"k" + std::to_string(i) + "\"") + ", \"Reward\": 5}";
+        }
+        text += "]}";
+        BaseChallengeGroup list;
+        std::vector<std::string> errors;
+        EXPECT_FALSE(BaseChallengeGroup::Parse("data/missions.json", text, list, errors));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("missions[4]"), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(c.why), std::string::npos) << errors[0];
+    }
+}
+
 } // namespace

@@ -9,7 +9,7 @@ using namespace td;
 UiImage* Panel(SceneObject* parent, std::string_view name) {
     UiImage* panel = UiBuild::NewImage(parent, name, kPanel, {}, 56);
     panel->GetRect()->Stretch();
-    panel->SetShadow(Color{0.02f, 0.03f, 0.12f, 0.5f}, {0, -22}, 44);
+    panel->SetShadow(Color{0, 0, 0, 0.55f}, {0, -22}, 44);
     return panel;
 }
 

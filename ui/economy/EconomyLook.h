@@ -1,14 +1,15 @@
 #pragma once
-// The look shared by the economy's screens: the light panel with a coloured
-// header band, the palette, and the close button.
+// The look shared by the economy's screens: the game's one popup style (the dark
+// panel with a coloured header band), the palette, and the close button.
 #include "engine/ui/UiBuild.h"
 
 namespace CorvidGames::EconomyLook {
 
-inline constexpr td::Color kPanel = td::Color::Hex(0xF4F5FA);
-inline constexpr td::Color kInk = td::Color::Hex(0x2B2D42);
-inline constexpr td::Color kMuted = td::Color::Hex(0x8A90A8);
-inline constexpr td::Color kLine = td::Color::Hex(0xDCDFEA);
+inline constexpr td::Color kPanel = td::Color::Hex(0x1B1F33);
+inline constexpr td::Color kCard = td::Color::Hex(0x252A45);
+inline constexpr td::Color kInk = td::Color::Hex(0xFFFFFF);
+inline constexpr td::Color kMuted = td::Color::Hex(0x9AA3C0);
+inline constexpr td::Color kLine = td::Color::Hex(0x343A5C);
 inline constexpr td::Color kGreen = td::Color::Hex(0x22C55E);
 inline constexpr td::Color kGold = td::Color::Hex(0xF5A524);
 inline constexpr td::Color kViolet = td::Color::Hex(0x6C5CE7);

@@ -103,14 +103,14 @@ PopupUpgrades* PopupUpgrades::Build(SceneObject* parent) {
     // tutorial's layer inside the card darkens it too).
     UiRect* tabs = UiBuild::NewRect(o, "Tabs", {kSize.x - 80, 110});
     tabs->Place({0.5f, 1}, {0.5f, 0}, {0, -kCardTop}, {kSize.x - 80, 110});
-    UiImage* card = UiBuild::NewImage(o, "Card", Color::White(), {}, 40);
+    UiImage* card = UiBuild::NewImage(o, "Card", kCard, {}, 40);
     card->GetRect()->Stretch(40, kCardBottom, 40, kCardTop);
     card->SetShadow(Color{0.1f, 0.12f, 0.3f, 0.12f}, {0, -6}, 16);
     card->SetRaycastTarget(false);
 
     SceneObject* c = &card->Object();
     auto* detail = c->AddComponent<TabDetail>();
-    detail->tabLine = UiBuild::NewImage(c, "TabLine", Color::White(), {}, 40);
+    detail->tabLine = UiBuild::NewImage(c, "TabLine", kCard, {}, 40);
     detail->tabLine->SetRoundCorners(UiImage::TopLeft | UiImage::TopRight);
     detail->tabLine->GetRect()->SetAnchors({0, 1}, {1, 1});
     detail->tabLine->GetRect()->SetPivot({0.5f, 1});
@@ -118,7 +118,7 @@ PopupUpgrades* PopupUpgrades::Build(SceneObject* parent) {
     detail->tabLine->GetRect()->SetAnchoredPosition({0, 0});
     detail->tabLine->SetRaycastTarget(false);
 
-    UiImage* disc = UiBuild::NewImage(c, "IconDisc", Color::Hex(0xEEF0F7), {180, 180});
+    UiImage* disc = UiBuild::NewImage(c, "IconDisc", kLine, {180, 180});
     disc->SetSprite(UiArt::Disc());
     disc->SetRaycastTarget(false);
     disc->GetRect()->Place({0, 1}, {0, 1}, {50, -60}, {180, 180});
@@ -165,6 +165,13 @@ PopupUpgrades* PopupUpgrades::Build(SceneObject* parent) {
     UiImage* dim = UiBuild::NewImage(&shadeRoot->Object(), "Dim", Color{0.03f, 0.04f, 0.12f, 0.9f}, {}, 56);
     dim->GetRect()->Stretch();
     dim->SetRaycastTarget(false);
+    // The hint stands on a plate of its own, the game's coach style, so it never floats on the dim.
+    UiImage* plate = UiBuild::NewImage(&shadeRoot->Object(), "HintPlate", kViolet, {840, 200}, 40);
+    plate->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {0, kCardBottom + kButtonLift + kButtonSize.y + 310},
+                            {840, 200});
+    plate->SetGradient(Color::Hex(0x4B3DC4));
+    plate->SetShadow(Color{0, 0, 0, 0.45f}, {0, -10}, 18);
+    plate->SetRaycastTarget(false);
     UiText* hint = UiBuild::NewText(&shadeRoot->Object(), "Hint", "upgrades.first_hint", 54, FontFace::Title,
                                     Color::White(), {800, 160});
     hint->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {0, kCardBottom + kButtonLift + kButtonSize.y + 330},

@@ -1,5 +1,6 @@
 #include "ui/levels/EndLevelScript.h"
 #include "engine/content/Language.h"
+#include "engine/core/Handle.h"
 #include "engine/core/Tween.h"
 #include "engine/ui/UiGroup.h"
 #include "engine/ui/UiImage.h"
@@ -107,6 +108,15 @@ std::string Shown(const std::string& english) {
 td::Routine EndLevelScript::EndRoutine() {
     showing_ = true;
     co_await td::Wait(1.0f);
+    // The gift box has the stage to itself: the panel comes once it has paid and gone, so the
+    // reward never stands over the panel's own texts and buttons.
+    if (levelEndCollect && levelEndCollect->Object().ActiveInHierarchy()) {
+        const td::Handle<LevelEndCollect> box(levelEndCollect);
+        co_await td::WaitWhile([box] {
+            LevelEndCollect* b = box.Get();
+            return b && b->Object().ActiveInHierarchy() && !b->IsClosed();
+        });
+    }
 
     if (nextLevelText) nextLevelText->SetText(Shown(result.nextLevelString));
     if (rateText) {

@@ -37,11 +37,12 @@ using td::VAlign;
 
 namespace {
 
-constexpr Color kInk = Color::Hex(0x2B2D42);
-constexpr Color kMuted = Color::Hex(0x6E7390);
-constexpr Color kLine = Color::Hex(0xDADDEA);
+constexpr Color kInk = Color::Hex(0xFFFFFF);
+constexpr Color kMuted = Color::Hex(0x9AA3C0);
+constexpr Color kLine = Color::Hex(0x343A5C);
 constexpr Color kOn = Color::Hex(0x36B1FF);
-constexpr Color kOff = Color::Hex(0xB9BDCF);
+constexpr Color kOff = Color::Hex(0x4B5270);
+constexpr Color kWell = Color::Hex(0x141728);
 
 struct Shell {
     td::UiRect* root = nullptr;
@@ -73,43 +74,71 @@ td::UiText* Line(td::SceneObject* parent, const char* name, std::string_view tex
 
 // ---------------------------------------------------------------- settings
 
+SettingFrame::Switch SettingFrame::BuildSwitch(td::SceneObject* b, const char* name, const char* label,
+                                               float y) {
+    // A label, its state under it and a switch on the right.
+    Switch w;
+    Line(b, (std::string(name) + "Label").c_str(), label, 54, FontFace::Title, kInk, {-130, y - 10},
+         {560, 90});
+    w.state = Line(b, (std::string(name) + "State").c_str(), "settings.on", 38, FontFace::Body, kMuted,
+                   {-130, y - 80}, {560, 60});
+    w.button = UiBuild::NewButton(b, std::string(name) + "Switch", "", {200, 104}, kOn);
+    w.button->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {270, y}, {200, 104});
+    w.track = w.button->Object().GetComponent<td::UiImage>();
+    if (w.track) w.track->SetCornerRadius(52);
+    td::UiImage* knob = UiBuild::NewImage(&w.button->Object(), "Knob", Color::White(), {84, 84}, 42);
+    knob->SetRaycastTarget(false);
+    knob->SetShadow(Color{0, 0, 0, 0.25f}, {0, -4}, 8);
+    w.knob = knob->GetRect();
+    return w;
+}
+
+void SettingFrame::ShowSwitch(const Switch& w, bool on) {
+    if (w.track) w.track->SetColor(on ? kOn : kOff);
+    if (w.state) w.state->SetTextId(on ? "settings.on" : "settings.off");
+    if (!w.knob) return;
+    td::Tween::StopAll(&w.knob->Object());
+    td::Tween::Value(&w.knob->Object(), w.knob->AnchoredPosition().x, on ? 48.0f : -48.0f, 0.15f)
+        .SetIgnoreTimeScale()
+        .SetOnUpdate([knob = w.knob](float x) {
+            knob->SetAnchoredPosition({x, 0});
+        });
+}
+
 SettingFrame* SettingFrame::Build(td::SceneObject* parent) {
-    Shell s = FormShell(parent, "SettingFrame", "settings.title", {900, 1230});
+    Shell s = FormShell(parent, "SettingFrame", "settings.title", {900, 1440});
     auto* frame = s.root->Object().AddComponent<SettingFrame>();
     s.close->onClick.Add([frame] { frame->CloseButtonPressed(); });
     frame->backButton = s.close;
     td::SceneObject* b = s.body;
 
-    // Sound: a label, its state and a switch.
-    Line(b, "SoundLabel", "settings.sound", 54, FontFace::Title, kInk, {-130, -60}, {560, 90});
-    frame->soundState =
-        Line(b, "SoundState", "settings.on", 38, FontFace::Body, kMuted, {-130, -130}, {560, 60});
-    frame->soundButton = UiBuild::NewButton(b, "SoundSwitch", "", {200, 104}, kOn);
-    frame->soundButton->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {270, -50}, {200, 104});
-    frame->soundTrack = frame->soundButton->Object().GetComponent<td::UiImage>();
-    if (frame->soundTrack) frame->soundTrack->SetCornerRadius(52);
-    td::UiImage* knob =
-        UiBuild::NewImage(&frame->soundButton->Object(), "Knob", Color::White(), {84, 84}, 42);
-    knob->SetRaycastTarget(false);
-    knob->SetShadow(Color{0, 0, 0, 0.25f}, {0, -4}, 8);
-    frame->soundKnob = knob->GetRect();
+    // All sound, then the music and the effects on their own.
+    const Switch sound = BuildSwitch(b, "Sound", "settings.sound", -50);
+    frame->soundButton = sound.button;
+    frame->soundKnob = sound.knob;
+    frame->soundTrack = sound.track;
+    frame->soundState = sound.state;
     frame->soundButton->onClick.Add([frame] { frame->OnMusicButtonTap(); });
+    frame->music = BuildSwitch(b, "Music", "settings.music", -200);
+    frame->music.button->onClick.Add([frame] { frame->OnMusicSwitchTap(); });
+    frame->effects = BuildSwitch(b, "Effects", "settings.effects", -350);
+    frame->effects.button->onClick.Add([frame] { frame->OnEffectsSwitchTap(); });
 
     td::UiImage* rule = UiBuild::NewImage(b, "Rule", kLine, {780, 4});
-    rule->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -210}, {780, 4});
+    rule->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -500}, {780, 4});
     rule->SetRaycastTarget(false);
 
-    Line(b, "RateLabel", "settings.enjoying", 44, FontFace::BodyBold, kInk, {0, -270}, {780, 70},
+    Line(b, "RateLabel", "settings.enjoying", 44, FontFace::BodyBold, kInk, {0, -560}, {780, 70},
          HAlign::Center);
     td::UiButton* rate = UiBuild::NewButton(b, "Rate", "settings.rate", {640, 130}, Color::Hex(0xFFB627),
                                             Color::Hex(0x3A2E00), 48);
-    rate->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -340}, {640, 130});
+    rate->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -630}, {640, 130});
     if (auto* img = rate->Object().GetComponent<td::UiImage>())
         img->SetShadow(Color{0, 0, 0, 0.2f}, {0, -8}, 12);
     rate->onClick.Add([frame] { frame->OnRateUs(); });
-    Line(b, "RateNote", "settings.rate_note", 32, FontFace::Body, kMuted, {0, -490}, {780, 50},
+    Line(b, "RateNote", "settings.rate_note", 32, FontFace::Body, kMuted, {0, -780}, {780, 50},
          HAlign::Center);
-    PlayerOptionRows::Build(b, -560);
+    PlayerOptionRows::Build(b, -860);
 
     ButtonPressSoundHandler::AddToButtons(&s.root->Object());
     s.root->Object().SetActive(false);
@@ -120,21 +149,25 @@ void SettingFrame::Start() {
     CarUserDataManager* user = CarUserDataManager::Instance();
     // A run started silent (--mute) shows the sound as off until the player turns it on.
     SetIsMusicOn(!(user && user->IsSoundDisabled()) && !td::AudioListener::Silenced());
+    ShowSwitch(music, SoundManager::IsMusicOn());
+    ShowSwitch(effects, SoundManager::AreEffectsOn());
+}
+
+void SettingFrame::OnMusicSwitchTap() {
+    const bool on = !SoundManager::IsMusicOn();
+    SoundManager::SetMusicOn(on);
+    ShowSwitch(music, on);
+}
+
+void SettingFrame::OnEffectsSwitchTap() {
+    const bool on = !SoundManager::AreEffectsOn();
+    SoundManager::SetEffectsOn(on);
+    ShowSwitch(effects, on);
 }
 
 void SettingFrame::SetIsMusicOn(bool on) {
     isMusicOn_ = on;
-    if (soundTrack) soundTrack->SetColor(on ? kOn : kOff);
-    if (soundState) soundState->SetTextId(on ? "settings.on" : "settings.off");
-    if (soundKnob) {
-        td::Tween::StopAll(&soundKnob->Object());
-        const td::Vec2 to{on ? 48.0f : -48.0f, 0};
-        td::Tween::Value(&soundKnob->Object(), soundKnob->AnchoredPosition().x, to.x, 0.15f)
-            .SetIgnoreTimeScale()
-            .SetOnUpdate([knob = soundKnob](float x) {
-                knob->SetAnchoredPosition({x, 0});
-            });
-    }
+    ShowSwitch({soundButton, soundKnob, soundTrack, soundState}, on);
 }
 
 void SettingFrame::OnMusicButtonTap() {
@@ -177,8 +210,8 @@ FeedbackFrame* FeedbackFrame::Build(td::SceneObject* parent, std::string file) {
 
     Line(b, "Ask", "feedback.ask", 44, FontFace::BodyBold, kInk, {0, -50}, {820, 70});
 
-    // The message box: the input over a white rounded field, the placeholder inside it.
-    td::UiImage* box = UiBuild::NewImage(b, "MessageBox", Color::White(), {}, 28);
+    // The message box: the input over a dark rounded well, the placeholder inside it.
+    td::UiImage* box = UiBuild::NewImage(b, "MessageBox", kWell, {}, 28);
     box->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -130}, {820, 310});
     box->SetShadow(Color{0, 0, 0, 0.12f}, {0, -4}, 10);
     auto* input = box->Object().AddComponent<VexInputField>();
@@ -188,7 +221,7 @@ FeedbackFrame* FeedbackFrame::Build(td::SceneObject* parent, std::string file) {
     typed->SetAlignment(HAlign::Left, VAlign::Top);
     typed->SetRaycastTarget(false);
     td::UiText* hint = UiBuild::NewText(&box->Object(), "Placeholder", "feedback.placeholder", 40,
-                                        FontFace::Body, Color::Hex(0xA5A9BE));
+                                        FontFace::Body, Color::Hex(0x6B7394));
     hint->GetRect()->Stretch(30, 24, 30, 24);
     hint->SetAlignment(HAlign::Left, VAlign::Top);
     hint->SetRaycastTarget(false);
@@ -200,7 +233,7 @@ FeedbackFrame* FeedbackFrame::Build(td::SceneObject* parent, std::string file) {
     Line(b, "Where", "feedback.where", 30, FontFace::Body, kMuted, {0, -460}, {820, 100});
 
     // The reward tag, until the reward has been earned.
-    td::UiImage* tag = UiBuild::NewImage(b, "CoinTag", Color::Hex(0xFFF1C2), {}, 36);
+    td::UiImage* tag = UiBuild::NewImage(b, "CoinTag", Color::Hex(0x3A3218), {}, 36);
     tag->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -580}, {560, 84});
     tag->SetRaycastTarget(false);
     td::UiImage* coin = UiBuild::NewImage(&tag->Object(), "Coin", Color::White(), {64, 64});
@@ -209,7 +242,7 @@ FeedbackFrame* FeedbackFrame::Build(td::SceneObject* parent, std::string file) {
     coin->SetRaycastTarget(false);
     coin->GetRect()->Place({0, 0.5f}, {0.5f, 0.5f}, {52, 0}, {64, 64});
     td::UiText* reward = UiBuild::NewText(&tag->Object(), "Reward", "feedback.reward", 34, FontFace::BodyBold,
-                                          Color::Hex(0x7A5200));
+                                          Color::Hex(0xFFD43B));
     reward->GetRect()->Stretch(96, 0, 18, 0);
     reward->SetAlignment(HAlign::Left, VAlign::Middle);
     reward->SetWrap(false);
@@ -221,7 +254,7 @@ FeedbackFrame* FeedbackFrame::Build(td::SceneObject* parent, std::string file) {
         UiBuild::NewButton(b, "Submit", "feedback.send", {520, 130}, Color::White(), frame->cDisable, 54);
     frame->btnSubmit->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -690}, {520, 130});
     if (auto* img = frame->btnSubmit->Object().GetComponent<td::UiImage>()) {
-        img->SetColor(Color::Hex(0xE6E8F2));
+        img->SetColor(kLine);
         img->SetShadow(Color{0, 0, 0, 0.15f}, {0, -6}, 10);
     }
     frame->txtSubmit = UiBuild::LabelOf(frame->btnSubmit);

@@ -36,8 +36,19 @@ public:
     td::UiRect* soundKnob = nullptr;
     td::UiImage* soundTrack = nullptr;
     td::UiText* soundState = nullptr;
+    // The music's and the effects' own switches, under the master sound switch.
+    struct Switch {
+        td::UiButton* button = nullptr;
+        td::UiRect* knob = nullptr;
+        td::UiImage* track = nullptr;
+        td::UiText* state = nullptr;
+    };
+    Switch music, effects;
 
+    // The master switch (all sound).
     void OnMusicButtonTap();
+    void OnMusicSwitchTap();
+    void OnEffectsSwitchTap();
     void OnRateUs();
     void CloseButtonPressed();
     // The switch's picture: knob right and lit when on.
@@ -47,6 +58,8 @@ public:
     void Start() override;
 
 private:
+    static Switch BuildSwitch(td::SceneObject* body, const char* name, const char* label, float y);
+    static void ShowSwitch(const Switch& s, bool on);
     bool isMusicOn_ = true;
 };
 
