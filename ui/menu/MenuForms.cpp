@@ -106,7 +106,7 @@ void SettingFrame::ShowSwitch(const Switch& w, bool on) {
 }
 
 SettingFrame* SettingFrame::Build(td::SceneObject* parent) {
-    Shell s = FormShell(parent, "SettingFrame", "settings.title", {900, 1440});
+    Shell s = FormShell(parent, "SettingFrame", "settings.title", {900, 1540});
     auto* frame = s.root->Object().AddComponent<SettingFrame>();
     s.close->onClick.Add([frame] { frame->CloseButtonPressed(); });
     frame->backButton = s.close;
@@ -138,7 +138,7 @@ SettingFrame* SettingFrame::Build(td::SceneObject* parent) {
     rate->onClick.Add([frame] { frame->OnRateUs(); });
     Line(b, "RateNote", "settings.rate_note", 32, FontFace::Body, kMuted, {0, -780}, {780, 50},
          HAlign::Center);
-    PlayerOptionRows::Build(b, -860);
+    PlayerOptionRows::Build(b, -860, {kInk, kMuted, kLine, kOn, kOff, Color::Hex(0x5B4BD6)});
 
     ButtonPressSoundHandler::AddToButtons(&s.root->Object());
     s.root->Object().SetActive(false);

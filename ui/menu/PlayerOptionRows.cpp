@@ -5,6 +5,7 @@
 #include "engine/core/Tween.h"
 #include "engine/render/SpriteFactory.h"
 #include "engine/ui/UiBuild.h"
+#include <string>
 
 namespace CorvidGames {
 
@@ -16,28 +17,28 @@ using td::VAlign;
 
 namespace {
 
-constexpr Color kInk = Color::Hex(0x2B2D42);
-constexpr Color kLine = Color::Hex(0xDADDEA);
-constexpr Color kOn = Color::Hex(0x36B1FF);
-constexpr Color kOff = Color::Hex(0xB9BDCF);
-constexpr float kRow = 120;
+constexpr float kRow = 150;
 
-td::UiText* RowLabel(td::SceneObject* body, const char* name, const char* id, float y) {
-    td::UiText* t = UiBuild::NewText(body, name, id, 44, FontFace::BodyBold, kInk, {480, 90});
-    t->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {-150, y}, {480, 90});
+td::UiText* Line(td::SceneObject* body, const std::string& name, const char* id, float size, FontFace face,
+                 Color c, td::Vec2 at, td::Vec2 box) {
+    td::UiText* t = UiBuild::NewText(body, name, id, size, face, c, box);
+    t->GetRect()->Place({0.5f, 1}, {0.5f, 1}, at, box);
     t->SetAlignment(HAlign::Left, VAlign::Middle);
-    t->SetWrap(false);
     t->SetRaycastTarget(false);
     return t;
 }
 
-PlayerOptionRows::Switch MakeSwitch(td::SceneObject* body, const char* name, float y) {
+PlayerOptionRows::Switch MakeSwitch(td::SceneObject* body, const std::string& name, const char* label,
+                                    float y, const PlayerOptionRows::Look& look) {
     PlayerOptionRows::Switch s;
-    s.button = UiBuild::NewButton(body, name, "", {180, 96}, kOn);
-    s.button->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {290, y}, {180, 96});
+    Line(body, name + "Label", label, 54, FontFace::Title, look.ink, {-130, y - 10}, {560, 90});
+    s.state =
+        Line(body, name + "State", "settings.on", 38, FontFace::Body, look.muted, {-130, y - 80}, {560, 60});
+    s.button = UiBuild::NewButton(body, name + "Switch", "", {200, 104}, look.on);
+    s.button->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {270, y}, {200, 104});
     s.track = s.button->Object().GetComponent<td::UiImage>();
-    if (s.track) s.track->SetCornerRadius(48);
-    td::UiImage* knob = UiBuild::NewImage(&s.button->Object(), "Knob", Color::White(), {78, 78}, 39);
+    if (s.track) s.track->SetCornerRadius(52);
+    td::UiImage* knob = UiBuild::NewImage(&s.button->Object(), "Knob", Color::White(), {84, 84}, 42);
     knob->SetRaycastTarget(false);
     knob->SetShadow(Color{0, 0, 0, 0.25f}, {0, -4}, 8);
     s.knob = knob->GetRect();
@@ -46,44 +47,45 @@ PlayerOptionRows::Switch MakeSwitch(td::SceneObject* body, const char* name, flo
 
 } // namespace
 
-float PlayerOptionRows::Build(td::SceneObject* body, float top) {
-    td::UiImage* rule = UiBuild::NewImage(body, "OptionsRule", kLine, {780, 4});
+float PlayerOptionRows::Build(td::SceneObject* body, float top, const Look& look) {
+    td::UiImage* rule = UiBuild::NewImage(body, "OptionsRule", look.line, {780, 4});
     rule->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, top}, {780, 4});
     rule->SetRaycastTarget(false);
     auto* rows = body->AddComponent<PlayerOptionRows>();
+    rows->look_ = look;
 
-    float y = top - 70;
-    RowLabel(body, "LanguageLabel", "settings.language", y);
-    rows->languageButton = UiBuild::NewButton(body, "LanguageButton", "", {330, 96}, Color::Hex(0x5B4BD6));
-    rows->languageButton->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {215, y}, {330, 96});
-    if (auto* img = rows->languageButton->Object().GetComponent<td::UiImage>()) img->SetCornerRadius(48);
-    rows->languageName = UiBuild::NewText(&rows->languageButton->Object(), "Name", "", 38, FontFace::Title,
+    // The language: its name on a button that steps to the next one.
+    float y = top - 50;
+    Line(body, "LanguageLabel", "settings.language", 54, FontFace::Title, look.ink, {-130, y - 10},
+         {560, 90});
+    rows->languageButton = UiBuild::NewButton(body, "LanguageButton", "", {330, 104}, look.button);
+    rows->languageButton->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {205, y}, {330, 104});
+    if (auto* img = rows->languageButton->Object().GetComponent<td::UiImage>()) img->SetCornerRadius(52);
+    rows->languageName = UiBuild::NewText(&rows->languageButton->Object(), "Name", "", 40, FontFace::Title,
                                           Color::White(), {290, 80});
     rows->languageName->SetWrap(false);
     rows->languageName->SetRaycastTarget(false);
     rows->languageButton->onClick.Add([rows] { rows->NextLanguage(); });
 
     y -= kRow;
-    RowLabel(body, "ReduceFlashingLabel", "settings.reduce_flashing", y);
-    rows->reduceFlashing = MakeSwitch(body, "ReduceFlashingSwitch", y);
+    rows->reduceFlashing = MakeSwitch(body, "ReduceFlashing", "settings.reduce_flashing", y, look);
     rows->reduceFlashing.button->onClick.Add([rows] { rows->ToggleReduceFlashing(); });
-
     y -= kRow;
-    RowLabel(body, "ScreenShakeLabel", "settings.screen_shake", y);
-    rows->screenShake = MakeSwitch(body, "ScreenShakeSwitch", y);
+    rows->screenShake = MakeSwitch(body, "ScreenShake", "settings.screen_shake", y, look);
     rows->screenShake.button->onClick.Add([rows] { rows->ToggleScreenShake(); });
 
     rows->Refresh();
-    return top - y + kRow / 2;
+    return top - y + 120;
 }
 
 void PlayerOptionRows::OnEnable() {
     Refresh();
 }
 
-void PlayerOptionRows::Show(Switch& s, bool on) {
-    if (s.track) s.track->SetColor(on ? kOn : kOff);
-    if (s.knob) s.knob->SetAnchoredPosition({on ? 44.0f : -44.0f, 0});
+void PlayerOptionRows::Show(Switch& s, bool on) const {
+    if (s.track) s.track->SetColor(on ? look_.on : look_.off);
+    if (s.knob) s.knob->SetAnchoredPosition({on ? 48.0f : -48.0f, 0});
+    if (s.state) s.state->SetTextId(on ? "settings.on" : "settings.off");
 }
 
 void PlayerOptionRows::Refresh() {

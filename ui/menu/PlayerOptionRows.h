@@ -3,6 +3,7 @@
 // steps through the languages on offer, each named in its own language) and the comfort
 // switches "Reduce flashing" and "Screen shake". Each choice is stored and applies at once.
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 #include <functional>
 
 namespace td {
@@ -17,14 +18,20 @@ namespace CorvidGames {
 
 class PlayerOptionRows : public td::Component {
 public:
-    // Builds the rows into a form's body, the first one `top` units below its top edge;
+    // The form's own colours, so the rows read as part of it.
+    struct Look {
+        td::Color ink, muted, line, on, off, button;
+    };
+    // Builds the rows into a form's body, the first one `top` units below its top edge, laid out
+    // like the form's other switches (a label, its state under it, the switch on the right);
     // answers the height they take.
-    static float Build(td::SceneObject* body, float top);
+    static float Build(td::SceneObject* body, float top, const Look& look);
 
     struct Switch {
         td::UiButton* button = nullptr;
         td::UiImage* track = nullptr;
         td::UiRect* knob = nullptr;
+        td::UiText* state = nullptr;
     };
     td::UiButton* languageButton = nullptr;
     td::UiText* languageName = nullptr;
@@ -39,7 +46,8 @@ public:
     void OnEnable() override;
 
 private:
-    static void Show(Switch& s, bool on);
+    void Show(Switch& s, bool on) const;
+    Look look_{};
 };
 
 } // namespace CorvidGames
