@@ -26,7 +26,7 @@ void TextRenderer::SetTextId(std::string_view id) {
     Resolve();
 }
 
-void TextRenderer::Resolve() {
+void TextRenderer::Resolve() const {
     if (textId_.empty() || textRevision_ == Language::Revision()) return;
     textRevision_ = Language::Revision();
     const std::string& t = Language::Text(textId_);

@@ -24,7 +24,11 @@ public:
     explicit TextRenderer(std::string_view text, float fontSize = 1, FontFace face = FontFace::Title)
         : text_(text), size_(fontSize), face_(face) {}
 
-    const std::string& Text() const { return text_; }
+    // What it says now (a text from the tables is looked up again after a language change).
+    const std::string& Text() const {
+        Resolve();
+        return text_;
+    }
     // A text given as it is shown.
     void SetText(std::string_view t) {
         textId_.clear();
@@ -80,11 +84,11 @@ public:
     void Draw(RenderContext& ctx) override;
 
 private:
-    void Resolve();
+    void Resolve() const;
 
-    std::string text_;
+    mutable std::string text_;
     std::string textId_;
-    unsigned textRevision_ = 0;
+    mutable unsigned textRevision_ = 0;
     float size_ = 1;
     FontFace face_ = FontFace::Title;
     TextAlign align_;

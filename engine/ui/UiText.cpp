@@ -32,7 +32,7 @@ void UiText::SetTextId(std::string_view id) {
     Resolve();
 }
 
-void UiText::Resolve() {
+void UiText::Resolve() const {
     if (textId_.empty() || textRevision_ == Language::Revision()) return;
     textRevision_ = Language::Revision();
     const std::string& t = Language::Text(textId_);

@@ -27,7 +27,11 @@ public:
     UiText();
     explicit UiText(std::string_view text, float fontSize = 40, FontFace face = FontFace::Body);
 
-    const std::string& Text() const { return text_; }
+    // What it says now (a text from the tables is looked up again after a language change).
+    const std::string& Text() const {
+        Resolve();
+        return text_;
+    }
     // A text given as it is shown (it stays when the language changes).
     void SetText(std::string_view t);
     // A text from the language tables: the current language's text of the id, looked up
@@ -84,11 +88,11 @@ private:
     TextStyle StyleFor(float px, float wrapPx) const;
     void DrawBlock(UiDrawContext& ctx, Color c, Vec2 offset);
 
-    void Resolve();
+    void Resolve() const;
 
-    std::string text_;
+    mutable std::string text_;
     std::string textId_;
-    unsigned textRevision_ = 0;
+    mutable unsigned textRevision_ = 0;
     std::string shown_;
     FontFace face_ = FontFace::Body;
     float size_ = 40;

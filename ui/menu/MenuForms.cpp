@@ -187,6 +187,9 @@ void SettingFrame::OnRateUs() {
 
 void SettingFrame::CloseButtonPressed() {
     Close(0);
+    // A new language: the menu and its screens are built again, so every text speaks it.
+    if (auto* rows = Object().GetComponentInChildren<PlayerOptionRows>(); rows && rows->LanguageChanged())
+        if (GameManager* gm = GameManager::Instance()) gm->RestartGame();
 }
 
 // ---------------------------------------------------------------- feedback

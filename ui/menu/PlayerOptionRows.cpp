@@ -79,7 +79,12 @@ float PlayerOptionRows::Build(td::SceneObject* body, float top, const Look& look
 }
 
 void PlayerOptionRows::OnEnable() {
+    openedWith_ = td::Language::Code();
     Refresh();
+}
+
+bool PlayerOptionRows::LanguageChanged() const {
+    return !openedWith_.empty() && openedWith_ != td::Language::Code();
 }
 
 void PlayerOptionRows::Show(Switch& s, bool on) const {

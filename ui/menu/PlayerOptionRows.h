@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include <functional>
+#include <string>
 
 namespace td {
 class SceneObject;
@@ -43,11 +44,16 @@ public:
     // Shows the stored state of every row.
     void Refresh();
 
+    // The language differs from the one the form opened with: the screens built before must be
+    // built again to speak it.
+    bool LanguageChanged() const;
+
     void OnEnable() override;
 
 private:
     void Show(Switch& s, bool on) const;
     Look look_{};
+    std::string openedWith_;
 };
 
 } // namespace CorvidGames
