@@ -52,13 +52,13 @@ void PutClockBack(const replay::Clock& c) {
 }
 
 // The stored choices that shape a run: the car, the road skin, the lesson counters and the
-// upgrade levels.
+// upgrade levels; and the coin balance, so that a playback counts from it.
 void ReadSettings(std::vector<replay::StoredSetting>& out) {
     out.clear();
     td::Prefs& store = td::Prefs::Current();
-    for (const char* key : {VexUserDataManager::NewUserKey, CarUserDataManager::CarPrefsValue,
-                            CarUserDataManager::RoadPrefsValue, CarUserDataManager::TutorialShownKey,
-                            CarUserDataManager::TutorialShowCounterKey})
+    for (const char* key : {VexUserDataManager::NewUserKey, VexUserDataManager::CurrencyKey,
+                            CarUserDataManager::CarPrefsValue, CarUserDataManager::RoadPrefsValue,
+                            CarUserDataManager::TutorialShownKey, CarUserDataManager::TutorialShowCounterKey})
         if (store.HasKey(key)) out.push_back({key, store.GetInt(key, 0)});
     for (const td::PrefEntry& e : store.Entries())
         if (std::string_view(e.key).starts_with("Upgrade_") && td::TypeOf(e.value) == td::PrefType::Int)

@@ -117,6 +117,7 @@ void DesktopGamesService::Authenticate(std::function<void(bool)> done) {
 
 void DesktopGamesService::Poll() {
     if (pending_ && pending_->done) finishSignIn();
+    pollWorld();
 }
 
 void DesktopGamesService::finishSignIn() {
@@ -188,15 +189,46 @@ LeaderboardView DesktopGamesService::Load(std::string_view leaderboardId) {
 void DesktopGamesService::ShowLeaderboard(std::string_view leaderboardId, LeaderboardTimeSpan,
                                           std::function<void(bool)> done) {
     // Every score is kept with its time, but the board holds bests only: all spans show all time.
-    LeaderboardView world;
-    bool haveWorld = false;
     if (online_) {
         online_->RefreshBoard();
-        haveWorld = online_->WorldBoard(world);
+        LeaderboardView world;
+        if (online_->WorldBoard(world)) {
+            present(world, std::move(done));
+            return;
+        }
+        // The world board is on its way from a server that answers: it gets a moment, then this
+        // device's board shows instead (Poll delivers either).
+        if (online_->Status().problem.empty()) {
+            worldWait_ = {true, std::chrono::steady_clock::now() + std::chrono::milliseconds(1500),
+                          std::string(leaderboardId), std::move(done)};
+            return;
+        }
     }
-    const bool shown = presenter_ && presenter_(haveWorld ? world : Load(leaderboardId));
+    LeaderboardView local = Load(leaderboardId);
+    local.serverAway = online_ != nullptr;
+    present(local, std::move(done));
+}
+
+void DesktopGamesService::present(const LeaderboardView& view, std::function<void(bool)> done) {
+    const bool shown = presenter_ && presenter_(view);
     if (!shown) td::Log::Warning("games service: there is no screen to show the leaderboard on now");
     if (done) done(shown);
+}
+
+void DesktopGamesService::pollWorld() {
+    if (!worldWait_.active) return;
+    LeaderboardView world;
+    const bool arrived = online_ && online_->WorldBoard(world);
+    if (!arrived && std::chrono::steady_clock::now() < worldWait_.until) return;
+    WorldWait w = std::move(worldWait_);
+    worldWait_ = {};
+    if (arrived) {
+        present(world, std::move(w.done));
+        return;
+    }
+    LeaderboardView local = Load(w.leaderboardId);
+    local.serverAway = true;
+    present(local, std::move(w.done));
 }
 
 } // namespace HalyardSDK

@@ -8,6 +8,7 @@
 // its top rows and the player's rank to the presenter the game installed.
 #include "platform/GamesService.h"
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -54,12 +55,21 @@ public:
 
 private:
     struct Pending;
+    struct WorldWait {
+        bool active = false;
+        std::chrono::steady_clock::time_point until{};
+        std::string leaderboardId;
+        std::function<void(bool)> done;
+    };
     bool openBoard(std::string& error);
+    void present(const LeaderboardView& view, std::function<void(bool)> done);
+    void pollWorld();
     void finishSignIn();
 
     Options options_;
     Presenter presenter_;
     OnlineClient* online_ = nullptr;
+    WorldWait worldWait_;
     bool debugLog_ = false, active_ = false, initialized_ = false, signedIn_ = false;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;

@@ -32,7 +32,8 @@ struct LeaderboardView {
     std::vector<LeaderboardEntry> top; // best first
     int playerRank = 0;                // 0: the player has no score on the board
     std::int64_t playerScore = 0;
-    bool world = false; // the game server's world board, not this device's
+    bool world = false;      // the game server's world board, not this device's
+    bool serverAway = false; // a game server is set but cannot be reached: this device's board instead
 };
 
 class IGamesService {

@@ -178,6 +178,7 @@ void OnlineClient::Flush() {
 
 void OnlineClient::SubmitFeedback(const std::string& text) {
     std::lock_guard<std::mutex> lock(mutex_);
+    // The id is given when the row goes into the outbox (the worker's generator).
     inbox_.emplace_back("feedback", json{{"text", text}, {"build", options_.buildId}}.dump());
     kick_ = true;
     wake_.notify_all();
@@ -269,6 +270,7 @@ std::string OnlineClient::EventJson(const AnalyticsEventView& e, const std::stri
 }
 
 std::string OnlineClient::uuid() {
+    // Version 7: the Unix milliseconds first, so the server's index of ids grows at its end.
     auto next = [this] {
         std::uint64_t s1 = uuidState_[0];
         const std::uint64_t s0 = uuidState_[1];
@@ -277,13 +279,15 @@ std::string OnlineClient::uuid() {
         uuidState_[1] = s1 ^ s0 ^ (s1 >> 17) ^ (s0 >> 26);
         return uuidState_[1] + s0;
     };
-    std::uint64_t a = next(), b = next();
-    a = (a & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull;
-    b = (b & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;
+    const auto ms = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                   std::chrono::system_clock::now().time_since_epoch())
+                                                   .count());
+    const std::uint64_t a = next(), b = next();
     char out[40];
-    std::snprintf(out, sizeof out, "%08x-%04x-%04x-%04x-%012llx", static_cast<unsigned>(a >> 32),
-                  static_cast<unsigned>((a >> 16) & 0xFFFF), static_cast<unsigned>(a & 0xFFFF),
-                  static_cast<unsigned>(b >> 48), static_cast<unsigned long long>(b & 0xFFFFFFFFFFFFull));
+    std::snprintf(out, sizeof out, "%08x-%04x-7%03x-%04x-%012llx",
+                  static_cast<unsigned>((ms >> 16) & 0xFFFFFFFF), static_cast<unsigned>(ms & 0xFFFF),
+                  static_cast<unsigned>(a & 0xFFF), static_cast<unsigned>(0x8000 | ((a >> 12) & 0x3FFF)),
+                  static_cast<unsigned long long>(b & 0xFFFFFFFFFFFFull));
     return out;
 }
 
@@ -359,8 +363,13 @@ void OnlineClient::moveRingToOutbox() {
             v.dimension = std::string_view(r.dim, r.dimLen);
             insertRow("event", EventJson(v, uuid()));
         }
-        for (const auto& [kind, body] : inbox)
-            insertRow(kind.c_str(), body);
+        for (const auto& [kind, body] : inbox) {
+            // Each report gets its id here, once: resent after a lost answer, the server keeps it once.
+            json j = json::parse(body, nullptr, false);
+            if (j.is_object()) j["id"] = uuid();
+            insertRow(kind.c_str(),
+                      j.is_object() ? j.dump(-1, ' ', false, json::error_handler_t::replace) : body);
+        }
         // The cap: the oldest analytics go first; runs, crashes and feedback stay.
         std::int64_t dropped = 0;
         sqlite3_stmt* s = nullptr;
@@ -706,8 +715,9 @@ void OnlineClient::scanCrashes() {
         std::string text;
         if (!ReadFile(it->path(), text, 512 * 1024)) continue;
         sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        insertRow("crash", json{{"report", text}, {"file", name}, {"build", options_.buildId}}.dump(
-                               -1, ' ', false, json::error_handler_t::replace));
+        insertRow("crash",
+                  json{{"id", uuid()}, {"report", text}, {"file", name}, {"build", options_.buildId}}.dump(
+                      -1, ' ', false, json::error_handler_t::replace));
         setAccount(key, "queued");
         sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     }

@@ -207,6 +207,31 @@ void AddSpecialCarObjects(td::Engine& e, GameManager& gm, const CarVaryGroup& ca
                 gm.spicialCars.push_back(c->Id);
 }
 
+// "REPLAY" and the score the run made, at the foot of the screen while a replay plays.
+void AddReplayBadge(td::Engine& e, SceneObject* camObj, const replay::ReplayHeader& run) {
+    SceneObject* badge = e.CreateObject("ReplayBadge", camObj);
+    badge->SetLocalPosition(Vec3{0, -7.55f, 10});
+    auto* plate = badge->AddComponent<td::SpriteRenderer>(td::SpriteFactory::Instance().Get("pill"),
+                                                          Color{0.05f, 0.04f, 0.13f, 0.82f});
+    plate->SetDrawMode(td::DrawMode::Sliced);
+    plate->SetSize({5.4f, 0.9f});
+    plate->SetSortingLayer("Overlay");
+    plate->SetSortingOrder(-1);
+    SceneObject* dotObj = e.CreateObject("Dot", badge);
+    dotObj->SetLocalPosition(Vec3{-2.25f, 0, 0});
+    auto* dot = dotObj->AddComponent<td::SpriteRenderer>(td::SpriteFactory::Instance().Get("pill"),
+                                                         Color::Hex(0xFF3B5C));
+    dot->SetDrawMode(td::DrawMode::Sliced);
+    dot->SetSize({0.34f, 0.34f});
+    dot->SetSortingLayer("Overlay");
+    std::string score = "SCORE " + std::to_string(run.claimedScore);
+    if (run.mode == replay::Mode::Level) score = "LEVEL " + std::to_string(run.level + 1);
+    AddText(e, badge, "ReplayWord", "REPLAY", 0.5f, Vec3{-1.15f, 0.02f, 0}, Color::White(),
+            td::FontFace::Heavy);
+    AddText(e, badge, "ReplayScore", score, 0.44f, Vec3{1.0f, 0.02f, 0}, Color::Hex(0xFFD43B),
+            td::FontFace::BodyBold);
+}
+
 void BuildLoader(td::Engine& e) {
     GameContent& content = *g_options.content;
     // The publisher bridge first: it starts analytics before any start-up event is sent.
@@ -403,6 +428,7 @@ void BuildContent(td::Engine& e) {
         AddText(e, menu, "TapToStart", "world.tap_to_start", 0.75f, Vec3{0, -4.3f, 0}, Color::White());
     prompt->Object().AddComponent<TapToStart>();
     start->display = {title, plate, tagline, prompt};
+    if (RunTape::Shared().Playing()) AddReplayBadge(e, camObj, RunTape::Shared().File().header);
     const MainMenu mainMenu = BuildMainMenu(e, *start, gm->CurrencyPanel);
     start->menuButton = mainMenu.buttons;
 
@@ -415,7 +441,9 @@ void BuildContent(td::Engine& e) {
 
     auto* daily = e.CreateObject("DailyRewardsManager")->AddComponent<DailyRewardsManager>();
     daily->Apply(content.daily);
-    daily->popupTemplate = []() -> IDailyRewardsPopup* { return DailyRewardsPopup::Show(); };
+    // A replay shows the run, not the day's reward.
+    if (!RunTape::Shared().Playing())
+        daily->popupTemplate = []() -> IDailyRewardsPopup* { return DailyRewardsPopup::Show(); };
     if (auto* loader = CarLoadingManager::Instance()) daily->IsInitialLoad = &loader->IsInitialLoad;
     daily->coinCounter = gm->CurrencyPanel;
     if (mainMenu.buttons)

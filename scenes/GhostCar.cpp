@@ -1,5 +1,6 @@
 #include "scenes/GhostCar.h"
 #include "car/Car.h"
+#include "car/EndLine.h"
 #include "engine/core/Engine.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextRenderer.h"
@@ -8,7 +9,7 @@
 #include <cstdio>
 
 namespace {
-constexpr td::Color kGhostTint{0.62f, 0.86f, 1.0f, 0.42f};
+constexpr td::Color kGhostTint{0.7f, 0.9f, 1.0f, 0.55f};
 constexpr td::Color kTagColor{0.78f, 0.92f, 1.0f, 0.9f};
 constexpr int kGhostOrder = 18; // under the player's car, over its shadow
 
@@ -39,6 +40,15 @@ std::size_t GhostCar::PoseIndex() const {
 }
 
 void GhostCar::LateUpdate() {
+    if (finishTime && !finishPlaced_) {
+        // The level's finish line, once its road is laid.
+        if (auto* line = td::Engine::Current().FindObjectOfType<EndLine>()) {
+            const td::Vec3 at = line->Object().Position();
+            finishTime->Object().SetPosition({at.x, at.y + 0.9f, 0});
+            finishTime->Object().SetActive(true);
+            finishPlaced_ = true;
+        }
+    }
     if (picture && player && player->carSprite && picture->GetSprite() != player->carSprite)
         picture->SetSprite(player->carSprite);
     const std::size_t i = PoseIndex();

@@ -24,6 +24,9 @@ public:
     void LateUpdate() override;
     // The pose index shown at this tick: the ghost's own start while the run waits to start.
     std::size_t PoseIndex() const;
+
+private:
+    bool finishPlaced_ = false;
 };
 
 // The ghost of the kept best for the scene being built, when the ghost is on and there is one;

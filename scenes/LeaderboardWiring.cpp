@@ -2,6 +2,7 @@
 #include "engine/core/Engine.h"
 #include "engine/ui/UiBuild.h"
 #include "platform/DesktopGamesService.h"
+#include "platform/OnlineClient.h"
 #include "ui/LeaderboardPopup.h"
 #include "ui/PopupManager.h"
 
@@ -30,7 +31,13 @@ void BuildLeaderboardScreen(td::Engine& e, HalyardSDK::DesktopGamesService* game
         if (!LeaderboardScreenReady()) return false;
         for (auto* p : g_layer->activePopups)
             if (dynamic_cast<LeaderboardPopup*>(p)) return true; // already open
-        LeaderboardPopup* popup = LeaderboardPopup::Build(g_layer->parent, view);
+        LeaderboardPopup::Rename rename;
+        if (view.world)
+            rename = [](const std::string& name) {
+                HalyardSDK::OnlineClient* online = HalyardSDK::OnlineInbox::Client();
+                return online && online->SetName(name);
+            };
+        LeaderboardPopup* popup = LeaderboardPopup::Build(g_layer->parent, view, std::move(rename));
         g_layer->Show(popup, 0);
         return true;
     });

@@ -165,6 +165,13 @@ MainMenu BuildMainMenu(td::Engine& e, StartMenu& start, CorvidGames::Economy::Cu
         feedback->ShowNotification();
         menu->leftButtons[1] = feedback;
         menu->feedbackMenuButton = feedback;
+        ly -= step;
+    }
+    if (ScreenDirectory::Has("replays")) {
+        MenuButtonItem* replays = SideButton(root, "Replays", "menu.replays", Color::Hex(0x3A78E0), true, ly,
+                                             menu->left.itemHidden);
+        replays->button->onClick.Add([] { ScreenDirectory::TryOpen("replays"); });
+        menu->leftButtons.push_back(replays);
     }
     if (ScreenDirectory::Has("leaderboard")) {
         MenuButtonItem* ranks = SideButton(root, "Leaderboard", "menu.ranks", Color::Hex(0xE0567A), false, ry,

@@ -97,14 +97,16 @@ SceneObject* Tag(SceneObject* card, const char* name, const char* label, Color f
     td::UiImage* pill = UiBuild::NewImage(card, name, fill, {270, 104}, 52);
     pill->SetRaycastTarget(false);
     pill->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {0, 30}, {270, 104});
-    float textX = 0;
+    float textX = 0, textW = 210;
     if (icon) {
         Icon(&pill->Object(), "Icon", icon, Color::White(), {50, 50})
             ->GetRect()
-            ->SetAnchoredPosition({-86, 0});
-        textX = 26;
+            ->SetAnchoredPosition({-92, 0});
+        // The label keeps clear of the icon (a long one shrinks rather than running under it).
+        textX = 28;
+        textW = 170;
     }
-    td::UiText* t = Text(&pill->Object(), "Label", label, 42, FontFace::Title, Color::White(), {210, 104});
+    td::UiText* t = Text(&pill->Object(), "Label", label, 42, FontFace::Title, Color::White(), {textW, 104});
     t->GetRect()->SetAnchoredPosition({textX, 0});
     if (labelOut) *labelOut = t;
     return &pill->Object();

@@ -9,5 +9,7 @@ class Engine;
 
 void BuildMenuForms(td::Engine& engine, const std::string& dataDir);
 bool OpenSettingsForm();
+// The replays list: the kept best runs of the save folder, to play again or to delete.
+bool OpenReplaysList();
 bool OpenFeedbackForm();
 void RegisterMenuScreens();

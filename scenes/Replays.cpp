@@ -243,20 +243,22 @@ ReplayVerdict VerifyReplay(std::span<const std::uint8_t> bytes) {
     std::lock_guard<std::mutex> lock(g_verifyLock);
     ReplayVerdict v;
     replay::ReplayFile file;
-    const replay::ReadResult read = replay::Decode(bytes, file, replay::BuildKey());
-    if (bytes.size() >= 17) {
-        // The build key is shown even for a file refused as another build's.
-        std::uint64_t key = 0;
-        for (int i = 0; i < 8; ++i)
-            key |= static_cast<std::uint64_t>(bytes[9 + static_cast<std::size_t>(i)]) << (8 * i);
-        if (read.ok() || read.error == replay::ReadError::OtherBuild) v.build = replay::BuildKeyText(key);
-    }
+    replay::ReadResult read = replay::Decode(bytes, file);
     if (!read.ok()) return Unreadable(read, v);
     const replay::ReplayHeader& h = file.header;
-    v.readable = true;
+    v.build = replay::BuildKeyText(h.build);
     v.claimedScore = h.claimedScore;
     v.frames = h.frames;
     v.seconds = h.frames * replay::kTickSeconds;
+    v.mode = h.mode == replay::Mode::Level ? "level" : "endless";
+    v.levelIndex = h.mode == replay::Mode::Level ? h.level : 0;
+    if (h.build != replay::BuildKey()) {
+        read.error = replay::ReadError::OtherBuild;
+        read.reason = "recorded by another build of the game (build " + v.build + ", this is " +
+                      replay::BuildKeyText(replay::BuildKey()) + ")";
+        return Unreadable(read, v);
+    }
+    v.readable = true;
 
     std::string problem;
     GameContent* content = SharedContent(problem);
@@ -359,7 +361,8 @@ std::string VerdictJson(const ReplayVerdict& v) {
         "\"drifts\": %d, \"perfect_drifts\": %d, \"build\": \"%s\", \"reason\": \"",
         v.valid ? "true" : "false", v.score, v.claimedScore, v.seconds, v.frames, v.drifts, v.perfectDrifts,
         v.build.c_str());
-    std::string out = std::string(buf) + reason + "\", \"reason_code\": \"" + v.reasonCode + "\"";
+    std::string out = std::string(buf) + reason + "\", \"reason_code\": \"" + v.reasonCode +
+                      "\", \"mode\": \"" + v.mode + "\", \"level\": " + std::to_string(v.levelIndex);
     if (v.level) {
         std::snprintf(buf, sizeof buf, ", \"level_passed\": %s, \"stars\": %d, \"finish_seconds\": %.3f",
                       v.levelPassed ? "true" : "false", v.stars, static_cast<double>(v.finishSeconds));

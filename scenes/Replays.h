@@ -43,6 +43,9 @@ struct ReplayVerdict {
     int drifts = 0;        // counted by the re-simulation
     int perfectDrifts = 0;
     std::string build; // the file's build key (16 hex digits)
+    // "endless" or "level", and the level's index (as --level takes it; 0 in endless mode).
+    std::string mode = "endless";
+    int levelIndex = 0;
     // Level mode: the result the re-simulation reached; a valid level run reaches the claimed one.
     bool level = false;
     bool levelPassed = false;

@@ -292,7 +292,7 @@ struct GameServer::Impl {
         http.set_read_timeout(10);
         const int threads = options.threads > 0
                                 ? options.threads
-                                : static_cast<int>(std::max(16u, 4 * std::thread::hardware_concurrency()));
+                                : static_cast<int>(std::max(16u, 2 * std::thread::hardware_concurrency()));
         http.new_task_queue = [threads] {
             return new httplib::ThreadPool(static_cast<std::size_t>(threads));
         };
@@ -461,12 +461,17 @@ struct GameServer::Impl {
                 if (!j.contains(field) || !j[field].is_string() ||
                     j[field].get_ref<const std::string&>().empty())
                     return Refuse(res, 400, std::string("the body needs a non-empty \"") + field + "\"");
+                std::string clientId;
+                if (j.contains("id")) {
+                    if (!j["id"].is_string() || !ValidUuid(j["id"].get_ref<const std::string&>()))
+                        return Refuse(res, 400, "\"id\" must be a UUID");
+                    clientId = j["id"].get<std::string>();
+                }
                 auto s = stores->Take();
-                if (crash)
-                    s->AddCrash(id, j.dump());
-                else
-                    s->AddFeedback(id, j.dump());
-                Reply(res, 201, json{{"stored", true}});
+                const bool stored =
+                    crash ? s->AddCrash(id, clientId, j.dump()) : s->AddFeedback(id, clientId, j.dump());
+                // A resent one (its id stored before) is acknowledged as well: the client may let it go.
+                Reply(res, stored ? 201 : 200, json{{"stored", stored}});
             };
         };
         post("/v1/crashes", inbox(true));
@@ -618,8 +623,9 @@ const char* ServerUsage() {
            "  --verifier PROGRAM     the game program that re-simulates runs (default: tetherdrift beside "
            "this one)\n"
            "  --verify-workers N     runs verified at once (default: one per core)\n"
-           "  --threads N            HTTP worker threads (default: four per core, at least 16)\n"
+           "  --threads N            HTTP worker threads (default: two per core, at least 16)\n"
            "  --rate-limit N         requests a second per player (default 50; bursts of 4x)\n"
+           "  --seed-board N         for benchmarks: add N made-up players to the endless board and exit\n"
            "  --help                 this text\n";
 }
 
@@ -662,6 +668,13 @@ bool ParseServerOptions(int argc, char** argv, ServerOptions& o, std::string& er
             if (!value(o.allowOrigin)) return false;
         } else if (a == "--verifier") {
             if (!value(o.verifier)) return false;
+        } else if (a == "--seed-board") {
+            if (!value(v)) return false;
+            if (!ParseCount(v, 1, 100000000, n)) {
+                error = "--seed-board needs a number of players from 1, got \"" + v + "\"";
+                return false;
+            }
+            o.seedBoard = n;
         } else if (a == "--verify-workers" || a == "--threads" || a == "--rate-limit") {
             if (!value(v)) return false;
             if (!ParseCount(v, 1, 100000, n)) {

@@ -21,6 +21,7 @@ struct ServerOptions {
     double rate = 50;        // requests a second per token, sustained
     double burst = 200;      // and in a burst
     bool quiet = false;
+    long long seedBoard = 0; // --seed-board N: fill the endless board with N made-up players, then exit
 };
 
 class GameServer {

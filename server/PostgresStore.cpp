@@ -35,6 +35,10 @@ const char* const kMigrations[] = {
     "CREATE TABLE counters(name TEXT PRIMARY KEY, value BIGINT NOT NULL);"
     "INSERT INTO counters(name, value) VALUES('events_stored', 0), ('runs_verified', 0),"
     " ('runs_rejected', 0), ('players', 0), ('crashes', 0), ('feedback', 0);",
+    "ALTER TABLE crashes ADD COLUMN client_id TEXT;"
+    "CREATE UNIQUE INDEX crashes_client ON crashes(client_id);"
+    "ALTER TABLE feedback ADD COLUMN client_id TEXT;"
+    "CREATE UNIQUE INDEX feedback_client ON feedback(client_id);",
 };
 
 // Any number, to tell our advisory lock from anyone else's.
@@ -127,8 +131,11 @@ void PostgresStore::prepareAll() {
     c.prepare("name_of", "SELECT name FROM players WHERE id = $1");
     c.prepare("event_new", "INSERT INTO events(id, player_id, body, received) VALUES($1, $2, $3, $4)"
                            " ON CONFLICT(id) DO NOTHING");
-    c.prepare("crash_new", "INSERT INTO crashes(player_id, body, received) VALUES($1, $2, $3)");
-    c.prepare("feedback_new", "INSERT INTO feedback(player_id, body, received) VALUES($1, $2, $3)");
+    c.prepare("crash_new", "INSERT INTO crashes(player_id, body, received, client_id) VALUES($1, $2, $3, $4)"
+                           " ON CONFLICT DO NOTHING");
+    c.prepare("feedback_new",
+              "INSERT INTO feedback(player_id, body, received, client_id) VALUES($1, $2, $3, $4)"
+              " ON CONFLICT DO NOTHING");
     c.prepare("counters", "SELECT name, value FROM counters");
     c.prepare("seed_player",
               "INSERT INTO players(token_hash, name, created)"
@@ -264,18 +271,25 @@ EventsOutcome PostgresStore::AddEvents(std::int64_t playerId, const std::vector<
     return out;
 }
 
-void PostgresStore::AddCrash(std::int64_t playerId, std::string_view body) {
+bool PostgresStore::AddCrash(std::int64_t playerId, std::string_view clientId, std::string_view body) {
     pqxx::work w(*conn_);
-    w.exec_prepared("crash_new", playerId, S(body), NowMillis());
-    w.exec_prepared("bump", "crashes", 1);
+    const std::optional<std::string> id =
+        clientId.empty() ? std::nullopt : std::optional<std::string>(S(clientId));
+    const bool stored = w.exec_prepared("crash_new", playerId, S(body), NowMillis(), id).affected_rows() > 0;
+    if (stored) w.exec_prepared("bump", "crashes", 1);
     w.commit();
+    return stored;
 }
 
-void PostgresStore::AddFeedback(std::int64_t playerId, std::string_view body) {
+bool PostgresStore::AddFeedback(std::int64_t playerId, std::string_view clientId, std::string_view body) {
     pqxx::work w(*conn_);
-    w.exec_prepared("feedback_new", playerId, S(body), NowMillis());
-    w.exec_prepared("bump", "feedback", 1);
+    const std::optional<std::string> id =
+        clientId.empty() ? std::nullopt : std::optional<std::string>(S(clientId));
+    const bool stored =
+        w.exec_prepared("feedback_new", playerId, S(body), NowMillis(), id).affected_rows() > 0;
+    if (stored) w.exec_prepared("bump", "feedback", 1);
     w.commit();
+    return stored;
 }
 
 Counters PostgresStore::ReadCounters() {
@@ -320,6 +334,12 @@ void PostgresStore::SeedBoard(const BoardKey& board, const std::vector<std::int6
         w.commit();
         i = end;
     }
+    // A board filled at once: the planner's figures and the visibility map brought up to date now
+    // rather than whenever autovacuum comes by, so the first reads already run index-only.
+    pqxx::nontransaction n(*conn_);
+    n.exec("VACUUM ANALYZE bests");
+    n.exec("VACUUM ANALYZE score_counts");
+    n.exec("VACUUM ANALYZE players");
 }
 
 } // namespace tdserver

@@ -26,8 +26,8 @@ public:
     std::int64_t RankOf(const BoardKey& board, std::int64_t playerId) override;
     std::vector<BoardEntry> Around(const BoardKey& board, std::int64_t playerId, int radius) override;
     EventsOutcome AddEvents(std::int64_t playerId, const std::vector<Event>& events) override;
-    void AddCrash(std::int64_t playerId, std::string_view body) override;
-    void AddFeedback(std::int64_t playerId, std::string_view body) override;
+    bool AddCrash(std::int64_t playerId, std::string_view clientId, std::string_view body) override;
+    bool AddFeedback(std::int64_t playerId, std::string_view clientId, std::string_view body) override;
     Counters ReadCounters() override;
     void SeedBoard(const BoardKey& board, const std::vector<std::int64_t>& scores) override;
 

@@ -1,6 +1,9 @@
 #include "server/Protocol.h"
+#include <chrono>
+#include <cmath>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <random>
 #include <stdexcept>
 
 namespace tdserver {
@@ -67,6 +70,30 @@ std::string RandomUuid() {
     const std::string h = Hex(b, sizeof b);
     return h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + h.substr(16, 4) + "-" +
            h.substr(20);
+}
+
+std::string TimeOrderedUuid() {
+    unsigned char b[16];
+    Random(b, sizeof b);
+    const auto ms = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                   std::chrono::system_clock::now().time_since_epoch())
+                                                   .count());
+    for (int i = 0; i < 6; ++i)
+        b[i] = static_cast<unsigned char>(ms >> (40 - 8 * i));
+    b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x70);
+    b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);
+    const std::string h = Hex(b, sizeof b);
+    return h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + h.substr(16, 4) + "-" +
+           h.substr(20);
+}
+
+std::vector<std::int64_t> MadeUpScores(std::size_t count, std::uint64_t seed) {
+    std::mt19937_64 rng(seed);
+    std::exponential_distribution<double> spread(1.0 / 60.0);
+    std::vector<std::int64_t> out(count);
+    for (auto& s : out)
+        s = std::min<std::int64_t>(5000, static_cast<std::int64_t>(spread(rng)));
+    return out;
 }
 
 } // namespace tdserver

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tdserver {
 
@@ -21,5 +22,11 @@ std::string Sha256Hex(std::string_view bytes);
 std::string RandomToken();
 // A random (version 4) UUID.
 std::string RandomUuid();
+// A time-ordered (version 7) UUID: the Unix milliseconds first, then random bits. Ids made one
+// after another sort one after another, so the server's index of ids grows at its end.
+std::string TimeOrderedUuid();
+// Scores for a made-up board of `count` players (benchmarks): most players score little and few
+// score much, as on a real board (exponential, mean 60, at most 5000), so low scores are crowded.
+std::vector<std::int64_t> MadeUpScores(std::size_t count, std::uint64_t seed = 1);
 
 } // namespace tdserver

@@ -48,6 +48,11 @@ const char* const kMigrations[] = {
     "CREATE TABLE counters(name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;"
     "INSERT INTO counters(name, value) VALUES('events_stored', 0), ('runs_verified', 0),"
     " ('runs_rejected', 0), ('players', 0), ('crashes', 0), ('feedback', 0);",
+    // 2: crash reports and feedback carry the client's id, so a resent one is stored once.
+    "ALTER TABLE crashes ADD COLUMN client_id TEXT;"
+    "CREATE UNIQUE INDEX crashes_client ON crashes(client_id);"
+    "ALTER TABLE feedback ADD COLUMN client_id TEXT;"
+    "CREATE UNIQUE INDEX feedback_client ON feedback(client_id);",
 };
 
 } // namespace
@@ -73,7 +78,9 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, std::str
         return nullptr;
     }
     sqlite3_busy_timeout(store->db_, 10000);
-    if (!store->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;", error))
+    if (!store->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;"
+                     " PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY;",
+                     error))
         return nullptr;
     return store;
 }
@@ -404,6 +411,9 @@ struct EventGroup {
     std::condition_variable written;
     std::vector<PendingEvents*> waiting;
     bool writing = false;
+    // One connection writes every group of a file: its page cache stays warm, where each request's
+    // own connection would find its cache stale after every other connection's commit.
+    std::map<std::string, std::unique_ptr<SqliteStore>> writers;
 };
 static EventGroup& Group() {
     static EventGroup g;
@@ -424,10 +434,17 @@ EventsOutcome SqliteStore::AddEvents(std::int64_t playerId, const std::vector<Ev
         g.writing = true;
         std::vector<PendingEvents*> group;
         group.swap(g.waiting);
+        SqliteStore* writer = this;
+        auto& kept = g.writers[path_];
+        if (!kept) {
+            std::string ignored; // without a writer of its own, this connection writes
+            kept = SqliteStore::Open(path_, ignored);
+        }
+        if (kept) writer = kept.get();
         lock.unlock();
         std::exception_ptr error;
         try {
-            writeEvents(group);
+            writer->writeEvents(group);
         } catch (...) {
             error = std::current_exception();
         }
@@ -466,22 +483,38 @@ void SqliteStore::writeEvents(const std::vector<PendingEvents*>& group) {
     tx.Commit();
 }
 
-void SqliteStore::AddCrash(std::int64_t playerId, std::string_view body) {
+bool SqliteStore::AddCrash(std::int64_t playerId, std::string_view clientId, std::string_view body) {
     Tx tx(*this);
-    sqlite3_stmt* s = prepare("INSERT INTO crashes(player_id, body, received) VALUES(?1, ?2, ?3)");
+    sqlite3_stmt* s =
+        prepare("INSERT INTO crashes(player_id, body, received, client_id) VALUES(?1, ?2, ?3, ?4)"
+                " ON CONFLICT DO NOTHING");
     BindAll(s, playerId, body, NowMillis());
+    if (clientId.empty())
+        sqlite3_bind_null(s, 4);
+    else
+        Bind(s, 4, clientId);
     step(s);
-    bumpCounter("crashes", 1);
+    const bool stored = sqlite3_changes(db_) > 0;
+    if (stored) bumpCounter("crashes", 1);
     tx.Commit();
+    return stored;
 }
 
-void SqliteStore::AddFeedback(std::int64_t playerId, std::string_view body) {
+bool SqliteStore::AddFeedback(std::int64_t playerId, std::string_view clientId, std::string_view body) {
     Tx tx(*this);
-    sqlite3_stmt* s = prepare("INSERT INTO feedback(player_id, body, received) VALUES(?1, ?2, ?3)");
+    sqlite3_stmt* s =
+        prepare("INSERT INTO feedback(player_id, body, received, client_id) VALUES(?1, ?2, ?3, ?4)"
+                " ON CONFLICT DO NOTHING");
     BindAll(s, playerId, body, NowMillis());
+    if (clientId.empty())
+        sqlite3_bind_null(s, 4);
+    else
+        Bind(s, 4, clientId);
     step(s);
-    bumpCounter("feedback", 1);
+    const bool stored = sqlite3_changes(db_) > 0;
+    if (stored) bumpCounter("feedback", 1);
     tx.Commit();
+    return stored;
 }
 
 Counters SqliteStore::ReadCounters() {

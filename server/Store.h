@@ -102,8 +102,10 @@ public:
 
     // Stores each event whose id is new, in one commit.
     virtual EventsOutcome AddEvents(std::int64_t playerId, const std::vector<Event>& events) = 0;
-    virtual void AddCrash(std::int64_t playerId, std::string_view body) = 0;
-    virtual void AddFeedback(std::int64_t playerId, std::string_view body) = 0;
+    // A report or message under the client's id (a UUID, or empty for none): one sent again
+    // because its answer was lost is stored once. False when the id was stored before.
+    virtual bool AddCrash(std::int64_t playerId, std::string_view clientId, std::string_view body) = 0;
+    virtual bool AddFeedback(std::int64_t playerId, std::string_view clientId, std::string_view body) = 0;
 
     virtual Counters ReadCounters() = 0;
 

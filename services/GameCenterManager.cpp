@@ -36,7 +36,8 @@ void GameCenterManager::AuthenticateUser() {
 }
 
 void GameCenterManager::Update() {
-    if (waiting_) Service().Poll();
+    // Answers of the service (a sign-in, a board that was asked for) arrive here; cheap when none wait.
+    Service().Poll();
 }
 
 void GameCenterManager::PostScoreOnLeaderBoard(int myScore) {

@@ -147,9 +147,13 @@ Routine DailyRewardsPopup::ClaimSequence() {
             CarClaimImage->SetSprite(picture);
             CarClaimShadow->SetSprite(picture);
         }
+        // The car is presented once it is kept; a claim that was not saved leaves the popup as it was.
+        if (!m->DailyRewardButtonPressed()) {
+            claiming_ = false;
+            co_return;
+        }
         RetentionAnalytics::DailyCarSelect(c + 1);
         StartRoutine(CarSequence());
-        m->DailyRewardButtonPressed();
     } else {
         claimButton->SetInteractable(false);
         // Paid while the day buttons still exist: the coins fly from the day's coin icon.

@@ -193,11 +193,14 @@ void MissionButton::ClaimButtonPressed() {
     MissionsManager* manager = MissionsManager::Instance();
     if (!manager) return;
     // The reward and the car it may bring are stored together.
+    bool car = false;
     const bool saved = CorvidGames::SaveAction([&] {
         manager->MissionClaimed(missionNumber, rubyIcon);
-        CarRewardCheck();
+        car = UnlockRewardCar();
     });
     if (saved) RetentionAnalytics::MissionClaimClick(missionNumber);
+    // The car is shown once it is kept.
+    if (saved && car && Popup) Popup->StartCarSequence(missionNumber);
     // A claim that was not saved leaves the mission claimable: its row shows it so.
     if (!saved) manager->UpdateMissions();
 }
@@ -207,6 +210,7 @@ void MissionButton::SkipButtonPressed() {
     if (!manager) return;
     const int number = missionNumber;
     MissionsPopup* popup = Popup;
+    bool car = false;
     const bool saved = CorvidGames::SaveAction([&] {
         const bool wasSkipped = MissionInfo && MissionInfo->IsSkipped();
         manager->MissionSkipped(number);
@@ -218,17 +222,18 @@ void MissionButton::SkipButtonPressed() {
         if (skipped && !wasSkipped) {
             missionNumber = number;
             Popup = popup;
-            CarRewardCheck();
+            car = UnlockRewardCar();
         }
     });
     if (!saved) manager->UpdateMissions();
+    if (saved && car && Popup) Popup->StartCarSequence(missionNumber);
 }
 
-void MissionButton::CarRewardCheck() {
+bool MissionButton::UnlockRewardCar() {
     const int position = MissionsManager::CarRewardFor(missionNumber);
-    if (position < 0) return;
+    if (position < 0) return false;
     if (CarUserDataManager* u = CarUserDataManager::Instance()) u->UnlockCar(position);
-    if (Popup) Popup->StartCarSequence(missionNumber);
+    return true;
 }
 
 void MissionButton::PopIn(float delay) {

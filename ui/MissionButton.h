@@ -43,5 +43,6 @@ public:
 
 private:
     std::string scratch_;
-    void CarRewardCheck();
+    // Unlocks the car this mission wins, if any (part of the caller's transaction); true when it does.
+    bool UnlockRewardCar();
 };

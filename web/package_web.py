@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """Puts the installable app beside the browser build's page: the icons (painted by paint_icon),
-favicon.ico, tetherdrift.webmanifest and sw.js, whose cache version is a hash of every file it
+favicon.ico, tetherdrift.webmanifest, licences.txt and sw.js, whose cache version is a hash of every file it
 keeps, so each new build replaces the cache. Then writes a gzip (and, where a brotli encoder is
 installed, a brotli) copy of each file for servers that send them precompressed.
 
-  package_web.py --dir BUILD_WEB --icons ICON_DIR --sw web/sw.js
+  package_web.py --dir BUILD_WEB --icons ICON_DIR --sw web/sw.js --licences web/licences.txt
 """
 import argparse
 import gzip
@@ -19,7 +19,7 @@ import sys
 NAME = 'Tether Drift'
 COLOUR = '#2b3040'
 APP_FILES = ['tetherdrift.html', 'tetherdrift.js', 'tetherdrift.wasm', 'tetherdrift.data',
-             'tetherdrift.webmanifest', 'favicon.ico', 'icon-192.png', 'icon-512.png']
+             'tetherdrift.webmanifest', 'favicon.ico', 'icon-192.png', 'icon-512.png', 'licences.txt']
 COMPRESSED = ['tetherdrift.html', 'tetherdrift.js', 'tetherdrift.wasm', 'tetherdrift.data',
               'tetherdrift.webmanifest', 'sw.js', 'favicon.ico']
 
@@ -71,6 +71,7 @@ def main():
     ap.add_argument('--dir', required=True)
     ap.add_argument('--icons', required=True)
     ap.add_argument('--sw', required=True)
+    ap.add_argument('--licences', required=True, help='the notices of everything in the build')
     a = ap.parse_args()
     d = a.dir
 
@@ -81,6 +82,8 @@ def main():
             sys.exit(f'package_web: the {size} px icon is {png_size(data)}')
         return data
 
+    with open(a.licences, 'rb') as f:
+        write_if_changed(os.path.join(d, 'licences.txt'), f.read())
     write_if_changed(os.path.join(d, 'favicon.ico'), ico([icon(16), icon(32), icon(48)]))
     for size in (192, 512):
         write_if_changed(os.path.join(d, f'icon-{size}.png'), icon(size))

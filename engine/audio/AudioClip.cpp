@@ -19,8 +19,8 @@ bool CheckShape(std::string_view name, std::size_t samples, int channels, int sa
 
 AudioClip::AudioClip(AudioClip&& o) noexcept
     : name_(std::move(o.name_)), format_(o.format_), channels_(o.channels_), sampleRate_(o.sampleRate_),
-      frames_(o.frames_), floats_(std::move(o.floats_)), ints_(std::move(o.ints_)), cache_(o.cache_),
-      peak_(o.peak_) {
+      frames_(o.frames_), floats_(std::move(o.floats_)), ints_(std::move(o.ints_)),
+      deviceMayFree_(o.deviceMayFree_), cache_(o.cache_), peak_(o.peak_) {
     o.channels_ = o.sampleRate_ = 0;
     o.frames_ = 0;
     o.cache_ = {};
@@ -35,6 +35,7 @@ AudioClip& AudioClip::operator=(AudioClip&& o) noexcept {
         frames_ = o.frames_;
         floats_ = std::move(o.floats_);
         ints_ = std::move(o.ints_);
+        deviceMayFree_ = o.deviceMayFree_;
         cache_ = o.cache_;
         peak_ = o.peak_;
         o.channels_ = o.sampleRate_ = 0;
@@ -71,9 +72,16 @@ AudioClip AudioClip::FromInt16(std::string_view name, std::vector<std::int16_t> 
 }
 
 float AudioClip::Sample(std::size_t frame, int channel) const {
-    if (frame >= frames_ || channel < 0 || channel >= channels_) return 0.0f;
+    if (frame >= frames_ || channel < 0 || channel >= channels_ || !HasSamples()) return 0.0f;
     const std::size_t i = frame * channels_ + channel;
     return format_ == Format::Float32 ? floats_[i] : ints_[i] / 32768.0f;
+}
+
+void AudioClip::DeviceHasCopy() const {
+    if (!deviceMayFree_ || !HasSamples()) return;
+    Peak(); // measured while the samples are here
+    std::vector<float>().swap(floats_);
+    std::vector<std::int16_t>().swap(ints_);
 }
 
 float AudioClip::Peak() const {
@@ -91,7 +99,7 @@ float AudioClip::Peak() const {
 
 float AudioClip::Rms() const {
     const std::size_t n = frames_ * channels_;
-    if (n == 0) return 0;
+    if (n == 0 || !HasSamples()) return 0;
     double sum = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const double v = format_ == Format::Float32 ? floats_[i] : ints_[i] / 32768.0;

@@ -44,6 +44,13 @@ public:
     float Peak() const;
     float Rms() const;
 
+    // Lets a sound device that has made its own copy of the samples free these (the game's banks
+    // do: nobody reads their samples but the device). The length and the peak stay.
+    void LetDeviceFreeSamples() { deviceMayFree_ = true; }
+    // Called by a device once it holds its own copy; frees the samples when that was allowed.
+    void DeviceHasCopy() const;
+    bool HasSamples() const { return !floats_.empty() || !ints_.empty(); }
+
     // A device's converted copy of this clip, kept here so that a clip is
     // converted once per opened device. Devices own and free the data; the
     // serial tells whose it is.
@@ -59,8 +66,9 @@ private:
     int channels_ = 0;
     int sampleRate_ = 0;
     std::size_t frames_ = 0;
-    std::vector<float> floats_;
-    std::vector<std::int16_t> ints_;
+    mutable std::vector<float> floats_;
+    mutable std::vector<std::int16_t> ints_;
+    bool deviceMayFree_ = false;
     mutable DeviceCache cache_;
     mutable float peak_ = -1; // measured on first ask
 };

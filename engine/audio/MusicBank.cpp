@@ -241,6 +241,7 @@ bool MusicBank::ServeOne() {
     std::snprintf(name, sizeof name, "Music%d", index + 1); // short enough to need no heap
     const auto t0 = std::chrono::steady_clock::now();
     AudioClip clip = Synthesize(Style(index), name, rate);
+    clip.LetDeviceFreeSamples(); // the mixer keeps its own copy
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     {

@@ -113,12 +113,59 @@ SdlMixerDevice::~SdlMixerDevice() {
     g_mixerOpen = false;
 }
 
+namespace {
+
+std::int16_t ToS16(float v) {
+    const float scaled = std::round(v * 32767.0f);
+    if (scaled > 32767.0f) return 32767;
+    if (scaled < -32768.0f) return -32768;
+    return static_cast<std::int16_t>(scaled);
+}
+
+// The clip in the mixer's own format (16-bit stereo at its rate), made straight into the buffer
+// the mixer plays from: one copy, where going through a WAV file in memory made three at once.
+Mix_Chunk* DirectChunk(const AudioClip& clip, int outputRate) {
+    int freq = 0, chans = 0;
+    Uint16 format = 0;
+    if (!Mix_QuerySpec(&freq, &format, &chans) || format != AUDIO_S16SYS || chans != 2 ||
+        freq != outputRate || clip.SampleRate() != freq || clip.Channels() < 1 || clip.Channels() > 2 ||
+        !clip.IsValid())
+        return nullptr;
+    const std::size_t frames = clip.Frames();
+    auto* buf = static_cast<std::int16_t*>(SDL_malloc(frames * 2 * sizeof(std::int16_t)));
+    if (!buf) return nullptr;
+    const int ch = clip.Channels();
+    const std::int16_t* ints = clip.Int16Data();
+    const float* floats = clip.FloatData();
+    for (std::size_t f = 0; f < frames; ++f)
+        for (int c = 0; c < 2; ++c) {
+            const std::size_t i =
+                f * static_cast<std::size_t>(ch) + static_cast<std::size_t>(ch == 2 ? c : 0);
+            buf[2 * f + static_cast<std::size_t>(c)] = ints ? ints[i] : ToS16(floats[i]);
+        }
+    Mix_Chunk* chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(buf),
+                                         static_cast<Uint32>(frames * 2 * sizeof(std::int16_t)));
+    if (!chunk) {
+        SDL_free(buf);
+        return nullptr;
+    }
+    chunk->allocated = 1; // the mixer frees the buffer with the chunk
+    return chunk;
+}
+
+} // namespace
+
 bool SdlMixerDevice::Prepare(const AudioClip& clip) {
     AudioClip::DeviceCache& cache = clip.Cache();
     if (cache.serial == serial_ && cache.data) return true;
-    if (!EncodeWav(clip, wav_)) return false;
-    SDL_RWops* rw = SDL_RWFromConstMem(wav_.data(), static_cast<int>(wav_.size()));
-    Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    Mix_Chunk* chunk = DirectChunk(clip, outputRate_);
+    if (!chunk) {
+        if (!EncodeWav(clip, wav_)) return false;
+        SDL_RWops* rw = SDL_RWFromConstMem(wav_.data(), static_cast<int>(wav_.size()));
+        chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+        wav_.clear();
+        wav_.shrink_to_fit(); // a loop's worth of bytes is not kept for nothing
+    }
     if (!chunk) {
         Log::Error("Audio: the mixer refused clip \"" + clip.Name() + "\": " + Mix_GetError());
         return false;
@@ -126,6 +173,7 @@ bool SdlMixerDevice::Prepare(const AudioClip& clip) {
     chunks_.push_back(chunk);
     cache.serial = serial_;
     cache.data = chunk;
+    clip.DeviceHasCopy();
     return true;
 }
 

@@ -484,6 +484,8 @@ void SoundBank::Build(int sampleRate) {
         clips_.push_back(Synthesize(static_cast<AudioTypes>(i), sampleRate));
     for (int i = 0; i < kTyreScreechCount; ++i)
         clips_.push_back(SynthesizeTyreScreech(i, sampleRate));
+    for (AudioClip& c : clips_)
+        c.LetDeviceFreeSamples(); // the mixer keeps its own copy
     buildMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     char line[96];
     std::snprintf(line, sizeof line, "SoundBank: %zu clips synthesized in %.1f ms", clips_.size(), buildMs_);

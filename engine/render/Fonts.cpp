@@ -38,6 +38,16 @@ struct State {
     std::string path[kFaceCount];
     TTF_Font* font[kFaceCount] = {};
     int px[kFaceCount] = {}; // the size each open font was last set to
+    // Fonts opened at one size each (At): the file, the size, when last used.
+    struct Sized {
+        std::string path;
+        int px = 0;
+        TTF_Font* font = nullptr;
+        unsigned long long used = 0;
+    };
+    static constexpr int kSizedFonts = 12;
+    Sized sized[kSizedFonts];
+    unsigned long long clock = 0;
     bool reportedNone = false;
 
     static std::vector<std::string> DefaultDirs() {
@@ -76,6 +86,10 @@ std::string Search(const FaceInfo& f, const State& s) {
 }
 
 void CloseAll(State& s) {
+    for (State::Sized& z : s.sized) {
+        if (z.font) TTF_CloseFont(z.font);
+        z = {};
+    }
     // Faces that fell back to one file share its font: close it once.
     for (int i = 0; i < kFaceCount; ++i)
         for (int j = i + 1; j < kFaceCount; ++j)
@@ -176,15 +190,19 @@ bool Covers(TTF_Font* font, std::string_view text) {
 }
 } // namespace
 
-TTF_Font* Fonts::GetFor(FontFace face, std::string_view utf8) {
+FontFace Fonts::FaceFor(FontFace face, std::string_view utf8) {
     TTF_Font* font = Get(face);
-    if (!font || Covers(font, utf8)) return font;
+    if (!font || Covers(font, utf8)) return face;
     FontFace cover = FontFace::Fallback;
     if (face == FontFace::Title) cover = FontFace::TitleCover;
     if (face == FontFace::Heavy) cover = FontFace::HeavyCover;
-    if (TTF_Font* c = Get(cover); c && Covers(c, utf8)) return c;
-    if (TTF_Font* f = Get(FontFace::Fallback); f && Covers(f, utf8)) return f;
-    return font;
+    if (TTF_Font* c = Get(cover); c && Covers(c, utf8)) return cover;
+    if (TTF_Font* f = Get(FontFace::Fallback); f && Covers(f, utf8)) return FontFace::Fallback;
+    return face;
+}
+
+TTF_Font* Fonts::GetFor(FontFace face, std::string_view utf8) {
+    return Get(FaceFor(face, utf8));
 }
 
 std::uint32_t Fonts::MissingGlyph(FontFace face, std::string_view utf8) {
@@ -212,6 +230,34 @@ void Fonts::SetSize(TTF_Font* font, int px) {
     if (known)
         for (int i = 0; i < kFaceCount; ++i)
             if (s.font[i] == font) s.px[i] = px;
+}
+
+TTF_Font* Fonts::At(FontFace face, int px) {
+    TTF_Font* base = Get(face);
+    if (!base) return nullptr;
+    State& s = S();
+    const std::string& path = s.path[static_cast<int>(face)];
+    State::Sized* slot = &s.sized[0];
+    for (State::Sized& z : s.sized) {
+        if (z.font && z.px == px && z.path == path) {
+            z.used = ++s.clock;
+            return z.font;
+        }
+        if (!z.font || (slot->font && z.used < slot->used)) slot = &z;
+    }
+    TTF_Font* f = TTF_OpenFont(path.c_str(), px);
+    if (!f) {
+        // Out of handles or memory: the shared font at that size still draws.
+        SetSize(base, px);
+        return base;
+    }
+    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+    if (slot->font) TTF_CloseFont(slot->font);
+    slot->path = path;
+    slot->px = px;
+    slot->font = f;
+    slot->used = ++s.clock;
+    return f;
 }
 
 const std::string& Fonts::PathOf(FontFace face) {

@@ -32,11 +32,17 @@ public:
     // The open font for a text in a face: the face's own, or its cover face when the face lacks
     // a glyph of the text (and the cover has them all); null when no font is found.
     static TTF_Font* GetFor(FontFace face, std::string_view utf8);
+    // The face GetFor's font is of: the face itself, its cover face, or the fallback.
+    static FontFace FaceFor(FontFace face, std::string_view utf8);
     // The first code point of a text that the font GetFor picks cannot draw; 0 when it draws
     // them all (and when no font is found at all, which is reported elsewhere).
     static std::uint32_t MissingGlyph(FontFace face, std::string_view utf8);
     // Sets the pixel size of a font from Get; cheap when the size is already set.
     static void SetSize(TTF_Font* font, int px);
+    // The face opened at `px` pixels, kept open with a few other sizes: texts of different sizes
+    // each keep their glyphs, where setting one font's size empties its glyph cache every time.
+    // Use it before the next call (a rarely used size is closed to make room).
+    static TTF_Font* At(FontFace face, int px);
     // The file behind a face (after fallback); empty when none.
     static const std::string& PathOf(FontFace face);
 

@@ -70,7 +70,7 @@ void RenderDevice::Shutdown() {
         DropPrepared(p);
     frame_.reset();
     for (TexturePtr* t :
-         {&half_, &quarter_, &bright_, &down8_, &blur8_, &down16_, &blur16_, &up8_, &glow_, &accum_})
+         {&half_, &quarter_, &bright_, &down8_, &blur8_, &down16_, &blur16_, &up8_, &band_, &accum_})
         t->reset();
     textCache_.clear();
     LoseTextures();
@@ -465,6 +465,7 @@ void RenderDevice::CopyNative(Texture& tex, SDL_Texture* t, const SDL_Rect* src,
 
 RenderDevice::PreparedCopy* RenderDevice::PreparedSlot(const PreparedKey& key, int w, int h, bool& fresh) {
     PreparedCopy* free = nullptr;
+    bool outgrown = false;
     for (PreparedCopy& p : prepared_) {
         if (p.key == key) {
             p.lastUsed = frames_;
@@ -476,12 +477,14 @@ RenderDevice::PreparedCopy* RenderDevice::PreparedSlot(const PreparedKey& key, i
             }
             DropPrepared(p); // outgrown: made again, larger
             free = &p;
+            outgrown = true;
             break;
         }
         if (!free && !p.key.tex) free = &p;
     }
-    // Room to grow a little, so that a zoom or a pulse re-scales into the same picture.
-    const int cw = key.sized ? w + w / 8 + 8 : w, ch = key.sized ? h + h / 8 + 8 : h;
+    // A picture that outgrew its slot (a zoom, a pulse) gets room to grow a little more, so that
+    // it re-scales into the same picture from then on.
+    const int cw = outgrown ? w + w / 8 + 8 : w, ch = outgrown ? h + h / 8 + 8 : h;
     const long long bytes = 4LL * cw * ch;
     if (!free || preparedBytes_ + bytes > kPreparedBudget) return nullptr;
     // The slots keep their texture objects, so that preparing a picture allocates nothing of ours.
@@ -577,7 +580,7 @@ void RenderDevice::DropPrepared(PreparedCopy& p) {
 
 void RenderDevice::ForgetUnusedPrepared() {
     // Pictures not drawn for a few seconds (a zoom that moved on, a look no longer shown) go.
-    constexpr long long kKeepFrames = 180;
+    constexpr long long kKeepFrames = 60;
     for (PreparedCopy& p : prepared_)
         if (p.key.tex && p.lastUsed < frames_ - kKeepFrames) DropPrepared(p);
 }
@@ -744,8 +747,12 @@ void RenderDevice::Bloom(const PostEffects& fx) {
     EnsureTarget(down16_, W / 16, H / 16, "bloom/8 at /16");
     EnsureTarget(blur16_, W / 16, H / 16, "bloom/16");
     EnsureTarget(up8_, W / 8, H / 8, "bloom/16 at /8");
-    EnsureTarget(glow_, W, H, "bloom glow");
-    if (!half_ || !quarter_ || !bright_ || !down8_ || !blur8_ || !down16_ || !blur16_ || !up8_ || !glow_)
+    EnsureTarget(band_, W,
+                 static_cast<int>(std::ceil(static_cast<float>(H) / static_cast<float>(H / 8) *
+                                            static_cast<float>(kGlowBandRows + 2))) +
+                     2,
+                 "bloom glow band");
+    if (!half_ || !quarter_ || !bright_ || !down8_ || !blur8_ || !down16_ || !blur16_ || !up8_ || !band_)
         return;
     const Color white = Color::White();
     // Halve twice so every source pixel contributes to the small picture.
@@ -781,72 +788,61 @@ void RenderDevice::Bloom(const PostEffects& fx) {
     // The sum of both blurs, at 1/8 and then at full size, added to the picture.
     Blit(up8_.get(), blur8_.get(), nullptr, SDL_BLENDMODE_ADD, white);
     const float last = std::min(1.0f, k);
-    const Color gain{last, last, last, 1};
-    if (!software_) {
-        Blit(blur8_.get(), glow_.get(), nullptr, SDL_BLENDMODE_NONE, white);
-        Blit(glow_.get(), frame_.get(), nullptr, SDL_BLENDMODE_ADD, gain);
-        return;
-    }
-    // A software renderer adds pixel by pixel, and most of the glow is black (the bright pass
-    // sinks the background): only the tiles of the picture that some light reaches are added.
-    // Reading the small glow back is a plain copy there.
-    if (!ReadPixels(glowCells_, blur8_.get())) {
-        Blit(blur8_.get(), glow_.get(), nullptr, SDL_BLENDMODE_NONE, white);
-        Blit(glow_.get(), frame_.get(), nullptr, SDL_BLENDMODE_ADD, gain);
-        return;
-    }
-    const int gw = glowCells_.Width(), gh = glowCells_.Height();
     const int gainByte = Channel(last);
-    constexpr int kTile = 8; // glow pixels per tile side (8 x 8 of the full picture each)
-    const int tilesX = (gw + kTile - 1) / kTile, tilesY = (gh + kTile - 1) / kTile;
-    const std::uint32_t* px = glowCells_.Data();
-    // A tile is lit when a glow pixel in it or next to it (the stretch blends neighbours) adds
-    // at least one step of brightness after the gain.
-    auto lit = [&](int tx, int ty) {
-        const int x0 = std::max(0, tx * kTile - 1), x1 = std::min(gw, (tx + 1) * kTile + 1);
-        const int y0 = std::max(0, ty * kTile - 1), y1 = std::min(gh, (ty + 1) * kTile + 1);
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                const std::uint32_t c = px[y * gw + x];
-                const int m = std::max({static_cast<int>((c >> 16) & 0xff), static_cast<int>((c >> 8) & 0xff),
-                                        static_cast<int>(c & 0xff)});
-                if (m * gainByte >= 255) return true;
-            }
+    // The glow is stretched to full size band by band into one small picture and each band
+    // added to the frame: the same pixels as one full-size stretch (bands overlap by a row of
+    // the glow, so each is stretched with the neighbours it blends), without a second full-size
+    // picture. A software renderer adds pixel by pixel and most of the glow is black on a
+    // dark background, so there the bands no light reaches are left out (reading the small
+    // glow back is a plain copy there).
+    const int gw = blur8_->Width(), gh = blur8_->Height();
+    const bool skipDark = software_ && ReadPixels(glowCells_, blur8_.get());
+    const std::uint32_t* px = skipDark ? glowCells_.Data() : nullptr;
+    auto litRow = [&](int y) {
+        if (!px || y < 0 || y >= gh) return false;
+        for (int x = 0; x < gw; ++x) {
+            const std::uint32_t c = px[y * gw + x];
+            const int m = std::max({static_cast<int>((c >> 16) & 0xff), static_cast<int>((c >> 8) & 0xff),
+                                    static_cast<int>(c & 0xff)});
+            if (m * gainByte >= 255) return true;
+        }
         return false;
     };
-    const float sx = static_cast<float>(W) / static_cast<float>(gw),
-                sy = static_cast<float>(H) / static_cast<float>(gh);
-    bool stretched = false;
-    SDL_Texture* g = nullptr;
-    for (int ty = 0; ty < tilesY; ++ty)
-        for (int tx = 0; tx < tilesX;) {
-            if (!lit(tx, ty)) {
-                ++tx;
-                continue;
-            }
-            int end = tx + 1; // a run of lit tiles is added in one copy
-            while (end < tilesX && lit(end, ty))
-                ++end;
-            if (!stretched) {
-                Blit(blur8_.get(), glow_.get(), nullptr, SDL_BLENDMODE_NONE, white);
-                stretched = true;
-                g = NativeOf(glow_.get());
-                if (!g) return;
-                SetTarget(frame_.get());
-                SDL_SetTextureBlendMode(g, SDL_BLENDMODE_ADD);
-                SDL_SetTextureColorMod(g, static_cast<Uint8>(gainByte), static_cast<Uint8>(gainByte),
-                                       static_cast<Uint8>(gainByte));
-                SDL_SetTextureAlphaMod(g, 255);
-            }
-            const int x0 = static_cast<int>(std::floor(static_cast<float>(tx * kTile) * sx));
-            const int x1 = std::min(W, static_cast<int>(std::ceil(static_cast<float>(end * kTile) * sx)));
-            const int y0 = static_cast<int>(std::floor(static_cast<float>(ty * kTile) * sy));
-            const int y1 =
-                std::min(H, static_cast<int>(std::ceil(static_cast<float>((ty + 1) * kTile) * sy)));
-            const SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
-            if (r.w > 0 && r.h > 0) SDL_RenderCopy(renderer_, g, &r, &r);
-            tx = end;
+    SDL_Texture* glow = NativeOf(band_.get());
+    SDL_Texture* small = NativeOf(blur8_.get());
+    if (!glow || !small) return;
+    const float scale = static_cast<float>(H) / static_cast<float>(gh);
+    for (int r0 = 0; r0 < gh; r0 += kGlowBandRows) {
+        const int r1 = std::min(gh, r0 + kGlowBandRows);
+        if (px) {
+            bool lit = false;
+            for (int y = r0 - 1; y <= r1 && !lit; ++y)
+                lit = litRow(y);
+            if (!lit) continue;
         }
+        // The band's rows of the glow and one more on each side, stretched as in one piece.
+        const int s0 = std::max(0, r0 - 1), s1 = std::min(gh, r1 + 1);
+        const int d0 = static_cast<int>(std::lround(static_cast<float>(s0) * scale));
+        const int d1 = static_cast<int>(std::lround(static_cast<float>(s1) * scale));
+        const SDL_Rect src{0, s0, gw, s1 - s0};
+        const SDL_Rect into{0, 0, W, d1 - d0};
+        SetTarget(band_.get());
+        SDL_SetTextureBlendMode(small, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(small, 255, 255, 255);
+        SDL_SetTextureAlphaMod(small, 255);
+        SDL_RenderCopy(renderer_, small, &src, &into);
+        // Only the band's own rows go onto the picture.
+        const int y0 = static_cast<int>(std::lround(static_cast<float>(r0) * scale));
+        const int y1 = r1 == gh ? H : static_cast<int>(std::lround(static_cast<float>(r1) * scale));
+        const SDL_Rect from{0, y0 - d0, W, y1 - y0};
+        const SDL_Rect onto{0, y0, W, y1 - y0};
+        SetTarget(frame_.get());
+        SDL_SetTextureBlendMode(glow, SDL_BLENDMODE_ADD);
+        SDL_SetTextureColorMod(glow, static_cast<Uint8>(gainByte), static_cast<Uint8>(gainByte),
+                               static_cast<Uint8>(gainByte));
+        SDL_SetTextureAlphaMod(glow, 255);
+        SDL_RenderCopy(renderer_, glow, &from, &onto);
+    }
 }
 
 void RenderDevice::MotionBlur(const PostEffects& fx) {

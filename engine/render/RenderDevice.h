@@ -199,7 +199,8 @@ private:
     bool noTargets_ = false;
     Event<IntSize> viewChanged_;
 
-    TexturePtr frame_, half_, quarter_, bright_, down8_, blur8_, down16_, blur16_, up8_, glow_, accum_;
+    TexturePtr frame_, half_, quarter_, bright_, down8_, blur8_, down16_, blur16_, up8_, band_, accum_;
+    static constexpr int kGlowBandRows = 12; // rows of the 1/8 glow per band
     std::vector<Texture*> textures_;
 
     // Batch.
@@ -230,7 +231,7 @@ private:
         int w = 0, h = 0;
         long long lastUsed = 0;
     };
-    static constexpr long long kPreparedBudget = 12LL << 20; // bytes
+    static constexpr long long kPreparedBudget = 8LL << 20; // bytes
     static constexpr int kPreparedSlots = 256;
     void DropPrepared(PreparedCopy& p);
     // The slot of `key` with room for w x h (fresh: its pixels must be drawn); null when full.
@@ -239,7 +240,7 @@ private:
     long long preparedBytes_ = 0;
     int textMisses_ = 0;
     Image readback_;
-    Image glowCells_; // the small bloom glow read back, to add only where it shines
+    Image glowCells_; // the small bloom glow read back, to add only the bands where it shines
 };
 
 } // namespace td

@@ -38,9 +38,10 @@ float TextTexture::FirstBaseline() {
 
 int TextTexture::Measure(TTF_Font* font, int px, std::uint32_t begin, std::uint32_t length) {
     scratch_.assign(text_, begin, length);
-    Fonts::SetSize(font, px);
+    TTF_Font* sized = Fonts::At(drawFace_, px);
+    if (!sized) sized = font;
     int w = 0, h = 0;
-    if (TTF_SizeUTF8(font, scratch_.c_str(), &w, &h) != 0) return 0;
+    if (TTF_SizeUTF8(sized, scratch_.c_str(), &w, &h) != 0) return 0;
     return w;
 }
 
@@ -49,7 +50,8 @@ void TextTexture::Layout() {
     unpainted_ = true;
     size_ = {};
     baseline_ = 0;
-    TTF_Font* font = font_ = text_.empty() ? nullptr : Fonts::GetFor(style_.face, text_);
+    drawFace_ = Fonts::FaceFor(style_.face, text_);
+    TTF_Font* font = text_.empty() ? nullptr : Fonts::Get(drawFace_);
     if (!font) {
         tex_.reset();
         unpainted_ = false;
@@ -155,12 +157,12 @@ void TextTexture::Layout() {
     }
     for (const auto& s : segments_) {
         Line& l = lines_[static_cast<std::size_t>(s.line)];
-        Fonts::SetSize(font, s.px);
-        l.ascent = std::max(l.ascent, TTF_FontAscent(font));
-        l.descent = std::max(l.descent, -TTF_FontDescent(font));
-        l.skip = std::max(l.skip, TTF_FontLineSkip(font));
+        TTF_Font* f = Fonts::At(drawFace_, s.px);
+        l.ascent = std::max(l.ascent, TTF_FontAscent(f));
+        l.descent = std::max(l.descent, -TTF_FontDescent(f));
+        l.skip = std::max(l.skip, TTF_FontLineSkip(f));
     }
-    Fonts::SetSize(font, basePx);
+    font = Fonts::At(drawFace_, basePx);
     for (auto& l : lines_)
         if (l.skip == 0) {
             l.ascent = TTF_FontAscent(font);
@@ -190,12 +192,8 @@ void TextTexture::Layout() {
 
 void TextTexture::Paint() {
     unpainted_ = false;
-    // Asked again: the fonts may have been reopened since the layout.
-    TTF_Font* font = text_.empty() ? nullptr : Fonts::GetFor(style_.face, text_);
-    if (!font || font != font_ || size_.w <= 2 * kPad) {
-        if (font != font_) dirty_ = unpainted_ = true; // laid out with another font: again, next time
-        return;
-    }
+    TTF_Font* font = text_.empty() ? nullptr : Fonts::Get(drawFace_);
+    if (!font || size_.w <= 2 * kPad) return;
     ++rasterCount_;
     const int width = size_.w, height = size_.h;
     int maxW = 0;
@@ -214,8 +212,8 @@ void TextTexture::Paint() {
         if (style_.align == HAlign::Center) x0 += (maxW - l.width) / 2;
         if (style_.align == HAlign::Right) x0 += maxW - l.width;
         scratch_.assign(text_, s.begin, s.length);
-        Fonts::SetSize(font, s.px);
-        SDL_Surface* surf = TTF_RenderUTF8_Blended(font, scratch_.c_str(), SDL_Color{255, 255, 255, 255});
+        TTF_Font* f = Fonts::At(drawFace_, s.px);
+        SDL_Surface* surf = TTF_RenderUTF8_Blended(f, scratch_.c_str(), SDL_Color{255, 255, 255, 255});
         if (!surf) continue;
         if (surf->format->format != SDL_PIXELFORMAT_ARGB8888) {
             SDL_Surface* conv = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -223,7 +221,7 @@ void TextTexture::Paint() {
             surf = conv;
             if (!surf) continue;
         }
-        const int y0 = l.baseline - TTF_FontAscent(font);
+        const int y0 = l.baseline - TTF_FontAscent(f);
         SDL_LockSurface(surf);
         for (int yy = 0; yy < surf->h; ++yy) {
             const int dy = y0 + yy;

@@ -68,9 +68,9 @@ private:
     TexturePtr tex_;
     IntSize size_;
     float baseline_ = 0;
-    bool dirty_ = true;     // the layout is out of date
-    bool unpainted_ = true; // the pixels are
-    TTF_Font* font_ = nullptr;
+    bool dirty_ = true;                   // the layout is out of date
+    bool unpainted_ = true;               // the pixels are
+    FontFace drawFace_ = FontFace::Title; // the face the layout chose for the text's letters
     int rasterCount_ = 0;
     std::string scratch_;
     std::vector<Piece> pieces_;

@@ -177,10 +177,10 @@ float UiText::AdvanceTo(int byteOffset) {
     Refresh(lastScale_);
     const float scale = fitScale_ > 0 ? fitScale_ : defaultScale_;
     if (byteOffset <= 0) return 0;
-    TTF_Font* font = Fonts::GetFor(face_, shown_);
+    TTF_Font* font = Fonts::At(Fonts::FaceFor(face_, shown_),
+                               std::max(4, static_cast<int>(std::lround(shownSize_ * scale))));
     if (!font) return 0;
     scratch_.assign(shown_, 0, std::min<std::size_t>(static_cast<std::size_t>(byteOffset), shown_.size()));
-    Fonts::SetSize(font, std::max(4, static_cast<int>(std::lround(shownSize_ * scale))));
     int w = 0, h = 0;
     if (TTF_SizeUTF8(font, scratch_.c_str(), &w, &h) != 0) return 0;
     return w / scale;

@@ -1,5 +1,6 @@
 // tetherdrift-server: the game's online services on one port.
 #include "server/GameServer.h"
+#include "server/Protocol.h"
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +17,17 @@ int main(int argc, char** argv) {
     }
     if (help) {
         std::fputs(tdserver::ServerUsage(), stdout);
+        return 0;
+    }
+    if (options.seedBoard > 0) {
+        std::unique_ptr<tdserver::Store> store = tdserver::OpenStore(options.db, error);
+        if (!store) {
+            std::fprintf(stderr, "tetherdrift-server: %s\n", error.c_str());
+            return 1;
+        }
+        store->SeedBoard({"endless", 0}, tdserver::MadeUpScores(static_cast<std::size_t>(options.seedBoard)));
+        std::fprintf(stderr, "tetherdrift-server: %lld made-up players added to the endless board\n",
+                     options.seedBoard);
         return 0;
     }
     if (options.verifier.empty()) {

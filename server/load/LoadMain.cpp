@@ -119,7 +119,7 @@ struct Client {
     void Events(int n) {
         json batch = {{"events", json::array()}};
         for (int i = 0; i < n; ++i)
-            batch["events"].push_back({{"id", tdserver::RandomUuid()},
+            batch["events"].push_back({{"id", tdserver::TimeOrderedUuid()},
                                        {"kind", "design"},
                                        {"id_text", "load_test"},
                                        {"value", static_cast<double>(rng() % 1000)}});
@@ -131,8 +131,12 @@ struct Client {
         }
     }
 
-    void Board(bool around) {
-        const std::string path = around ? "/v1/leaderboard?mode=endless&around=" + std::to_string(playerId)
+    // Top 50, or the board around a player: this one, or (a board read as by many players) any
+    // player registered before it, most of whom have a score.
+    void Board(bool around, bool anyone = false) {
+        const long long who =
+            anyone ? static_cast<long long>(rng() % static_cast<unsigned long long>(playerId)) + 1 : playerId;
+        const std::string path = around ? "/v1/leaderboard?mode=endless&around=" + std::to_string(who)
                                         : std::string("/v1/leaderboard?mode=endless&top=50");
         Timed([&] { return http.Get(path.c_str()); });
     }
@@ -178,7 +182,8 @@ int main(int argc, char** argv) {
             value(o.replays);
         } else if (a == "--mix") {
             value(o.mix);
-            if (o.mix != "mixed" && o.mix != "events" && o.mix != "board") bad("mixed, events or board");
+            if (o.mix != "mixed" && o.mix != "events" && o.mix != "board" && o.mix != "runs")
+                bad("mixed, events, board or runs");
         } else if (a == "--clients") {
             value(v);
             if (!ParseNumber(v, 1, 4096, d)) bad("1 to 4096 clients");
@@ -285,8 +290,12 @@ int main(int argc, char** argv) {
                 }
                 if (o.mix == "events") {
                     cl.Events(o.batch);
+                } else if (o.mix == "runs") {
+                    const std::size_t k = nextReplay++;
+                    if (k >= replays.size()) break; // each replay once
+                    cl.Submit(replays[k]);
                 } else if (o.mix == "board") {
-                    cl.Board(step % 2 == 0);
+                    cl.Board(step % 2 == 0, true);
                 } else {
                     const int k = static_cast<int>(step % 8);
                     if (k == 3 && !replays.empty() && cl.submitted < 4)
@@ -329,6 +338,7 @@ int main(int argc, char** argv) {
               {"runs_accepted", totals.runsAccepted},
               {"requests_per_s", elapsed > 0 ? static_cast<double>(totals.requests) / elapsed : 0.0},
               {"events_per_s", elapsed > 0 ? static_cast<double>(totals.ackedEvents) / elapsed : 0.0},
+              {"runs_per_s", elapsed > 0 ? static_cast<double>(totals.runsAccepted) / elapsed : 0.0},
               {"p50_ms", pct(0.50)},
               {"p99_ms", pct(0.99)},
               {"first_errors", totals.firstErrors}};

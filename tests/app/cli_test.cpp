@@ -315,3 +315,27 @@ TEST(CommandLineTest, AScreenshotThatCannotBeWrittenIsAFailure) {
     }
     std::filesystem::remove_all(dir);
 }
+
+// --audio-out writes what the game plays headless as well (in place of the silent device), and a
+// file that cannot be made is a failure; the report names the popups left open.
+TEST(CommandLineTest, AudioOutWritesTheMixAndTheReportListsTheOpenPopups) {
+    std::string dir = TempDir("audioout");
+    const std::string wav = dir + "/a.wav", report = dir + "/r.json";
+    ProcResult run = Exec("--headless --frames 120 --seed 1 --data-dir " + dir +
+                          " --open settings --audio-out " + wav + " --report " + report);
+    ASSERT_EQ(run.code, 0) << run.out;
+    const std::string bytes = ReadAll(wav);
+    ASSERT_GE(bytes.size(), 44u);
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(bytes.substr(8, 4), "WAVE");
+    EXPECT_EQ(static_cast<unsigned char>(bytes[34]), 16) << "16-bit PCM";
+    // Two seconds at 44.1 kHz in stereo, as the frames ran.
+    EXPECT_EQ(bytes.size(), 44u + 120u * 735u * 4u);
+    EXPECT_NE(ReadAll(report).find("\"open_popups\": [\"settings\"]"), std::string::npos) << ReadAll(report);
+
+    ProcResult bad =
+        Exec("--headless --frames 2 --data-dir " + dir + " --audio-out " + dir + "/no/such/a.wav");
+    EXPECT_EQ(bad.code, 1) << bad.out;
+    EXPECT_NE(bad.out.find("--audio-out"), std::string::npos) << bad.out;
+    std::filesystem::remove_all(dir);
+}

@@ -10,6 +10,7 @@
 #include "progress/UpgradeManager.h"
 #include "scenes/EconomyScreens.h"
 #include "tests/coins/CoinFixture.h"
+#include "tests/faults/FaultBackend.h"
 #include "ui/PopupManager.h"
 #include "ui/StartMenu.h"
 #include "ui/economy/EconomyHost.h"
@@ -123,6 +124,38 @@ TEST_F(HostTest, TheQuitInstantMovesWithEveryPayoutSoAKillNeverPaysAnAbsenceTwic
     Frame(60 * 61);
     EXPECT_GT(stamp(), paidAt);
     EXPECT_TRUE(isNow(stamp()));
+}
+
+TEST_F(HostTest, AnOfflinePayoutThatCannotBeSavedStaysOnScreenToCollectAgain) {
+    // The player's store on a disk that will refuse a commit.
+    auto backend = std::make_unique<fault::FaultBackend>();
+    fault::FaultBackend* disk = backend.get();
+    std::unique_ptr<td::Prefs> faulty = std::make_unique<td::Prefs>(std::move(backend));
+    std::swap(prefs, faulty);
+    td::Prefs::SetCurrent(prefs.get());
+    Launch(86400);
+    PopupOfflineEarnings* popup = OfflinePopup();
+    ASSERT_NE(popup, nullptr);
+    Frame(150);
+    ASSERT_TRUE(popup->collectButton->IsInteractable());
+    const td::FileTime quit = td::ReadTimestamp(*prefs, OfflineEarningsHandler::TimestampKey, 0);
+    disk->failCommits = true;
+    popup->collectButton->onClick.Invoke();
+    // Nothing paid, nothing moved, the offer still up.
+    EXPECT_EQ(Balance(), 0);
+    EXPECT_EQ(EconomyHost::OfflineCoinsCredited(), 0u);
+    EXPECT_EQ(td::ReadTimestamp(*prefs, OfflineEarningsHandler::TimestampKey, 0), quit);
+    EXPECT_EQ(counter().DisplayedValue(), 0);
+    Frame(90);
+    ASSERT_EQ(OfflinePopup(), popup);
+    EXPECT_FALSE(popup->IsClosing());
+    // The disk takes it now: the same tap pays, once.
+    disk->failCommits = false;
+    popup->collectButton->onClick.Invoke();
+    EXPECT_EQ(Balance(), 240);
+    EXPECT_EQ(disk->durable.at("CurrencyKey"), td::PrefValue(240));
+    Frame(90);
+    EXPECT_EQ(OfflinePopup(), nullptr);
 }
 
 TEST_F(HostTest, AShortAbsencePaidQuietlyMovesTheQuitInstantWithIt) {

@@ -55,7 +55,9 @@ inline const sqlite3_io_methods* Methods() {
     static const sqlite3_io_methods m = {
         3,
         [](sqlite3_file* f) { return R(f)->pMethods->xClose(R(f)); },
-        [](sqlite3_file* f, void* d, int n, sqlite3_int64 at) { return R(f)->pMethods->xRead(R(f), d, n, at); },
+        [](sqlite3_file* f, void* d, int n, sqlite3_int64 at) {
+            return R(f)->pMethods->xRead(R(f), d, n, at);
+        },
         &Write,
         [](sqlite3_file* f, sqlite3_int64 size) { return R(f)->pMethods->xTruncate(R(f), size); },
         [](sqlite3_file* f, int flags) { return R(f)->pMethods->xSync(R(f), flags); },
@@ -69,7 +71,9 @@ inline const sqlite3_io_methods* Methods() {
         [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
             return R(f)->pMethods->xShmMap(R(f), page, size, extend, out);
         },
-        [](sqlite3_file* f, int offset, int n, int flags) { return R(f)->pMethods->xShmLock(R(f), offset, n, flags); },
+        [](sqlite3_file* f, int offset, int n, int flags) {
+            return R(f)->pMethods->xShmLock(R(f), offset, n, flags);
+        },
         [](sqlite3_file* f) { R(f)->pMethods->xShmBarrier(R(f)); },
         [](sqlite3_file* f, int del) { return R(f)->pMethods->xShmUnmap(R(f), del); },
         [](sqlite3_file* f, sqlite3_int64 at, int n, void** out) {
@@ -114,8 +118,12 @@ inline void Arm(const Plan& plan) {
         vfs.xRandomness = [](sqlite3_vfs*, int n, char* out) { return Real()->xRandomness(Real(), n, out); };
         vfs.xSleep = [](sqlite3_vfs*, int us) { return Real()->xSleep(Real(), us); };
         vfs.xCurrentTime = [](sqlite3_vfs*, double* t) { return Real()->xCurrentTime(Real(), t); };
-        vfs.xGetLastError = [](sqlite3_vfs*, int n, char* out) { return Real()->xGetLastError(Real(), n, out); };
-        vfs.xCurrentTimeInt64 = [](sqlite3_vfs*, sqlite3_int64* t) { return Real()->xCurrentTimeInt64(Real(), t); };
+        vfs.xGetLastError = [](sqlite3_vfs*, int n, char* out) {
+            return Real()->xGetLastError(Real(), n, out);
+        };
+        vfs.xCurrentTimeInt64 = [](sqlite3_vfs*, sqlite3_int64* t) {
+            return Real()->xCurrentTimeInt64(Real(), t);
+        };
         sqlite3_vfs_register(&vfs, 1);
     }
     Current() = plan;

@@ -2,6 +2,7 @@
 // kill just before write N, for every N a piece of work takes. A purchase keeps its coins
 // and its car together, with the cached values following the store; a damaged store being
 // rebuilt is never left emptier than it was; a damaged page-size field is mended.
+#include "FaultBackend.h"
 #include "FaultVfs.h"
 #include "common/StoredValue.h"
 #include "engine/prefs/PrefsStore.h"
@@ -271,52 +272,10 @@ TEST_F(StoreFaults, ADamagedPageSizeFieldIsMendedAndEveryValueKept) {
     }
 }
 
-// Like SQLite on a full disk: a failed write can end the transaction it was in, after which
-// every write is committed on its own.
-class AutoRollbackBackend : public td::PrefsBackend {
-public:
-    int failAt = 0;
-    std::map<std::string, td::PrefValue, std::less<>> durable, pending;
-    bool Read(std::string_view key, td::PrefValue& out) override {
-        for (auto* m : {&pending, &durable})
-            if (auto it = m->find(key); it != m->end()) return out = it->second, true;
-        return false;
-    }
-    bool Write(std::string_view key, const td::PrefValue& value) override {
-        if (++writes_ == failAt) {
-            open_ = false;
-            pending.clear();
-            return false;
-        }
-        (open_ ? pending : durable)[std::string(key)] = value;
-        return true;
-    }
-    bool List(std::vector<td::PrefEntry>&) override { return true; }
-    bool Keep(std::string_view, std::string_view) override { return false; }
-    bool Persistent() const override { return true; }
-    std::string Location() const override { return "/full/disk/prefs.sqlite3"; }
-    bool Begin() override { return open_ = true; }
-    bool Commit() override {
-        if (!open_) return false;
-        durable.merge(pending);
-        pending.clear();
-        open_ = false;
-        return true;
-    }
-    void Rollback() override {
-        pending.clear();
-        open_ = false;
-    }
-
-private:
-    int writes_ = 0;
-    bool open_ = false;
-};
-
 TEST(StoreFaultsInATransaction, AWriteAfterAFailedOneIsNotCommittedOnItsOwn) {
-    auto backend = std::make_unique<AutoRollbackBackend>();
-    AutoRollbackBackend* raw = backend.get();
-    raw->failAt = 1;
+    auto backend = std::make_unique<fault::FaultBackend>();
+    fault::FaultBackend* raw = backend.get();
+    raw->failWriteAt = 1;
     Prefs prefs(std::move(backend));
     const bool saved = prefs.WriteTogether([&] {
         prefs.SetInt("CurrencyKey", kBalance - kPrice); // fails, and takes the transaction with it

@@ -11,6 +11,7 @@
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiSystem.h"
 #include "game/GameManager.h"
+#include "game/RunTape.h"
 #include "platform/Analytics.h"
 #include "platform/Haptics.h"
 #include "progress/CarUserDataManager.h"
@@ -202,6 +203,29 @@ TEST(SettingFrameTest, TheLanguageAndComfortRowsApplyAtOnceAndAreKeptAcrossARela
     }
     PlayerSettings::Reset();
     PlayerSettings::ApplyLanguage("en");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(SettingFrameTest, TheGhostSwitchIsOffForANewPlayerAndIsKeptAcrossARelaunch) {
+    const auto dir = TempDir("ghost");
+    {
+        Launch game(dir);
+        SettingFrame* frame = game.Open(SettingFrame::Build(game.root));
+        EXPECT_FALSE(frame->IsGhostOn());
+        EXPECT_EQ(frame->ghost.state->Text(), "Off");
+        frame->ghost.button->onClick.Invoke();
+        EXPECT_TRUE(frame->IsGhostOn());
+        EXPECT_EQ(frame->ghost.state->Text(), "On");
+        EXPECT_EQ(td::Prefs::Current().GetInt(RunTape::kGhostSettingKey, 0), 1);
+    }
+    {
+        Launch game(dir);
+        SettingFrame* frame = game.Open(SettingFrame::Build(game.root));
+        EXPECT_TRUE(frame->IsGhostOn()) << "the next launch shows what the player chose";
+        EXPECT_EQ(frame->ghost.state->Text(), "On");
+        frame->ghost.button->onClick.Invoke();
+        EXPECT_EQ(td::Prefs::Current().GetInt(RunTape::kGhostSettingKey, 1), 0);
+    }
     std::filesystem::remove_all(dir);
 }
 

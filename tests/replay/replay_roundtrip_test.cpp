@@ -210,3 +210,32 @@ TEST(ReplayVerify, TheAnswerIsTheSameDrawnOrNotAtAnyWindowSizeAndInProcess) {
     }
     fs::remove_all(root);
 }
+
+TEST(ReplayGhost, TheBestRunsGhostIsDrawnWhenOnAndNotWhenOff) {
+    const fs::path root = fs::temp_directory_path() / ("td_replay_ghost_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    const fs::path save = root / "save";
+    // Each picture from its own copy of the save, so every launch finds the same state; the day's
+    // reward is claimed first, so that its popup does not cover the start.
+    auto shot = [&](const char* ghost, const char* name) {
+        const fs::path copy = root / (std::string(name) + "-save"), p = root / (std::string(name) + ".png");
+        fs::copy(save, copy, fs::copy_options::recursive);
+        const app_test::ProcResult r =
+            app_test::Exec(std::string("--headless --frames 400 --seed 2 --do claim-daily --ghost ") + ghost +
+                           " --data-dir " + copy.string() + " --screenshot " + p.string());
+        EXPECT_EQ(r.code, 0) << r.out;
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    ASSERT_EQ(app_test::Exec("--headless --autopilot --seed 2 --seconds 30 --data-dir " + save.string()).code,
+              0);
+    ASSERT_TRUE(fs::exists(save / "replays" / "endless.ghost"));
+    const std::string on = shot("on", "on"), off = shot("off", "off");
+    ASSERT_FALSE(on.empty());
+    EXPECT_FALSE(on == off) << "the ghost waits at the start";
+    EXPECT_TRUE(off == shot("off", "off-again")) << "off draws what it drew before";
+    // Without a best run there is no ghost to draw.
+    fs::remove_all(save / "replays");
+    EXPECT_TRUE(shot("on", "none-on") == shot("off", "none-off"));
+    fs::remove_all(root);
+}

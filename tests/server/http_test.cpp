@@ -234,8 +234,15 @@ TEST_P(HttpTest, CrashesAndFeedbackReachTheInbox) {
     EXPECT_EQ(
         c.Post("/v1/feedback", Bearer(me.token), R"({"text": "more cars"})", "application/json")->status,
         201);
+    // The same message sent again (its answer lost on the way) is acknowledged and kept once.
+    const std::string once = R"({"id": "0190a1b2-c3d4-7e5f-8a6b-7c8d9e0f1a2b", "text": "sent twice"})";
+    EXPECT_EQ(c.Post("/v1/feedback", Bearer(me.token), once, "application/json")->status, 201);
+    EXPECT_EQ(c.Post("/v1/feedback", Bearer(me.token), once, "application/json")->status, 200);
+    EXPECT_EQ(
+        c.Post("/v1/feedback", Bearer(me.token), R"({"id": 5, "text": "x"})", "application/json")->status,
+        400);
+    EXPECT_EQ(Metric(c, "tetherdrift_feedback_total"), 2);
     EXPECT_EQ(Metric(c, "tetherdrift_crash_reports_total"), 1);
-    EXPECT_EQ(Metric(c, "tetherdrift_feedback_total"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, HttpTest, testing::Values(StoreKind::Sqlite, StoreKind::Postgres), KindName);

@@ -1,6 +1,7 @@
 // The two stores keep the same promises: tokens by hash, one best per player and board in the
 // board's order, ranks among ties, events once by id, counters that outlive the connection.
 #include "ServerFixture.h"
+#include <sqlite3.h>
 
 using namespace servertest;
 using tdserver::AcceptedRun;
@@ -126,8 +127,12 @@ TEST_P(StoreTest, RepeatedEventIdsAreStoredOnceAndCountersOutliveTheConnection) 
     o = store_->AddEvents(p, {{b, "{}"}});
     EXPECT_EQ(o.stored, 0);
     EXPECT_EQ(o.duplicates, 1);
-    store_->AddCrash(p, R"({"report":"x"})");
-    store_->AddFeedback(p, R"({"text":"y"})");
+    const std::string once = "123e4567-e89b-42d3-a456-426614174009";
+    EXPECT_TRUE(store_->AddCrash(p, once, R"({"report":"x"})"));
+    EXPECT_FALSE(store_->AddCrash(p, once, R"({"report":"x"})"));
+    EXPECT_TRUE(store_->AddFeedback(p, once, R"({"text":"y"})")); // ids are per inbox
+    EXPECT_TRUE(store_->AddFeedback(p, "", R"({"text":"z"})"));
+    EXPECT_TRUE(store_->AddFeedback(p, "", R"({"text":"z"})")); // no id: nothing to tell them apart
     EXPECT_TRUE(store_->AddRejectedRun(p, "hash-1", "diverged"));
     EXPECT_FALSE(store_->AddRejectedRun(p, "hash-1", "diverged"));
     EXPECT_TRUE(store_->ReplaySeen("hash-1"));
@@ -139,9 +144,9 @@ TEST_P(StoreTest, RepeatedEventIdsAreStoredOnceAndCountersOutliveTheConnection) 
     EXPECT_EQ(c.eventsStored, 2);
     EXPECT_EQ(c.runsRejected, 1);
     EXPECT_EQ(c.crashes, 1);
-    EXPECT_EQ(c.feedback, 1);
+    EXPECT_EQ(c.feedback, 3);
     EXPECT_EQ(c.players, 1);
-    EXPECT_EQ(store_->SchemaVersion(), 1);
+    EXPECT_EQ(store_->SchemaVersion(), 2);
 }
 
 TEST_P(StoreTest, TheSameReplayIsOneRun) {
@@ -155,6 +160,54 @@ TEST_P(StoreTest, TheSameReplayIsOneRun) {
     EXPECT_TRUE(store_->AddRun(r).duplicate);
     EXPECT_TRUE(store_->ReplaySeen("same"));
     EXPECT_EQ(store_->ReadCounters().runsVerified, 1);
+}
+
+// A database of the first version (no client ids on reports) is brought forward, its rows kept.
+TEST_P(StoreTest, AnOlderDatabaseIsBroughtForward) {
+    const std::int64_t p = Player("old");
+    EXPECT_TRUE(store_->AddCrash(p, "", R"({"report":"before"})"));
+    store_.reset();
+    const std::string back = "DELETE FROM schema_version WHERE version = 2; DROP INDEX crashes_client;"
+                             " ALTER TABLE crashes DROP COLUMN client_id; DROP INDEX feedback_client;"
+                             " ALTER TABLE feedback DROP COLUMN client_id;";
+    if (GetParam() == StoreKind::Sqlite) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(url_.substr(7).c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, back.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    } else {
+        pqxx::connection c(url_);
+        pqxx::work w(c);
+        w.exec(back);
+        w.commit();
+    }
+    std::string error;
+    store_ = tdserver::OpenStore(url_, error);
+    ASSERT_TRUE(store_) << error;
+    EXPECT_EQ(store_->SchemaVersion(), 2);
+    EXPECT_EQ(store_->ReadCounters().crashes, 1);
+    const std::string id = "0190a1b2-c3d4-7e5f-8a6b-7c8d9e0f1a2b";
+    EXPECT_TRUE(store_->AddCrash(p, id, R"({"report":"after"})"));
+    EXPECT_FALSE(store_->AddCrash(p, id, R"({"report":"after"})"));
+}
+
+TEST_P(StoreTest, ADatabaseFromANewerServerIsLeftAlone) {
+    store_.reset();
+    const std::string bump = "INSERT INTO schema_version(version) VALUES(3)";
+    if (GetParam() == StoreKind::Sqlite) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(url_.substr(7).c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, bump.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    } else {
+        pqxx::connection c(url_);
+        pqxx::work w(c);
+        w.exec(bump);
+        w.commit();
+    }
+    std::string error;
+    EXPECT_FALSE(tdserver::OpenStore(url_, error));
+    EXPECT_NE(error.find("newer"), std::string::npos) << error;
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, testing::Values(StoreKind::Sqlite, StoreKind::Postgres),

@@ -3,7 +3,8 @@
 // round pins and letting go drifts, a hidden page pauses, a minute under the autopilot runs at a
 // measured frame rate, a reload finds the best score and the balance kept, a second tab waits
 // while the first plays and takes over without losing a coin, a bad address option shows its
-// message and the accepted options, and a second visit starts without the network.
+// message and the accepted options, a second visit starts without the network, and a new build's
+// service worker replaces the cached copy.
 //   node tests/web/browser_test.cjs BUILD_WEB_DIR [SCREENSHOT.png]
 // Needs puppeteer-core on NODE_PATH and chromium on PATH (tests/web/run.sh sets both up).
 // TD_WEB_VERBOSE=1 echoes the page's console; TD_WEB_FIRST_FRAME_MS and TD_WEB_AUTOPILOT_SECONDS
@@ -232,9 +233,12 @@ async function setHidden(page, hidden) {
     const taken = await saved(second, 'CurrencyKey');
     console.log(`coins: the first tab had ${lastFirst}, the second starts with ${taken}`);
     check(taken >= lastFirst && taken >= firstBalance, 'the second tab starts with every coin the first earned');
-    // The second tab plays a run and writes its saves; then a fresh visit still has the coins.
+    // The second tab plays a run to its crash (which writes the saves); then a fresh visit still
+    // has the coins.
+    const crashesBefore = await count(second, 'crashes');
     await second.touchscreen.tap(195, 600);
-    await sleep(3000);
+    await waitFor(async () => (await count(second, 'crashes')) > crashesBefore, 20000);
+    await sleep(1000);
     await setHidden(second, true);
     await second.waitForFunction('!Module.tdSyncing', { timeout: 10000 });
     await sleep(500);
@@ -274,6 +278,16 @@ async function setHidden(page, hidden) {
     }
     net.offline = false;
     check(offlineOk, 'a second visit starts without the network');
+    // A new build: its worker fills its own cache and drops the old one.
+    net.swVersion = 'next-build';
+    const replaced = await waitFor(() => third.evaluate(async () => {
+      const r = await navigator.serviceWorker.getRegistration();
+      if (r) await r.update().catch(() => {});
+      const keys = await caches.keys();
+      return keys.length === 1 && keys[0] === 'tetherdrift-next-build' && keys;
+    }), 20000);
+    net.swVersion = '';
+    check(replaced, `a new build's worker replaces the cache${replaced ? '' : ': ' + JSON.stringify(await third.evaluate(() => caches.keys()))}`);
 
     check(missing.length === 0, `every file the page asks for is there${missing.length ? ': ' + missing.join(' | ') : ''}`);
     check(infoAsWarning.length === 0, `the game's info lines are not warnings${infoAsWarning.length ? ': ' + infoAsWarning[0] : ''}`);

@@ -1,6 +1,7 @@
 // The browser tests' web server on 127.0.0.1: the build folder as web.sh's server sends it, each
 // file's precompressed copy (.br, .gz) where the browser takes it. With net.offline set it answers
-// nothing, as a phone without a network; net.encodings collects what went compressed.
+// nothing, as a phone without a network; net.encodings collects what went compressed; with
+// net.swVersion set, sw.js comes with that cache version, as from a new build.
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -22,6 +23,12 @@ function serve(dir, net = { offline: false, encodings: new Set() }) {
     }
     const headers = { 'Content-Type': types[path.extname(name)] || 'application/octet-stream',
                       'Cache-Control': 'no-store', 'Vary': 'Accept-Encoding' };
+    if (name === 'sw.js' && net.swVersion) {
+      // As a new build would have it: the same worker with another cache version.
+      res.writeHead(200, headers);
+      res.end(fs.readFileSync(file, 'utf8').replace(/const VERSION = '[^']*'/, `const VERSION = '${net.swVersion}'`));
+      return;
+    }
     const accepts = String(req.headers['accept-encoding'] || '');
     let body = file;
     for (const [enc, ext] of [['br', '.br'], ['gzip', '.gz']]) {

@@ -130,9 +130,11 @@ void EconomyHost::Start() {
         });
         offline->AddOnShortTermEarnings([this](std::uint64_t amount) { Credit(amount, false, nullptr); });
         offline->AddOnCollectButtonPress([this](std::uint64_t amount) {
-            Credit(amount, true,
-                   offlinePopup_ && offlinePopup_->amountText ? &offlinePopup_->amountText->Object()
-                                                              : nullptr);
+            const bool paid = Credit(
+                amount, true,
+                offlinePopup_ && offlinePopup_->amountText ? &offlinePopup_->amountText->Object() : nullptr);
+            // Not saved: the offer stays on screen to be collected again.
+            if (!paid && offlinePopup_) offlinePopup_->RefuseCollect();
         });
         offline->offlineEarningsPopUpTemplate = [this]() -> IOfflineEarningsPopup* {
             if (!popupParent) return nullptr;

@@ -69,6 +69,11 @@ void PopupOfflineEarnings::OnCollectButtonTap() {
     collected_ = true;
     Haptic::HapticFeedback::Instance().Trigger(Haptic::iOSFeedbackType::ImpactLight);
     OnButtonTap.Invoke();
+    if (refused_) {
+        refused_ = false;
+        collected_ = false;
+        return;
+    }
     if (content) content->SetActive(false);
     SceneObject* parent = Object().Parent();
     if (ObjectPooler* pool = ObjectPooler::Instance()) {

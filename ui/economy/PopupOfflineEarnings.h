@@ -35,6 +35,9 @@ public:
     void Init(std::uint64_t rubyAmount) override;
     void ShowNow() override;
     void OnCollectButtonTap();
+    // Called by a listener of OnButtonTap whose payout could not be saved: the popup stays, and
+    // the collect button can be used again.
+    void RefuseCollect() { refused_ = true; }
 
     bool IsCounting() const { return counting_; }
     void Update() override;
@@ -47,6 +50,7 @@ private:
     float timer_ = 0;
     bool counting_ = false;
     bool collected_ = false;
+    bool refused_ = false;
     int shown_ = -1;
     std::string amountBuf_;
 };

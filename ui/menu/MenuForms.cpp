@@ -10,6 +10,7 @@
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiInputField.h"
 #include "game/GameManager.h"
+#include "game/RunTape.h"
 #include "platform/Analytics.h"
 #include "platform/MainThreadDispatcher.h"
 #include "platform/OnlineClient.h"
@@ -106,7 +107,7 @@ void SettingFrame::ShowSwitch(const Switch& w, bool on) {
 }
 
 SettingFrame* SettingFrame::Build(td::SceneObject* parent) {
-    Shell s = FormShell(parent, "SettingFrame", "settings.title", {900, 1540});
+    Shell s = FormShell(parent, "SettingFrame", "settings.title", {900, 1640});
     auto* frame = s.root->Object().AddComponent<SettingFrame>();
     s.close->onClick.Add([frame] { frame->CloseButtonPressed(); });
     frame->backButton = s.close;
@@ -123,22 +124,25 @@ SettingFrame* SettingFrame::Build(td::SceneObject* parent) {
     frame->music.button->onClick.Add([frame] { frame->OnMusicSwitchTap(); });
     frame->effects = BuildSwitch(b, "Effects", "settings.effects", -350);
     frame->effects.button->onClick.Add([frame] { frame->OnEffectsSwitchTap(); });
+    // The best run's ghost, driving along in the next runs.
+    frame->ghost = BuildSwitch(b, "Ghost", "settings.ghost", -500);
+    frame->ghost.button->onClick.Add([frame] { frame->OnGhostSwitchTap(); });
 
     td::UiImage* rule = UiBuild::NewImage(b, "Rule", kLine, {780, 4});
-    rule->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -500}, {780, 4});
+    rule->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -650}, {780, 4});
     rule->SetRaycastTarget(false);
 
-    Line(b, "RateLabel", "settings.enjoying", 44, FontFace::BodyBold, kInk, {0, -560}, {780, 70},
+    Line(b, "RateLabel", "settings.enjoying", 44, FontFace::BodyBold, kInk, {0, -710}, {780, 70},
          HAlign::Center);
     td::UiButton* rate = UiBuild::NewButton(b, "Rate", "settings.rate", {640, 130}, Color::Hex(0xFFB627),
                                             Color::Hex(0x3A2E00), 48);
-    rate->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -630}, {640, 130});
+    rate->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -780}, {640, 130});
     if (auto* img = rate->Object().GetComponent<td::UiImage>())
         img->SetShadow(Color{0, 0, 0, 0.2f}, {0, -8}, 12);
     rate->onClick.Add([frame] { frame->OnRateUs(); });
-    Line(b, "RateNote", "settings.rate_note", 32, FontFace::Body, kMuted, {0, -780}, {780, 50},
+    Line(b, "RateNote", "settings.rate_note", 32, FontFace::Body, kMuted, {0, -930}, {780, 50},
          HAlign::Center);
-    PlayerOptionRows::Build(b, -860, {kInk, kMuted, kLine, kOn, kOff, Color::Hex(0x5B4BD6)});
+    PlayerOptionRows::Build(b, -1010, {kInk, kMuted, kLine, kOn, kOff, Color::Hex(0x5B4BD6)});
 
     ButtonPressSoundHandler::AddToButtons(&s.root->Object());
     s.root->Object().SetActive(false);
@@ -151,6 +155,18 @@ void SettingFrame::Start() {
     SetIsMusicOn(!(user && user->IsSoundDisabled()) && !td::AudioListener::Silenced());
     ShowSwitch(music, SoundManager::IsMusicOn());
     ShowSwitch(effects, SoundManager::AreEffectsOn());
+    ShowSwitch(ghost, IsGhostOn());
+}
+
+bool SettingFrame::IsGhostOn() const {
+    return td::Prefs::Current().GetInt(RunTape::kGhostSettingKey, 0) == 1;
+}
+
+void SettingFrame::OnGhostSwitchTap() {
+    const bool on = !IsGhostOn();
+    td::Prefs::Current().SetInt(RunTape::kGhostSettingKey, on ? 1 : 0);
+    Analytics::DesignEvent("setting_ghost_click", on ? 1.0f : 0.0f);
+    ShowSwitch(ghost, on);
 }
 
 void SettingFrame::OnMusicSwitchTap() {
@@ -233,7 +249,8 @@ FeedbackFrame* FeedbackFrame::Build(td::SceneObject* parent, std::string file) {
     frame->inputField = input;
     frame->placeImage = hint;
 
-    Line(b, "Where", "feedback.where", 30, FontFace::Body, kMuted, {0, -460}, {820, 100});
+    Line(b, "Where", HalyardSDK::OnlineInbox::Client() ? "feedback.where_online" : "feedback.where", 30,
+         FontFace::Body, kMuted, {0, -460}, {820, 100});
 
     // The reward tag, until the reward has been earned.
     td::UiImage* tag = UiBuild::NewImage(b, "CoinTag", Color::Hex(0x3A3218), {}, 36);

@@ -44,11 +44,15 @@ public:
         td::UiText* state = nullptr;
     };
     Switch music, effects;
+    // "GHOST": whether the best run's ghost drives along (stored; the next run takes it up).
+    Switch ghost;
 
     // The master switch (all sound).
     void OnMusicButtonTap();
     void OnMusicSwitchTap();
     void OnEffectsSwitchTap();
+    void OnGhostSwitchTap();
+    bool IsGhostOn() const;
     void OnRateUs();
     void CloseButtonPressed();
     // The switch's picture: knob right and lit when on.
