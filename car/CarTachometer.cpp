@@ -33,8 +33,19 @@ void CarTachometer::HideCarTachometer() {
 
 void CarTachometer::FadeTo(float from, float to) {
     if (!cg) return;
-    td::UiGroup* group = cg;
     td::Tween::Value(&cg->Object(), from, to, kFadeTime)
         .SetEase(td::Ease::Linear)
-        .SetOnUpdate([group](float a) { group->SetAlpha(a); });
+        .SetOnUpdate([this](float a) {
+            shown_ = a;
+            Apply();
+        });
+}
+
+void CarTachometer::SetRoom(float room) {
+    room_ = room < 0 ? 0 : (room > 1 ? 1 : room);
+    Apply();
+}
+
+void CarTachometer::Apply() {
+    if (cg) cg->SetAlpha(shown_ * room_);
 }

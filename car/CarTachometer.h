@@ -27,8 +27,14 @@ public:
     void UpdateRotation(float speed);
     void ShowCarTachometer();
     void HideCarTachometer();
+    // 0 to 1: how much of the gauge may show beside something that needs its place (the lesson's
+    // coach card); multiplies the gauge's own fade.
+    void SetRoom(float room);
 
 private:
     void FadeTo(float from, float to);
+    void Apply();
+    float shown_ = 0;
+    float room_ = 1;
     int shownFigure_ = -1;
 };

@@ -1,10 +1,12 @@
 #include "game/Tutorial.h"
+#include "car/CarTachometer.h"
 #include "engine/core/Log.h"
 #include "engine/core/RunReport.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Tween.h"
 #include "engine/ui/UiGroup.h"
+#include "game/GameManager.h"
 #include <string>
 
 void Tutorial::Awake() {
@@ -74,4 +76,7 @@ void Tutorial::FadeOut() {
 
 void Tutorial::OnFadeUpdate(float val) {
     if (_cg) _cg->SetAlpha(val);
+    // A level's speed gauge stands where the coach card does: it gives way while the card shows.
+    if (GameManager* gm = GameManager::Instance())
+        if (gm->carTachometer) gm->carTachometer->SetRoom(1 - val);
 }

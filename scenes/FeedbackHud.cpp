@@ -3,6 +3,8 @@
 #include "engine/animation/Animator.h"
 #include "engine/content/Language.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Time.h"
+#include "engine/core/Tween.h"
 #include "engine/render/ParticleEmitter.h"
 #include "engine/render/SpriteFactory.h"
 #include "engine/render/SpriteRenderer.h"
@@ -53,13 +55,26 @@ class WordPlacement : public td::Component {
 public:
     SceneObject* group = nullptr;
     td::TextRenderer* word = nullptr;
+    td::TextRenderer* counter = nullptr;
+    static constexpr float kRecheck = 0.3f; // seconds of real time between looks while shown
 
     void LateUpdate() override {
         if (!group || !word) return;
         // A new word starts opaque; between words it only fades.
         const float a = word->GetColor().a;
-        if (a > alpha_ + 0.01f) Place();
+        if (a > alpha_ + 0.01f) {
+            Place(false);
+            sinceCheck_ = 0;
+        }
         alpha_ = a;
+        // The counter stays up while the streak holds (and the lesson stops the clock): the road
+        // moves on under it, so it steps aside when a pin, a car or a rope comes under it.
+        const bool shown = a > 0.05f || (counter && counter->GetColor().a > 0.05f);
+        sinceCheck_ += td::Time::unscaledDeltaTime();
+        if (shown && sinceCheck_ >= kRecheck) {
+            sinceCheck_ = 0;
+            Place(true);
+        }
     }
 
 private:
@@ -88,7 +103,8 @@ private:
         for (float t : {0.25f, 0.5f, 0.75f, 1.0f})
             Keep(hud, c + (p - c) * t);
     }
-    void Place() {
+    // Chooses the clearest band; `smooth` glides there (only when the band in use is covered).
+    void Place(bool smooth) {
         SceneObject* hud = group->Parent();
         if (!hud) return;
         n_ = 0;
@@ -106,24 +122,36 @@ private:
             for (const Car* ai : gm->aiCars)
                 KeepCar(*hud, ai, f);
         }
-        float best = kWordYs[0];
-        int fewest = 1 << 30;
-        for (float y : kWordYs) {
+        auto coveredAt = [this](float y) {
             int covered = 0;
             for (int i = 0; i < n_; ++i)
                 covered += Covers(y, keep_[i]) ? 1 : 0;
+            return covered;
+        };
+        float best = kWordYs[0];
+        int fewest = 1 << 30;
+        for (float y : kWordYs) {
+            const int covered = coveredAt(y);
             if (covered < fewest) {
                 fewest = covered;
                 best = y;
             }
             if (covered == 0) break;
         }
-        group->SetLocalPosition(Vec3{0, best, 0});
+        const float now = group->LocalPosition().y;
+        if (!smooth) {
+            group->SetLocalPosition(Vec3{0, best, 0});
+            return;
+        }
+        if (fewest != 0 || std::fabs(best - now) < 0.01f || coveredAt(now) == 0) return;
+        td::Tween::StopAll(group);
+        td::Tween::MoveLocal(group, Vec3{0, best, 0}, 0.25f).SetEase(td::Ease::OutQuad).SetIgnoreTimeScale();
     }
     static constexpr int kMaxKeep = 96;
     Vec2 keep_[kMaxKeep];
     int n_ = 0;
     float alpha_ = 0;
+    float sinceCheck_ = 0;
 };
 
 const Color kShadow{0.02f, 0.0f, 0.08f, 0.5f};
@@ -259,6 +287,7 @@ void BuildWordAndCounter(td::Engine& e, SceneObject* hud, FeedbackHud& out) {
     counterText->SetColor(Color::White().WithAlpha(0));
     counterText->Object().SetLocalScale(Vec3{0, 0, 0});
     AddBacking(e, counterText, {1.6f, 0.9f}, 0.55f);
+    placement->counter = counterText;
     auto* counter = counterText->Object().AddComponent<EncourageCounter>();
     counter->CounterText = counterText;
     counter->cycleParticle = ring;
