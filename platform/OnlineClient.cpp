@@ -159,9 +159,9 @@ void OnlineClient::Send(const AnalyticsEventView& e) {
     r.value = e.value;
     r.unixMillis = e.unixMillis;
     r.idLen = static_cast<std::uint16_t>(Utf8Cut(e.id, kMaxText));
-    std::memcpy(r.id, e.id.data(), r.idLen);
+    if (r.idLen) std::memcpy(r.id, e.id.data(), r.idLen);
     r.dimLen = static_cast<std::uint8_t>(Utf8Cut(e.dimension, kMaxDimension));
-    std::memcpy(r.dim, e.dimension.data(), r.dimLen);
+    if (r.dimLen) std::memcpy(r.dim, e.dimension.data(), r.dimLen);
     ++count_;
     ++sentSeq_;
     // Woken by the timer, not by each event: the game thread never pays for a context switch.

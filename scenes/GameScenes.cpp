@@ -313,7 +313,12 @@ void BuildContent(td::Engine& e) {
         if (ghost) td::Random::SetState(ghostRun.header.random, td::Random::Seed());
     }
     // Before anything of the scene draws a random number: the run's starting state.
-    RunTape::Shared().SceneBuilding(0);
+    RunTape& tape = RunTape::Shared();
+    tape.SceneBuilding(0);
+    // A run that RETRY started at once is played back the same way.
+    if (tape.Playing() && tape.File().header.startsAtOnce) StartMenu::SkipNextOnce();
+    const bool runStartsAtOnce = StartMenu::SkipsNext();
+    tape.NoteStartsAtOnce(runStartsAtOnce);
 
     // Camera: the rig follows, the camera inside it shakes.
     SceneObject* rig = e.CreateObject("CameraRig");
@@ -441,6 +446,7 @@ void BuildContent(td::Engine& e) {
 
     auto* daily = e.CreateObject("DailyRewardsManager")->AddComponent<DailyRewardsManager>();
     daily->Apply(content.daily);
+    daily->holdPopup = runStartsAtOnce;
     // A replay shows the run, not the day's reward.
     if (!RunTape::Shared().Playing())
         daily->popupTemplate = []() -> IDailyRewardsPopup* { return DailyRewardsPopup::Show(); };

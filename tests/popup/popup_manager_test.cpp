@@ -249,6 +249,6 @@ TEST_F(PopupManagerTest, TheBackKeyTakesTheTopPopupOfEveryLayer) {
     EXPECT_EQ(PopupManager::Topmost(), nullptr);
     EXPECT_TRUE(PopupManager::OpenScreenNames().empty());
     Seconds(0.3f);
-    EXPECT_TRUE(daily->IsClosed() || !Alive("daily"));
+    EXPECT_TRUE(!Alive("daily") || daily->IsClosed()) << "a popup closed by the back key is gone or closed";
     PopupManager::SetMain(nullptr);
 }
