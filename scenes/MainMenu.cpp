@@ -89,6 +89,8 @@ MenuButtonItem* BottomButton(td::SceneObject* parent, const char* name, const ch
         check->SetRaycastTarget(false);
         check->GetRect()->Place({0, 0.5f}, {0.5f, 0.5f}, {44, 0}, {40, 40});
         item->checkImage = &check->Object();
+        // The label keeps clear of the star, however long the language makes it.
+        if (td::UiText* text = UiBuild::LabelOf(b)) text->GetRect()->Stretch(70, 0, 22, 0);
     }
     return item;
 }
