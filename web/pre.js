@@ -5,9 +5,11 @@
   // ?autopilot=1&seed=3&autopilot-noise=120: the options the address takes, each with the same
   // meaning as on the command line. true: the option takes a value; false: a switch (=1 or =0).
   var accepted = { 'autopilot': false, 'autopilot-noise': true, 'autopilot-decline': false, 'seed': true,
-                   'mute': false, 'level': true, 'open': true, 'prefs-dump': false };
+                   'mute': false, 'level': true, 'open': true, 'prefs-dump': false, 'lang': true,
+                   'reduce-flashing': false, 'no-shake': false };
   var examples = { 'autopilot': '1', 'autopilot-noise': 'MS', 'autopilot-decline': '1', 'seed': 'S',
-                   'mute': '1', 'level': 'N', 'open': 'NAME', 'prefs-dump': '1' };
+                   'mute': '1', 'level': 'N', 'open': 'NAME', 'prefs-dump': '1', 'lang': 'CODE',
+                   'reduce-flashing': '1', 'no-shake': '1' };
 
   function el(tag, text) {
     var e = document.createElement(tag);
@@ -175,6 +177,9 @@
     FS.mkdir('/save');
     FS.mount(IDBFS, {}, '/save');
     ENV['XDG_DATA_HOME'] = '/save';
+    // The browser's language stands for the desktop's LANG (?lang=CODE still wins).
+    var browserLang = (typeof navigator !== 'undefined' && (navigator.language || (navigator.languages || [])[0])) || '';
+    if (browserLang) ENV['LANG'] = browserLang.replace('-', '_') + '.UTF-8';
     addRunDependency('saves');
     whenThisTabMayPlay(function () {
       FS.syncfs(true, function (err) {
