@@ -5,11 +5,11 @@
   // ?autopilot=1&seed=3&autopilot-noise=120: the options the address takes, each with the same
   // meaning as on the command line. true: the option takes a value; false: a switch (=1 or =0).
   var accepted = { 'autopilot': false, 'autopilot-noise': true, 'autopilot-decline': false, 'seed': true,
-                   'mute': false, 'level': true, 'open': true, 'prefs-dump': false, 'lang': true,
-                   'reduce-flashing': false, 'no-shake': false };
+                   'mute': false, 'level': true, 'open': true, 'prefs-dump': false, 'clock-offset': true,
+                   'ghost': true, 'lang': true, 'reduce-flashing': false, 'no-shake': false };
   var examples = { 'autopilot': '1', 'autopilot-noise': 'MS', 'autopilot-decline': '1', 'seed': 'S',
-                   'mute': '1', 'level': 'N', 'open': 'NAME', 'prefs-dump': '1', 'lang': 'CODE',
-                   'reduce-flashing': '1', 'no-shake': '1' };
+                   'mute': '1', 'level': 'N', 'open': 'NAME', 'prefs-dump': '1', 'clock-offset': 'DAYS',
+                   'ghost': 'on|off', 'lang': 'CODE', 'reduce-flashing': '1', 'no-shake': '1' };
 
   function el(tag, text) {
     var e = document.createElement(tag);
@@ -83,7 +83,9 @@
     var said = (usageAt < 0 ? out : out.slice(0, usageAt)).filter(function (l) { return !/^\[(info|warning)\]/.test(l); });
     // The command line's words, as the address spells them: "--level 99" is level=99.
     said = said.map(function (l) {
-      return l.replace(/^tetherdrift: /, '').replace(/--([a-z][a-z-]*) (\S+)/g, '$1=$2').replace(/--([a-z][a-z-]*)/g, '$1');
+      return l.replace(/^tetherdrift: /, '').replace(/--([a-z][a-z-]*) ([^\s:]+):/g, '$1=$2:')
+        .replace(/--([a-z][a-z-]*) list\b/g, '$1=list')
+        .replace(/--([a-z][a-z-]*)/g, '$1');
     });
     if (code === 2) showUsage(said.join(' ') || 'The game did not accept the address.');
     else if (code !== 0) Module['tdNotice']('The game stopped', said);
