@@ -22,6 +22,9 @@ public:
     td::Camera* view = nullptr;
     float pinMargin = 1.0f;
     float carMargin = 1.6f;
+    // Before following starts (the menu's view), the camera keeps its place unless a pin would be
+    // cut by the view's edge: then it moves the least that shows the pin whole or not at all.
+    float pinHalfSize = 0.6f;
 
     void SetInitialPosition(td::Vec3 position);
     void StartFollowing() { IsFollowing = true; }
@@ -34,9 +37,19 @@ public:
     // `aim` with half extents `half`, without the car at `car` leaving it (pure, for tests).
     static td::Vec2 PinFraming(td::Vec2 aim, td::Vec2 half, td::Vec2 pin, td::Vec2 car, float pinMargin,
                                float carMargin);
+    // How far a view centred at `centre` with half extents `half` must move so that no pin (points
+    // with half size `pinHalf`) is cut by its edge: the smallest such move along one axis that cuts
+    // no other pin, or none when there is none (pure, for tests).
+    static td::Vec2 RestFraming(td::Vec2 centre, td::Vec2 half, const td::Vec2* pins, int count,
+                                float pinHalf);
 
 private:
+    void FrameAtRest();
+
     float m_OffsetZ = 0;
+    td::Vec3 m_RestPosition{};
+    static constexpr int kMaxRestPins = 32;
+    td::Vec2 m_RestPins[kMaxRestPins]{};
     td::Vec3 m_LastTargetPosition{};
     td::Vec3 m_CurrentVelocity{};
     td::Vec3 m_LookAheadPos{};

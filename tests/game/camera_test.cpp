@@ -7,6 +7,7 @@
 #include "game/Camera2DFollow.h"
 #include "game/LevelChangerUIHandler.h"
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace td;
 
@@ -143,6 +144,29 @@ TEST(PinFraming, LeansJustEnoughToShowThePinAndNeverLosesTheCar) {
     };
     for (const Case& c : cases) {
         const td::Vec2 s = Camera2DFollow::PinFraming({0, 0}, {4.5f, 8}, c.pin, c.car, 1.0f, 1.6f);
+        EXPECT_NEAR(s.x, c.shift.x, 1e-4f) << c.what;
+        EXPECT_NEAR(s.y, c.shift.y, 1e-4f) << c.what;
+    }
+}
+
+TEST(RestFraming, MovesTheLeastThatLeavesNoPinCutByTheEdge) {
+    // A view 9 x 16 around the origin; a pin is 1.2 across.
+    struct Case {
+        const char* what;
+        std::vector<td::Vec2> pins;
+        td::Vec2 shift;
+    };
+    const Case cases[] = {
+        {"no pins: no move", {}, {0, 0}},
+        {"pins whole inside or wholly outside: no move", {{2, 3}, {6, 0}, {0, -9}}, {0, 0}},
+        {"mostly inside the right edge: moves to show it whole", {{4.3f, 2}}, {0.4f, 0}},
+        {"mostly past the right edge: moves to leave it out", {{4.8f, 2}}, {-0.3f, 0}},
+        {"cut by the top: the shorter way", {{1, 7.9f}}, {0, 0.5f}},
+        {"showing one whole would cut another: the other way", {{4.3f, 2}, {-4.1f, -3}}, {-0.8f, 0}},
+    };
+    for (const Case& c : cases) {
+        const td::Vec2 s = Camera2DFollow::RestFraming({0, 0}, {4.5f, 8}, c.pins.data(),
+                                                       static_cast<int>(c.pins.size()), 0.6f);
         EXPECT_NEAR(s.x, c.shift.x, 1e-4f) << c.what;
         EXPECT_NEAR(s.y, c.shift.y, 1e-4f) << c.what;
     }
