@@ -45,7 +45,7 @@ struct State {
         TTF_Font* font = nullptr;
         unsigned long long used = 0;
     };
-    static constexpr int kSizedFonts = 8;
+    static constexpr int kSizedFonts = 6;
     Sized sized[kSizedFonts];
     unsigned long long clock = 0;
     bool reportedNone = false;
