@@ -1,4 +1,6 @@
 #include "app/Options.h"
+#include "common/PlayerSettings.h"
+#include "engine/content/Language.h"
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -149,6 +151,10 @@ const char* Usage() {
            "too\n"
            "  --server URL          the game server (http://HOST:PORT), kept as a setting; off: play "
            "offline\n"
+           "  --lang CODE           show the texts in a language: en, es, fr, de, pt-BR or ru\n"
+           "                        (default: the one chosen in the settings, else the system's)\n"
+           "  --reduce-flashing     this run: no full-screen flashes, softer bloom, no fever strobe\n"
+           "  --no-shake            this run: the camera never shakes\n"
            "  --record-dir DIR      also write every run of this session there, one file per run\n"
            "  --replay FILE         play a replay back (in a window at normal speed, or headless)\n"
            "  --verify FILE         re-simulate a replay headless and print the verdict as JSON;\n"
@@ -184,6 +190,21 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.gamesOffline = true;
         } else if (a == "--autopilot-decline") {
             o.autopilotDecline = true;
+        } else if (a == "--reduce-flashing") {
+            o.reduceFlashing = true;
+        } else if (a == "--no-shake") {
+            o.noShake = true;
+        } else if (a == "--lang") {
+            if (!value(v)) return false;
+            PlayerSettings::RegisterLanguages();
+            if (!td::Language::IsAvailable(v)) {
+                error = "--lang needs one of";
+                for (const td::Language::Info& l : td::Language::Available())
+                    error += " " + l.code;
+                error += ", got \"" + std::string(v) + "\"";
+                return false;
+            }
+            o.lang = v;
         } else if (a == "--draw") {
             o.draw = true;
         } else if (a == "--seconds") {

@@ -37,6 +37,9 @@ struct Options {
     std::vector<std::string> actions; // --do: player actions to run in order once start-up settles
     std::string audioOut;             // also write the game's mixed sound to this WAV file
     std::string server;               // --server URL ("off": forget the stored one)
+    std::string lang;                 // the language of this run ("": the stored or the system's)
+    bool reduceFlashing = false;      // this run: no full-screen flashes, softer bloom, no fever strobe
+    bool noShake = false;             // this run: the camera never shakes
     bool help = false;
 };
 

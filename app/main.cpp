@@ -1,10 +1,12 @@
 // The program: reads the command line, opens the store, picks the backends and
 // runs the frame loop (a window with a real clock, or headless at a fixed 60 Hz).
 #include "app/Options.h"
+#include "common/PlayerSettings.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/MusicBank.h"
 #include "engine/audio/SoundBank.h"
 #include "engine/content/Assets.h"
+#include "engine/content/Language.h"
 #include "engine/core/AllocationCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -21,6 +23,7 @@
 #include "engine/render/Screen.h"
 #include "engine/render/SdlWindowDevice.h"
 #include "engine/render/SortingLayers.h"
+#include "engine/render/TextRenderer.h"
 #include "engine/ui/UiSystem.h"
 #include "framework/ActionDirectory.h"
 #include "framework/ScreenDirectory.h"
@@ -47,6 +50,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -232,6 +236,15 @@ int RunGame(int argc, char** argv) {
         return 0;
     }
     td::Prefs::SetCurrent(prefs.get());
+    PlayerSettings::RegisterLanguages();
+    // TD_PSEUDO_TEXTS=1: texts in look-alike letters, so the report lists what is not in the tables.
+    if (const char* pseudo = std::getenv("TD_PSEUDO_TEXTS"); pseudo && *pseudo == '1')
+        td::Language::SetPseudo(true);
+    PlayerSettings::ForceForRun(opt.reduceFlashing, opt.noShake);
+    if (!PlayerSettings::ApplyLanguage(PlayerSettings::ChooseLanguage(opt.lang))) {
+        std::fprintf(stderr, "tetherdrift: the texts of the game cannot be read (see the log above)\n");
+        return 1;
+    }
     // The game server is a setting: --server sets it (off clears it), later starts keep it.
     std::string server = opt.server;
     if (server == "off") {
@@ -375,6 +388,7 @@ int RunGame(int argc, char** argv) {
     // Allocations are counted once the run is warm: after 10 simulated seconds in a long run.
     const long long warmup = (frames < 0 || frames >= 1200) ? 600 : 120;
     std::string pendingOpen = opt.open;
+    std::vector<std::string> worldUntranslated;
     long long openTries = 0;
     // --do: one action at a time, each given up to 30 s for its screen to open.
     std::vector<std::string> doResults;
@@ -507,6 +521,23 @@ int RunGame(int argc, char** argv) {
             stats.allocsAfterWarmup += td::AllocationCount() - allocsBefore;
             ++stats.warmFrames;
         }
+        // A run that reports checks that every text on screen fits, drawn or not. The check is the
+        // report's instrument, not the game's work: it runs outside the frame's time and allocations.
+        if (!opt.report.empty() && stats.frames % 10 == 0) ui.CheckTextFit();
+        // Pseudo texts: the world's texts (the score, the drift words, the title) are checked too.
+        if (td::Language::Pseudo() && stats.frames % 10 == 0)
+            engine.ForEachComponent([&](td::Component* c) {
+                auto* t = dynamic_cast<td::TextRenderer*>(c);
+                if (!t || !t->IsActiveAndEnabled() || t->GetColor().a <= 0.01f ||
+                    !td::Language::HasPlainLetters(t->Text()))
+                    return;
+                const td::SceneObject* parent = t->Object().Parent();
+                const std::string line = "world/" + (parent ? parent->Name() + "/" : std::string()) +
+                                         t->Object().Name() + ": " + t->Text();
+                if (std::find(worldUntranslated.begin(), worldUntranslated.end(), line) ==
+                    worldUntranslated.end())
+                    worldUntranslated.push_back(line);
+            });
         return true;
     };
 #ifdef __EMSCRIPTEN__
@@ -588,6 +619,14 @@ int RunGame(int argc, char** argv) {
                                                               : 0.0);
         r.SetInt("bodies", physics.BodyCount());
         r.SetInt("peak_rss_kb", PeakRssKb());
+        r.SetString("lang", td::Language::Code());
+        ui.CheckTextFit();
+        r.SetStrings("text_overflows", ui.TextFitProblems());
+        if (td::Language::Pseudo()) {
+            std::vector<std::string> untranslated = ui.UntranslatedTexts();
+            untranslated.insert(untranslated.end(), worldUntranslated.begin(), worldUntranslated.end());
+            r.SetStrings("text_untranslated", std::move(untranslated));
+        }
         r.SetInt("save_problems", td::Prefs::ProblemCount());
         while (doResults.size() < opt.actions.size())
             doResults.emplace_back("not done: the run ended first");

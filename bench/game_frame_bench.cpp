@@ -4,6 +4,7 @@
 // moment, so that their ratio is one run's figure. Heap allocations per frame
 // (operator new and malloc) are counted once play has settled.
 #include "bench/EndlessGame.h"
+#include "common/PlayerSettings.h"
 #include "engine/core/AllocationCounter.h"
 #include "scenes/GameTables.h"
 #include <benchmark/benchmark.h>
@@ -85,6 +86,8 @@ BENCHMARK(BM_PhysicsStepSameWorld)->Unit(benchmark::kMicrosecond);
 // The game's layers and sprites are registered before any benchmark builds a scene.
 int main(int argc, char** argv) {
     RegisterGameTables();
+    PlayerSettings::RegisterLanguages();
+    PlayerSettings::ApplyLanguage("en");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

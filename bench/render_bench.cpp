@@ -4,6 +4,7 @@
 // it has settled (goal: none), the start-up art, and re-rasterising a text that
 // changes every frame.
 #include "bench/EndlessGame.h"
+#include "common/PlayerSettings.h"
 #include "engine/core/AllocationCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
@@ -132,6 +133,8 @@ BENCHMARK(BM_ChangingText)->Unit(benchmark::kMicrosecond);
 // The game's layers and sprites are registered before any benchmark builds a scene.
 int main(int argc, char** argv) {
     RegisterGameTables();
+    PlayerSettings::RegisterLanguages();
+    PlayerSettings::ApplyLanguage("en");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

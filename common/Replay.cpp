@@ -156,6 +156,7 @@ void WriteHeader(Writer& w, const ReplayHeader& h) {
     w.Zig(h.stars);
     w.F32(h.finishSeconds);
     w.Str(h.player);
+    w.U8(h.startsAtOnce ? 1 : 0);
 }
 
 bool ReadHeader(Reader& r, ReplayHeader& h) {
@@ -200,6 +201,7 @@ bool ReadHeader(Reader& r, ReplayHeader& h) {
     h.finishSeconds = r.F32();
     h.player.clear();
     if (r.ok() && !r.AtEnd()) h.player = r.Str(kMaxPlayerLength);
+    h.startsAtOnce = r.ok() && !r.AtEnd() && r.Bool();
     if (!r.ok()) return false;
     // A clock that could not have run, or a level in endless mode.
     const bool finite = std::isfinite(c.time) && std::isfinite(c.unscaledTime) &&

@@ -112,6 +112,9 @@ struct ReplayHeader {
     // The game server's id of the player who recorded the run; empty when not signed in. Last in
     // the header and optional when read, so files written before it still read.
     std::string player;
+    // The run started without a tap: RETRY on the end screen drives straight into it. After the
+    // player, and optional when read like it.
+    bool startsAtOnce = false;
     bool operator==(const ReplayHeader&) const = default;
 };
 

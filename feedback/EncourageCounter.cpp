@@ -1,6 +1,7 @@
 #include "feedback/EncourageCounter.h"
 #include "common/RunState.h"
 #include "common/SoundService.h"
+#include "engine/content/Language.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Tween.h"
 #include "engine/render/ParticleEmitter.h"
@@ -27,9 +28,9 @@ void EncourageCounter::LightCounter() {
     Start();
     const int s = run->PerfectStreak();
     const td::Color c = EncourageColorHelper::GetIndexTextColor();
-    // A smaller "x" before the number; formatted in place, as this runs on every perfect drift.
-    const int n = std::snprintf(label_, sizeof label_, "<size=80%%>x<size=100%%>%d", s);
-    text->SetText(std::string_view(label_, n > 0 ? static_cast<std::size_t>(n) : 0));
+    // A smaller "x" before the number; formatted into kept storage, as this runs on every perfect drift.
+    td::Language::Format(label_, "hud.streak", {{"n", s}});
+    text->SetText(label_);
 
     td::SceneObject& o = Object();
     td::Tween::StopAll(&o);

@@ -3,6 +3,7 @@
 // from above with a burst of particles and a hit sound (the engine revs up at 2
 // and 7 in a row); a lost streak fades it out.
 #include "engine/core/Component.h"
+#include <string>
 
 namespace td {
 class ParticleEmitter;
@@ -31,7 +32,7 @@ private:
     td::TextRenderer* Text();
     void OnMoveComplete();
 
-    char label_[40] = {};
+    std::string label_;
     float originalPosY_ = 0;
     bool started_ = false;
 };

@@ -1,15 +1,17 @@
 #include "feedback/PerfectText.h"
 #include "common/RunState.h"
+#include "engine/content/Language.h"
 #include "engine/core/Tween.h"
 #include "engine/render/TextRenderer.h"
 #include "feedback/EncourageColorHelper.h"
 
 std::string_view PerfectText::GetEncourageText(int perfectStreak) {
-    if (perfectStreak == 0) return "MISS";
-    if (perfectStreak <= 1) return "AMAZING!";
-    if (perfectStreak <= 4) return "AWESOME!";
-    if (perfectStreak <= 9) return "PERFECT!";
-    return "INCREDIBLE!";
+    // The word in the player's language.
+    if (perfectStreak == 0) return td::Language::Text("feedback_words.miss");
+    if (perfectStreak <= 1) return td::Language::Text("feedback_words.amazing");
+    if (perfectStreak <= 4) return td::Language::Text("feedback_words.awesome");
+    if (perfectStreak <= 9) return td::Language::Text("feedback_words.perfect");
+    return td::Language::Text("feedback_words.incredible");
 }
 
 void PerfectText::ShowRoutine() {

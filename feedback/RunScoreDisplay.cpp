@@ -1,5 +1,6 @@
 #include "feedback/RunScoreDisplay.h"
 #include "common/RunState.h"
+#include "engine/content/Language.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Tween.h"
 #include "engine/render/TextRenderer.h"
@@ -22,8 +23,7 @@ void RunScoreDisplay::Start() {
     SetAlpha(bestText, 0);
     if (backing) td::Tween::Alpha(backing, 0.0f, 0.0f);
     if (bestText) {
-        std::snprintf(buf_, sizeof buf_, "BEST %d", best_);
-        bestText->SetText(buf_);
+        bestText->SetText(td::Language::Format("hud.best", {{"n", best_}}));
     }
 }
 
@@ -43,14 +43,8 @@ void RunScoreDisplay::ShowPlace(int place, int cars) {
     const bool changed = shownPlace_ > 0 && place != shownPlace_;
     shownPlace_ = place;
     shownCars_ = cars;
-    const int tens = place % 100;
-    const char* suffix = (tens >= 11 && tens <= 13) ? "TH"
-                         : place % 10 == 1          ? "ST"
-                         : place % 10 == 2          ? "ND"
-                         : place % 10 == 3          ? "RD"
-                                                    : "TH";
-    std::snprintf(placeBuf_, sizeof placeBuf_, "%d%s OF %d", place, suffix, cars);
-    bestText->SetText(placeBuf_);
+    td::Language::FormatOrdinal(placeText_, "hud.place.ordinal", place, {{"cars", cars}});
+    bestText->SetText(placeText_);
     if (changed) {
         // Overtaking (or being overtaken) shows.
         td::SceneObject& b = bestText->Object();
@@ -95,7 +89,7 @@ void RunScoreDisplay::ShowScore(int value) {
     }
     if (!beaten_ && !levelMode_ && best_ > 0 && value > best_ && bestText) {
         beaten_ = true;
-        bestText->SetText("NEW BEST!");
+        bestText->SetTextId("hud.new_best");
         td::SceneObject& b = bestText->Object();
         b.SetLocalScale(td::Vec3{0.4f, 0.4f, 1});
         td::Tween::Scale(&b, td::Vec3{1, 1, 1}, 0.35f).SetName("Pop").SetEase(td::Ease::OutBack);

@@ -4,6 +4,7 @@
 // is beaten) on the endless road, or the place in a race, and fades away when the
 // run ends so the end screen has the stage.
 #include "engine/core/Component.h"
+#include <string>
 
 namespace td {
 class SceneObject;
@@ -36,7 +37,7 @@ private:
     bool visible_ = false;
     bool beaten_ = false;
     char buf_[24] = {};
-    char placeBuf_[24] = {};
+    std::string placeText_; // "2ND OF 5": changes only with the place
     bool levelMode_ = false;
     int shownPlace_ = 0, shownCars_ = 0;
 };

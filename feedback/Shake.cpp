@@ -1,4 +1,5 @@
 #include "feedback/Shake.h"
+#include "common/PlayerSettings.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -22,7 +23,7 @@ void Shake::Update() {
         camTransform->SetLocalPosition(originalPos);
         return;
     }
-    float a = shakeAmount;
+    float a = PlayerSettings::ScreenShake() ? shakeAmount : 0.0f;
     if (WillShakeDampen)
         a = td::math::Lerp(0.0f, shakeAmount, shakeTime > 0 ? shakeDuration / shakeTime : 1.0f);
     camTransform->SetLocalPosition(originalPos + td::Random::InsideUnitSphere() * a);

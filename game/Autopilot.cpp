@@ -151,8 +151,9 @@ void Autopilot::Update() {
         pendingAt_ = -1;
         if (gm->IsResuming() || now < nextTapAt_) return;
         // "Close" ends the sponsored screen of a watched video once it may be closed.
-        static constexpr const char* kTake[] = {"Close", "ContinueButton", "RetryButton"};
-        static constexpr const char* kDecline[] = {"Close", "NoThanksButton", "RetryButton"};
+        // A day's reward that opened over the end screen is claimed first.
+        static constexpr const char* kTake[] = {kDailyClaim, "Close", "ContinueButton", "RetryButton"};
+        static constexpr const char* kDecline[] = {kDailyClaim, "Close", "NoThanksButton", "RetryButton"};
         for (const char* name : decline ? kDecline : kTake) {
             if (TapButton(name)) {
                 tapping_ = true;

@@ -1,6 +1,7 @@
 #include "game/GameManager.h"
 #include "car/Car.h"
 #include "car/CarTachometer.h"
+#include "common/PlayerSettings.h"
 #include "common/RunState.h"
 #include "common/SoundService.h"
 #include "engine/core/Engine.h"
@@ -267,7 +268,8 @@ void GameManager::PerfectFail() {
 void GameManager::FeverStart() {
     MissionsManager::Report(MissionsType::TimesEnteredFever, 1);
     isFeverMode = true;
-    td::Tween::Value(&Object(), feverDial, 1.0f, 0.5f)
+    // With reduced flashing the fever look comes up gently instead of lighting the screen at once.
+    td::Tween::Value(&Object(), feverDial, 1.0f, PlayerSettings::ReduceFlashing() ? 1.5f : 0.5f)
         .SetName("FeverStart")
         .SetEase(td::Ease::OutCirc)
         .SetOnUpdate([this](float v) { OnFeverDialChange(v); });
@@ -290,7 +292,9 @@ namespace {
 void ApplyDial(GameManager& gm, float v) {
     const GameSettings& s = gm.GetGameSettings();
     RoadFactory* factory = RoadFactory::Instance();
-    if (gm.ppp) gm.ppp->bloomIntensity = td::math::Lerp(s.BloomMin, s.BloomMax, v);
+    // Reduced flashing keeps the glow soft: under half as strong, fever or not.
+    const float softer = PlayerSettings::ReduceFlashing() ? 0.45f : 1.0f;
+    if (gm.ppp) gm.ppp->bloomIntensity = td::math::Lerp(s.BloomMin, s.BloomMax, v) * softer;
     if (gm.car) {
         const td::Color level = factory ? factory->GetCurrentLevelColor() : td::Color::White();
         const td::Color c = td::Color::Lerp(s.TireTrailMin, level, td::math::Clamp01(v));

@@ -202,6 +202,10 @@ void RunTape::Tick(bool& touching, bool& down) {
     ++tick_;
 }
 
+void RunTape::NoteStartsAtOnce(bool atOnce) {
+    if (state_ == State::Recording) file_.header.startsAtOnce = atOnce;
+}
+
 void RunTape::NoteContinue() {
     if (state_ == State::Recording) Add(replay::EventKind::Continue, CurrentTick());
 }

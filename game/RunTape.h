@@ -54,6 +54,8 @@ public:
     // Once per tick, from the input manager, with the readings it made; a playback replaces them.
     // Ticks are counted (for the ghost) also when the tape neither records nor plays.
     void Tick(bool& touching, bool& down);
+    // The scene's start screen goes away by itself (RETRY drove straight into this run).
+    void NoteStartsAtOnce(bool atOnce);
     void NoteContinue();
     void NotePause(bool paused);
     void NotePerfect();

@@ -1,4 +1,5 @@
 #include "platform/SponsoredScreen.h"
+#include "engine/content/Language.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -25,7 +26,7 @@ SponsoredScreen* SponsoredScreen::Create(td::Engine& e) {
     backdrop->SetGradient(Color::Hex(0x1A1036));
     td::SceneObject* b = &backdrop->Object();
 
-    td::UiText* tag = UiBuild::NewText(b, "Sponsored", "SPONSORED", 40, td::FontFace::Title,
+    td::UiText* tag = UiBuild::NewText(b, "Sponsored", "sponsored.tag", 40, td::FontFace::Title,
                                        Color{1, 1, 1, 0.7f}, {600, 70});
     tag->GetRect()->Place({0, 1}, {0, 1}, {60, -70}, {600, 70});
     tag->SetAlignment(td::HAlign::Left, td::VAlign::Middle);
@@ -38,15 +39,14 @@ SponsoredScreen* SponsoredScreen::Create(td::Engine& e) {
     cardImage->SetShadow(Color{0, 0, 0, 0.45f}, {0, -14}, 30);
     auto* card = cardImage->Object().AddComponent<td::UiButton>();
     card->SetTargetGraphic(cardImage);
-    td::UiText* headline = UiBuild::NewText(&card->Object(), "Headline", "Hold on.\nLet go.\nDrift on.", 118,
+    td::UiText* headline = UiBuild::NewText(&card->Object(), "Headline", "sponsored.headline", 118,
                                             td::FontFace::Heavy, Color::White(), {800, 520});
     headline->GetRect()->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 140}, {800, 520});
     headline->SetLineSpacing(0.9f);
     headline->SetRaycastTarget(false);
     headline->SetShadow(Color{0, 0, 0, 0.3f}, {0, -8}, 4);
-    td::UiText* body =
-        UiBuild::NewText(&card->Object(), "Body", "A short word from the people who keep the roads open.", 44,
-                         td::FontFace::Body, Color{1, 1, 1, 0.92f}, {760, 200});
+    td::UiText* body = UiBuild::NewText(&card->Object(), "Body", "sponsored.body", 44, td::FontFace::Body,
+                                        Color{1, 1, 1, 0.92f}, {760, 200});
     body->GetRect()->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, -260}, {760, 200});
     body->SetWrap(true);
     body->SetRaycastTarget(false);
@@ -58,8 +58,8 @@ SponsoredScreen* SponsoredScreen::Create(td::Engine& e) {
     count->SetRaycastTarget(false);
     screen->countdown = count;
 
-    td::UiButton* close =
-        UiBuild::NewButton(b, "Close", "CLOSE", {300, 120}, Color{1, 1, 1, 0.95f}, Color::Hex(0x1A1036), 48);
+    td::UiButton* close = UiBuild::NewButton(b, "Close", "sponsored.close", {300, 120}, Color{1, 1, 1, 0.95f},
+                                             Color::Hex(0x1A1036), 48);
     close->GetRect()->Place({1, 1}, {1, 1}, {-50, -40}, {300, 120});
     close->onClick.Add([screen] { screen->Close(); });
     screen->closeButton = close;
@@ -84,8 +84,8 @@ void SponsoredScreen::Update() {
     if (second != shownSecond_) {
         shownSecond_ = second;
         // Phones have no Esc key: the close button appears once the reward is earned.
-        countdown->SetText(second > 0 ? "Reward in " + std::to_string(second) + " s"
-                                      : std::string("Reward earned"));
+        countdown->SetText(second > 0 ? td::Language::Format("sponsored.reward_in", {{"n", second}})
+                                      : td::Language::Text("sponsored.reward_earned"));
         closeButton->Object().SetActive(second == 0);
     }
     if (td::Engine::HasCurrent())

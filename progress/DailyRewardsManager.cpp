@@ -1,4 +1,5 @@
 #include "progress/DailyRewardsManager.h"
+#include "common/RunEvents.h"
 #include "engine/content/Assets.h"
 #include "engine/content/Json.h"
 #include "engine/core/Log.h"
@@ -141,14 +142,25 @@ void DailyRewardsManager::Start() {
     if (tutorial != 2 && !initial) return;
     if (IsTesting) DailyRewardsTimerSeconds = 0;
     const bool newUser = user ? user->IsNewUser() : true;
-    if (!newUser || tutorial == 2) {
-        if (ClaimedDay() != 0 || ClaimedCars() != 0) {
-            if (elapsedSeconds() >= DailyRewardsTimerSeconds) ShowDailyRewards();
-        } else {
-            ShowDailyRewards();
-        }
-    }
+    bool due = false;
+    if (!newUser || tutorial == 2)
+        due = (ClaimedDay() == 0 && ClaimedCars() == 0) || elapsedSeconds() >= DailyRewardsTimerSeconds;
     if (IsInitialLoad) *IsInitialLoad = false;
+    if (!due) return;
+    if (!holdPopup) {
+        ShowDailyRewards();
+        return;
+    }
+    heldListener_ = RunEvents::RunCrashed().Add([this](bool) {
+        RunEvents::RunCrashed().Remove(heldListener_);
+        heldListener_ = 0;
+        ShowDailyRewards();
+    });
+}
+
+void DailyRewardsManager::OnDestroy() {
+    if (heldListener_) RunEvents::RunCrashed().Remove(heldListener_);
+    heldListener_ = 0;
 }
 
 std::array<AwardDailyStatus, 5> DailyRewardsManager::ButtonStates() {

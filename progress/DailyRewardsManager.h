@@ -49,6 +49,9 @@ public:
     std::function<IDailyRewardsPopup*()> popupTemplate;
     // The loader's initial-load flag: set until the launch's first check has been made.
     bool* IsInitialLoad = nullptr;
+    // The scene's run starts at once (RETRY drove straight into it): the popup would cover the road
+    // under a moving car, so it waits for the run's crash and opens over the end screen.
+    bool holdPopup = false;
     CorvidGames::Economy::Currency* coinCounter = nullptr;
 
     std::vector<IDailyRewardButton*> buttons;
@@ -79,8 +82,10 @@ protected:
     // Declares its own (empty) creation handler: it starts again with every load of its scene.
     void Awake() override {}
     void Start() override;
+    void OnDestroy() override;
 
 private:
+    td::ListenerId heldListener_ = 0;
     int claimedDay = 0;
     bool isClaimedDayLoaded = false;
     int claimedCars = 0;

@@ -136,7 +136,7 @@ CarTachometer* BuildCarTachometer(td::Engine& e, int sortOrder) {
     tach->speedText = figure;
 
     td::UiText* unit =
-        UiBuild::NewText(&gauge->Object(), "Unit", "KM/H", 36, td::FontFace::Title, Color::Hex(0xFFD43B));
+        UiBuild::NewText(&gauge->Object(), "Unit", "hud.kmh", 36, td::FontFace::Title, Color::Hex(0xFFD43B));
     unit->GetRect()->Place({0, 0}, {0.5f, 0.5f}, centre + Vec2{0, 10}, {200, 50});
     unit->SetWrap(false);
     unit->SetRaycastTarget(false);

@@ -21,7 +21,7 @@ constexpr int kButtonsOrder = 4;
 constexpr int kPopupsOrder = 6; // under the coin counter (10): the balance stays in sight
 
 UiButton* UpgradesButton(SceneObject* parent) {
-    UiButton* b = UiBuild::NewButton(parent, "Upgrades", "UPGRADES", {460, 132},
+    UiButton* b = UiBuild::NewButton(parent, "Upgrades", "menu.upgrades", {460, 132},
                                      CorvidGames::EconomyLook::kViolet, Color::White(), 50);
     b->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {0, 150}, {460, 132});
     if (auto* img = b->Object().GetComponent<UiImage>()) img->SetShadow(Color{0, 0, 0, 0.3f}, {0, -8}, 14);

@@ -56,8 +56,8 @@ SceneObject* NewBestBadge(SceneObject* parent) {
     Icon(&pill->Object(), "Star", "icon_star", Color::White(), {72, 72})
         ->GetRect()
         ->SetAnchoredPosition({-190, 2});
-    td::UiText* t =
-        Text(&pill->Object(), "Label", "NEW BEST!", 70, FontFace::Heavy, Color::Hex(0x5A3200), {380, 120});
+    td::UiText* t = Text(&pill->Object(), "Label", "gameover.new_best", 70, FontFace::Heavy,
+                         Color::Hex(0x5A3200), {380, 120});
     t->ClearShadow();
     t->GetRect()->SetAnchoredPosition({40, 0});
     auto* anim = pill->Object().AddComponent<td::Animator>();
@@ -87,7 +87,7 @@ ContinuePanel* BuildContinue(SceneObject* parent, const GameSettings& settings) 
     card->SetShadow(Color{0, 0, 0, 0.45f}, {0, -14}, 30);
     card->GetRect()->SetAnchoredPosition({0, -250});
     SceneObject* c = &card->Object();
-    Text(c, "Title", "CONTINUE?", 84, FontFace::Heavy, Color::White(), {760, 110})
+    Text(c, "Title", "continue.title", 84, FontFace::Heavy, Color::White(), {760, 110})
         ->GetRect()
         ->SetAnchoredPosition({0, 290});
 
@@ -108,11 +108,12 @@ ContinuePanel* BuildContinue(SceneObject* parent, const GameSettings& settings) 
         ->GetRect()
         ->SetAnchoredPosition({8, 0});
 
-    td::UiButton* watch = IconButton(c, "ContinueButton", "CONTINUE", "icon_play", {600, 150}, kGreen, 66);
+    td::UiButton* watch =
+        IconButton(c, "ContinueButton", "continue.button", "icon_play", {600, 150}, kGreen, 66);
     watch->GetRect()->SetAnchoredPosition({0, -230});
 
-    td::UiButton* no = UiBuild::NewButton(o, "NoThanksButton", "NO THANKS", {420, 110}, Color{1, 1, 1, 0.0f},
-                                          Color{1, 1, 1, 0.85f}, 50);
+    td::UiButton* no = UiBuild::NewButton(o, "NoThanksButton", "continue.no_thanks", {420, 110},
+                                          Color{1, 1, 1, 0.0f}, Color{1, 1, 1, 0.85f}, 50);
     Clicks(no);
     no->GetRect()->SetAnchoredPosition({0, -740});
     if (td::UiText* l = UiBuild::LabelOf(no)) l->SetFont(FontFace::BodyBold);
@@ -136,7 +137,7 @@ RubyBonusButton* BuildBonus(SceneObject* parent, const GameSettings& settings) {
     SceneObject* o = &b->Object();
     td::UiImage* video = Icon(o, "Video", "icon_play", Color::White(), {60, 60});
     video->GetRect()->Place({0, 0.5f}, {0, 0.5f}, {44, 0}, {60, 60});
-    Text(o, "Caption", "GET", 60, FontFace::Title, Color{1, 1, 1, 0.92f}, {140, 140})
+    Text(o, "Caption", "gameover.get", 60, FontFace::Title, Color{1, 1, 1, 0.92f}, {140, 140})
         ->GetRect()
         ->SetAnchoredPosition({-80, 0});
     td::UiText* amount = Text(o, "Amount", "20", 80, FontFace::Title, Color::White(), {200, 140});
@@ -148,7 +149,8 @@ RubyBonusButton* BuildBonus(SceneObject* parent, const GameSettings& settings) {
     td::UiImage* tag = UiBuild::NewImage(o, "FreeIcon", Color::Hex(0xFF4757), {150, 64}, 32);
     tag->SetRaycastTarget(false);
     tag->GetRect()->Place({1, 1}, {0.5f, 0.5f}, {-40, -4}, {150, 64});
-    Text(&tag->Object(), "Label", "FREE", 40, FontFace::Title, Color::White(), {150, 64})->ClearShadow();
+    Text(&tag->Object(), "Label", "common.free", 40, FontFace::Title, Color::White(), {150, 64})
+        ->ClearShadow();
     tag->Object().AddComponent<FreeIconButton>();
 
     auto* bonus = o->AddComponent<RubyBonusButton>();
@@ -199,7 +201,7 @@ EndGameHud BuildEndGameHud(td::Engine& e, const GameSettings& settings,
     card->SetShadow(Color{0, 0, 0, 0.45f}, {0, -14}, 30);
     card->GetRect()->SetAnchoredPosition({0, 520});
     SceneObject* c = &card->Object();
-    Text(c, "Caption", "SCORE", 54, FontFace::Title, kMuted, {600, 70})
+    Text(c, "Caption", "gameover.score", 54, FontFace::Title, kMuted, {600, 70})
         ->GetRect()
         ->SetAnchoredPosition({0, 196});
     td::UiText* score = Text(c, "Score", "0", 260, FontFace::Heavy, Color::White(), {760, 280});
@@ -209,7 +211,7 @@ EndGameHud BuildEndGameHud(td::Engine& e, const GameSettings& settings,
     td::UiImage* pill = UiBuild::NewImage(&best->Object(), "Pill", Color{1, 1, 1, 0.08f}, {460, 104}, 52);
     pill->SetRaycastTarget(false);
     Icon(&pill->Object(), "Star", "icon_star", kGold, {64, 64})->GetRect()->SetAnchoredPosition({-121, 2});
-    Text(&pill->Object(), "Caption", "BEST", 50, FontFace::Title, kGold, {160, 104})
+    Text(&pill->Object(), "Caption", "gameover.best", 50, FontFace::Title, kGold, {160, 104})
         ->GetRect()
         ->SetAnchoredPosition({-18, 0});
     td::UiText* bestText =
@@ -221,7 +223,8 @@ EndGameHud BuildEndGameHud(td::Engine& e, const GameSettings& settings,
     ribbon->SetRaycastTarget(false);
     ribbon->SetShadow(Color{0.45f, 0.28f, 0, 0.5f}, {0, -6}, 8);
     ribbon->GetRect()->SetAnchoredPosition({0, 318});
-    Text(&ribbon->Object(), "Label", "NEW BEST", 54, FontFace::Heavy, Color::Hex(0x5A3200), {360, 84})
+    Text(&ribbon->Object(), "Label", "gameover.new_best_ribbon", 54, FontFace::Heavy, Color::Hex(0x5A3200),
+         {360, 84})
         ->ClearShadow();
     ribbon->Object().SetActive(false);
 
@@ -239,14 +242,15 @@ EndGameHud BuildEndGameHud(td::Engine& e, const GameSettings& settings,
     runCoins->GetRect()->SetAnchoredPosition({60, 0});
 
     // RETRY drives on at once; HOME goes back to the menu.
-    td::UiButton* retry = IconButton(panel, "RetryButton", "RETRY", "icon_arrow", {500, 170}, kBlue, 80);
+    td::UiButton* retry =
+        IconButton(panel, "RetryButton", "common.retry", "icon_arrow", {500, 170}, kBlue, 80);
     retry->GetRect()->SetAnchoredPosition({95, -420});
     td::UiButton* home = UiBuild::NewButton(panel, "HomeButton", "", {170, 170}, Color::Hex(0x3A4272));
     Clicks(home);
     home->GetRect()->SetAnchoredPosition({-260, -420});
     Icon(&home->Object(), "Icon", "icon_home", Color::White(), {96, 96});
     td::UiText* unlock =
-        Text(panel, "LevelModeUnlock", "LEVEL MODE UNLOCKED!", 60, FontFace::Heavy, kGold, {900, 90});
+        Text(panel, "LevelModeUnlock", "gameover.levels_unlocked", 60, FontFace::Heavy, kGold, {900, 90});
     unlock->GetRect()->SetAnchoredPosition({0, -640});
     unlock->Object().SetActive(false);
 

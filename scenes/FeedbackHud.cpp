@@ -1,6 +1,7 @@
 #include "scenes/FeedbackHud.h"
 #include "car/Car.h"
 #include "engine/animation/Animator.h"
+#include "engine/content/Language.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/core/Tween.h"
@@ -227,7 +228,13 @@ td::TextRenderer* Text(td::Engine& e, SceneObject* parent, const char* name, con
                        Vec3 pos, td::FontFace face, int order) {
     SceneObject* o = e.CreateObject(name, parent);
     o->SetLocalPosition(pos);
-    auto* t = o->AddComponent<td::TextRenderer>(text, size, face);
+    auto* t = o->AddComponent<td::TextRenderer>(std::string_view{}, size, face);
+    if (td::Language::Has(text))
+        t->SetTextId(text);
+    else
+        t->SetText(text);
+    // The drift words and banners stay inside the screen in every language.
+    t->SetMaxWidth(8.6f);
     t->SetSortingLayer(kLayer);
     t->SetSortingOrder(order);
     t->SetShadow(kShadow, Vec2{0.05f, -0.09f} * (size / 1.0f));
@@ -258,7 +265,7 @@ void BuildScore(td::Engine& e, SceneObject* root, FeedbackHud& out) {
     cloud->SetSortingOrder(5);
     auto* number = Text(e, root, "Score", "0", 1.7f, Vec3{0, kScoreY, 0}, td::FontFace::Heavy, 10);
     out.scoreText = number->Object().AddComponent<ScoreText>();
-    auto* best = Text(e, root, "Best", "BEST 0", 0.42f, Vec3{0, kBestY, 0}, td::FontFace::Title, 10);
+    auto* best = Text(e, root, "Best", "", 0.42f, Vec3{0, kBestY, 0}, td::FontFace::Title, 10);
     best->SetColor(Color::Hex(0xFFD43B));
     // Invisible from the first frame of a scene (the display fades them in with the run), so a
     // freshly loaded scene never flashes "0" and "BEST 0".
@@ -379,18 +386,21 @@ void BuildBanner(td::Engine& e, SceneObject* root, Shake* shake, FeedbackHud& ou
     sparkObj->SetActive(false);
     handler->levelParticle = sparks;
 
-    auto* word = Text(e, bannerObj, "Word", "LEVEL UP!", 1.6f, Vec3{0, 0, 0}, td::FontFace::Heavy, 30);
+    auto* word =
+        Text(e, bannerObj, "Word", "feedback_words.level_up", 1.6f, Vec3{0, 0, 0}, td::FontFace::Heavy, 30);
     word->SetColor(Color::Hex(0xFFFFFF));
     word->SetAutoSize(true);
     word->SetSize(Vec2{8.4f, 1.7f});
     word->Object().SetActive(false);
     handler->perfectText = word;
 
-    auto* great = Text(e, bannerObj, "Great", "GREAT!", 1.3f, Vec3{0, -1.6f, 0}, td::FontFace::Heavy, 30);
+    auto* great =
+        Text(e, bannerObj, "Great", "feedback_words.great", 1.3f, Vec3{0, -1.6f, 0}, td::FontFace::Heavy, 30);
     great->SetColor(Color::Hex(0xFF8A3D));
     great->Object().SetActive(false);
     handler->greatText = great;
-    auto* good = Text(e, bannerObj, "Good", "GOOD!", 1.1f, Vec3{0, -3.0f, 0}, td::FontFace::Heavy, 30);
+    auto* good =
+        Text(e, bannerObj, "Good", "feedback_words.good", 1.1f, Vec3{0, -3.0f, 0}, td::FontFace::Heavy, 30);
     good->SetColor(Color::Hex(0x7CF29C));
     good->Object().SetActive(false);
     handler->goodText = good;

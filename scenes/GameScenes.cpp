@@ -5,6 +5,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/content/Assets.h"
 #include "engine/content/Json.h"
+#include "engine/content/Language.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -174,7 +175,13 @@ td::TextRenderer* AddText(td::Engine& e, SceneObject* parent, const char* name, 
                           float size, Vec3 pos, Color color, td::FontFace face = td::FontFace::Title) {
     SceneObject* o = e.CreateObject(name, parent);
     o->SetLocalPosition(pos);
-    auto* t = o->AddComponent<td::TextRenderer>(text, size, face);
+    auto* t = o->AddComponent<td::TextRenderer>(std::string_view{}, size, face);
+    if (td::Language::Has(text))
+        t->SetTextId(text);
+    else
+        t->SetText(text);
+    // Inside the screen's width (9.5 units at rest), whatever the language makes of it.
+    t->SetMaxWidth(8.8f);
     t->SetColor(color);
     t->SetSortingLayer("Overlay");
     t->SetShadow(Color{0, 0, 0, 0.45f}, td::Vec2{0.06f, -0.08f});
@@ -306,7 +313,12 @@ void BuildContent(td::Engine& e) {
         if (ghost) td::Random::SetState(ghostRun.header.random, td::Random::Seed());
     }
     // Before anything of the scene draws a random number: the run's starting state.
-    RunTape::Shared().SceneBuilding(0);
+    RunTape& tape = RunTape::Shared();
+    tape.SceneBuilding(0);
+    // A run that RETRY started at once is played back the same way.
+    if (tape.Playing() && tape.File().header.startsAtOnce) StartMenu::SkipNextOnce();
+    const bool runStartsAtOnce = StartMenu::SkipsNext();
+    tape.NoteStartsAtOnce(runStartsAtOnce);
 
     // Camera: the rig follows, the camera inside it shakes.
     SceneObject* rig = e.CreateObject("CameraRig");
@@ -388,7 +400,8 @@ void BuildContent(td::Engine& e) {
     stripeSprite->SetSortingLayer("Road");
     stripeSprite->SetSortingOrder(5);
     startLine->line = stripeSprite;
-    startLine->text = AddText(e, startObj, "Caption", "START", 0.8f, Vec3{0, 0.7f, 0}, Color{1, 1, 1, 0.95f});
+    startLine->text =
+        AddText(e, startObj, "Caption", "world.start", 0.8f, Vec3{0, 0.7f, 0}, Color{1, 1, 1, 0.95f});
     startLine->text->SetSortingLayer("Road");
     startLine->text->SetSortingOrder(6);
     startLine->text->SetAutoSize(true);
@@ -401,7 +414,7 @@ void BuildContent(td::Engine& e) {
     start->Closed.Add([] {
         if (GameManager* run = GameManager::Instance()) run->StartGame();
     });
-    auto* title = AddText(e, menu, "Title", "TETHER\nDRIFT", 1.9f, Vec3{0, 4.6f, 0}, Color::Hex(0xFFFFFF),
+    auto* title = AddText(e, menu, "Title", "world.title", 1.9f, Vec3{0, 4.6f, 0}, Color::Hex(0xFFFFFF),
                           td::FontFace::Heavy);
     title->SetLineSpacing(0.85f);
     title->Object().AddComponent<Logo>();
@@ -414,9 +427,10 @@ void BuildContent(td::Engine& e) {
     plate->SetSize({6.9f, 0.78f});
     plate->SetSortingLayer("Overlay");
     plate->SetSortingOrder(-1);
-    auto* tagline = AddText(e, menu, "Tagline", "hold to swing  -  let go to drift", 0.42f, Vec3{0, 2.55f, 0},
+    auto* tagline = AddText(e, menu, "Tagline", "world.tagline", 0.42f, Vec3{0, 2.55f, 0},
                             Color::Hex(0xFFD43B), td::FontFace::BodyBold);
-    auto* prompt = AddText(e, menu, "TapToStart", "TAP TO START", 0.75f, Vec3{0, -4.3f, 0}, Color::White());
+    auto* prompt =
+        AddText(e, menu, "TapToStart", "world.tap_to_start", 0.75f, Vec3{0, -4.3f, 0}, Color::White());
     prompt->Object().AddComponent<TapToStart>();
     start->display = {title, plate, tagline, prompt};
     if (RunTape::Shared().Playing()) AddReplayBadge(e, camObj, RunTape::Shared().File().header);
@@ -432,6 +446,7 @@ void BuildContent(td::Engine& e) {
 
     auto* daily = e.CreateObject("DailyRewardsManager")->AddComponent<DailyRewardsManager>();
     daily->Apply(content.daily);
+    daily->holdPopup = runStartsAtOnce;
     // A replay shows the run, not the day's reward.
     if (!RunTape::Shared().Playing())
         daily->popupTemplate = []() -> IDailyRewardsPopup* { return DailyRewardsPopup::Show(); };

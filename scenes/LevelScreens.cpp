@@ -91,7 +91,7 @@ LevelEndCollect* BuildCollect(SceneObject* parent) {
     td::UiImage* veil = UiBuild::NewImage(o, "Veil", Color{0.02f, 0.02f, 0.08f, 0.82f}, {});
     veil->GetRect()->Stretch();
 
-    Text(o, "Title", "LEVEL REWARD", 92, FontFace::Heavy, kGold, {900, 130})
+    Text(o, "Title", "levelend.reward_title", 92, FontFace::Heavy, kGold, {900, 130})
         ->GetRect()
         ->SetAnchoredPosition({0, 600});
     Icon(o, "Glow", "glow", Color{1, 0.85f, 0.35f, 0.7f}, {900, 900})
@@ -144,7 +144,7 @@ LevelEndCollect* BuildCollect(SceneObject* parent) {
     Icon(d, "Video", "icon_play", Color::White(), {60, 60})
         ->GetRect()
         ->Place({0, 0.5f}, {0, 0.5f}, {48, 0}, {60, 60});
-    Text(d, "Caption", "x2", 64, FontFace::Heavy, Color::White(), {120, 150})
+    Text(d, "Caption", "levelend.double", 64, FontFace::Heavy, Color::White(), {120, 150})
         ->GetRect()
         ->SetAnchoredPosition({-110, 0});
     td::UiText* dblAmount = Text(d, "Amount", "0", 80, FontFace::Title, Color::White(), {220, 150});
@@ -159,7 +159,7 @@ LevelEndCollect* BuildCollect(SceneObject* parent) {
     collect->doubleAmountText = dblAmount;
 
     td::UiButton* take =
-        BigButton(o, "CollectButton", "COLLECT", {560, 160}, kGreen, Color::Hex(0x16A34A), 76);
+        BigButton(o, "CollectButton", "common.collect", {560, 160}, kGreen, Color::Hex(0x16A34A), 76);
     take->GetRect()->SetAnchoredPosition({0, -590});
     take->onClick.Add([collect] { collect->CollectButtonPressed(); });
     collect->collectButton = &take->Object();
@@ -180,8 +180,8 @@ LevelEndCollect* BuildCollect(SceneObject* parent) {
         CarSlot(collect->carGroup, "MotoCar", collect->motoCar, Color{1, 0.62f, 0.1f, 0.6f});
     collect->lightCarImage =
         CarSlot(collect->carGroup, "LightCar", collect->lightCar, Color{0.55f, 0.9f, 1, 0.9f});
-    td::UiText* caption = Text(&panel->Object(), "CarUnlockedText", "NEW CAR UNLOCKED!", 80, FontFace::Heavy,
-                               kGold, {960, 130});
+    td::UiText* caption =
+        Text(&panel->Object(), "CarUnlockedText", "common.new_car", 80, FontFace::Heavy, kGold, {960, 130});
     caption->GetRect()->SetAnchoredPosition({0, -330});
     collect->carUnlockedText = &caption->Object();
     panel->Object().SetActive(false);
@@ -208,8 +208,7 @@ EndLevelScript* BuildEndPanel(SceneObject* parent, td::UiImage* backdrop) {
     band->SetRoundCorners(td::UiImage::TopLeft | td::UiImage::TopRight);
     band->SetGradient(Color::Hex(0x4B3DC4));
     band->SetRaycastTarget(false);
-    end->levelCaption =
-        Text(&band->Object(), "Level", "LEVEL 1", 72, FontFace::Heavy, Color::White(), {760, 150});
+    end->levelCaption = Text(&band->Object(), "Level", "", 72, FontFace::Heavy, Color::White(), {760, 150});
     end->levelCaption->GetRect()->Stretch();
 
     Icon(c, "Glow", "glow", Color{1, 0.85f, 0.4f, 0.35f}, {620, 620})
@@ -238,8 +237,8 @@ EndLevelScript* BuildEndPanel(SceneObject* parent, td::UiImage* backdrop) {
     home->GetRect()->SetAnchoredPosition({-260, -430});
     Icon(&home->Object(), "Icon", "icon_home", Color::White(), {96, 96});
     end->homeButton = &home->Object();
-    td::UiButton* retry =
-        BigButton(panel, "RetryButton", "RETRY", {460, 130}, kBlue, Color::Hex(0x3461D9), 60, "icon_arrow");
+    td::UiButton* retry = BigButton(panel, "RetryButton", "common.retry", {460, 130}, kBlue,
+                                    Color::Hex(0x3461D9), 60, "icon_arrow");
     retry->GetRect()->SetAnchoredPosition({0, -630});
 
     end->nextLevelButton = &next->Object();

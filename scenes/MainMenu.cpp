@@ -89,6 +89,8 @@ MenuButtonItem* BottomButton(td::SceneObject* parent, const char* name, const ch
         check->SetRaycastTarget(false);
         check->GetRect()->Place({0, 0.5f}, {0.5f, 0.5f}, {44, 0}, {40, 40});
         item->checkImage = &check->Object();
+        // The label keeps clear of the star, however long the language makes it.
+        if (td::UiText* text = UiBuild::LabelOf(b)) text->GetRect()->Stretch(70, 0, 22, 0);
     }
     return item;
 }
@@ -154,13 +156,13 @@ MainMenu BuildMainMenu(td::Engine& e, StartMenu& start, CorvidGames::Economy::Cu
     menu->leftButtons.resize(3, nullptr);
     menu->rightButtons.resize(3, nullptr);
     MenuButtonItem* settings =
-        SideButton(root, "Settings", "SETTINGS", Color::Hex(0x5B4BD6), true, ly, menu->left.itemHidden);
+        SideButton(root, "Settings", "menu.settings", Color::Hex(0x5B4BD6), true, ly, menu->left.itemHidden);
     settings->button->onClick.Add([menu] { menu->ClickSetting(); });
     menu->leftButtons[0] = settings;
     ly -= step;
     if (ScreenDirectory::Has("feedback")) {
-        MenuButtonItem* feedback =
-            SideButton(root, "Feedback", "FEEDBACK", Color::Hex(0x2F9E8F), true, ly, menu->left.itemHidden);
+        MenuButtonItem* feedback = SideButton(root, "Feedback", "menu.feedback", Color::Hex(0x2F9E8F), true,
+                                              ly, menu->left.itemHidden);
         feedback->button->onClick.Add([menu] { menu->ClickFeedback(); });
         feedback->ShowNotification();
         menu->leftButtons[1] = feedback;
@@ -168,28 +170,28 @@ MainMenu BuildMainMenu(td::Engine& e, StartMenu& start, CorvidGames::Economy::Cu
         ly -= step;
     }
     if (ScreenDirectory::Has("replays")) {
-        MenuButtonItem* replays =
-            SideButton(root, "Replays", "REPLAYS", Color::Hex(0x3A78E0), true, ly, menu->left.itemHidden);
+        MenuButtonItem* replays = SideButton(root, "Replays", "menu.replays", Color::Hex(0x3A78E0), true, ly,
+                                             menu->left.itemHidden);
         replays->button->onClick.Add([] { ScreenDirectory::TryOpen("replays"); });
         menu->leftButtons.push_back(replays);
     }
     if (ScreenDirectory::Has("leaderboard")) {
-        MenuButtonItem* ranks =
-            SideButton(root, "Leaderboard", "RANKS", Color::Hex(0xE0567A), false, ry, menu->right.itemHidden);
+        MenuButtonItem* ranks = SideButton(root, "Leaderboard", "menu.ranks", Color::Hex(0xE0567A), false, ry,
+                                           menu->right.itemHidden);
         ranks->button->onClick.Add([menu] { menu->OnLeaderboardButtonTap(); });
         menu->rightButtons[0] = ranks;
         ry -= step;
     }
     if (ScreenDirectory::Has("upgrades")) {
-        MenuButtonItem* upgrades =
-            SideButton(root, "Upgrades", "UPGRADES", Color::Hex(0x7A4FE0), false, ry, menu->right.itemHidden);
+        MenuButtonItem* upgrades = SideButton(root, "Upgrades", "menu.upgrades", Color::Hex(0x7A4FE0), false,
+                                              ry, menu->right.itemHidden);
         out.upgrades = upgrades->button;
         menu->rightButtons[1] = upgrades;
         ry -= step;
     }
     if (ScreenDirectory::Has("daily")) {
         MenuButtonItem* daily =
-            SideButton(root, "Daily", "DAILY", Color::Hex(0xF08A24), false, ry, menu->right.itemHidden);
+            SideButton(root, "Daily", "menu.daily", Color::Hex(0xF08A24), false, ry, menu->right.itemHidden);
         daily->button->onClick.Add([menu] { menu->OnDailyButtonTap(); });
         menu->rightButtons.push_back(daily);
     }
@@ -205,20 +207,22 @@ MainMenu BuildMainMenu(td::Engine& e, StartMenu& start, CorvidGames::Economy::Cu
     const bool missions = ScreenDirectory::Has("missions"), market = ScreenDirectory::Has("market");
     const float pairX = missions && market ? 200.0f : 0.0f;
     if (missions) {
-        MenuButtonItem* m = BottomButton(root, "Missions", "MISSIONS", Color::Hex(0x2F9E8F), -pairX, false);
+        MenuButtonItem* m =
+            BottomButton(root, "Missions", "menu.missions", Color::Hex(0x2F9E8F), -pairX, false);
         m->button->onClick.Add([menu] { menu->OnMissonsButtonTap(); });
         menu->bottomButtons[1] = m;
     }
     if (market) {
-        MenuButtonItem* m = BottomButton(root, "Market", "SHOP", Color::Hex(0xF08A24), pairX, false);
+        MenuButtonItem* m = BottomButton(root, "Market", "menu.shop", Color::Hex(0xF08A24), pairX, false);
         m->button->onClick.Add([menu] { menu->OnCarMarketButtonTap(); });
         menu->bottomButtons[2] = m;
     }
     if (ScreenDirectory::Has("levels")) {
-        MenuButtonItem* endless = BottomButton(root, "Endless", "ENDLESS", Color::Hex(0x5B4BD6), -165, true);
+        MenuButtonItem* endless =
+            BottomButton(root, "Endless", "menu.endless", Color::Hex(0x5B4BD6), -165, true);
         endless->button->onClick.Add([menu] { menu->EndlessModeButtonPressed(); });
         menu->bottomButtons[3] = endless;
-        MenuButtonItem* levels = BottomButton(root, "Levels", "LEVELS", Color::Hex(0x5B4BD6), 165, true);
+        MenuButtonItem* levels = BottomButton(root, "Levels", "menu.levels", Color::Hex(0x5B4BD6), 165, true);
         levels->button->onClick.Add([menu] { menu->ClickLevels(); });
         // The lock covers the caption (the two never show through each other): a padlock and the
         // condition.

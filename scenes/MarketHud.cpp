@@ -3,6 +3,7 @@
 #include "car/Policecarlight.h"
 #include "common/GameSettings.h"
 #include "engine/animation/Animator.h"
+#include "engine/content/Language.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
 #include "engine/core/Tween.h"
@@ -169,10 +170,10 @@ td::UiImage* Glow(SceneObject* parent, const char* name, Color c, Vec2 size, Vec
 
 // The select, in-use, buy, video and daily actions at the foot of a car or road card.
 template <class Item> void AddActions(SceneObject* c, Item* item) {
-    td::UiButton* select = ActionButton(c, "SelectButton", "SELECT", kGreen);
+    td::UiButton* select = ActionButton(c, "SelectButton", "shop.select", kGreen);
     select->onClick.Add([item] { item->SelectButtonPressed(); });
     item->selectButton = &select->Object();
-    item->selectedIcon = Tag(c, "SelectedIcon", "IN USE", Color{1, 1, 1, 0.14f}, "icon_check");
+    item->selectedIcon = Tag(c, "SelectedIcon", "shop.in_use", Color{1, 1, 1, 0.14f}, "icon_check");
     td::UiText* price = nullptr;
     MarketBuyButton* buy = BuyButton(c, &price);
     item->buyButton = buy;
@@ -185,7 +186,7 @@ template <class Item> void AddActions(SceneObject* c, Item* item) {
     video->onClick.Add([item] { item->VideoButtonPressed(); });
     item->videoButton = &video->Object();
     item->videoText = videos;
-    item->dailyButton = Tag(c, "DailyButton", "DAILY GIFT", kPink, "icon_star");
+    item->dailyButton = Tag(c, "DailyButton", "shop.daily_gift", kPink, "icon_star");
 }
 
 SceneObject* BuildCarItem(SceneObject* parent) {
@@ -254,14 +255,14 @@ SceneObject* BuildCarItem(SceneObject* parent) {
         .SetOnUpdate([rainbowImage](float v) { rainbowImage->SetColor(td::HSVToRGB(v, 0.75f, 1)); });
     item->rainbowCarImage = rainbowImage;
 
-    item->speedSlider = Bar(c, "SpeedBar", "SPEED", 222, kGold);
-    item->turnSpeedSlider = Bar(c, "TurnBar", "TURN", 172, kTeal);
+    item->speedSlider = Bar(c, "SpeedBar", "shop.speed", 222, kGold);
+    item->turnSpeedSlider = Bar(c, "TurnBar", "shop.turn", 172, kTeal);
 
     AddActions(c, item);
     td::UiText* where = nullptr;
     item->levelButton = Tag(c, "LevelButton", "", kBlue, "icon_lock", &where);
     item->levelText = where;
-    item->instagramButton = Tag(c, "SocialButton", "FOLLOW US", kBlue, "icon_star");
+    item->instagramButton = Tag(c, "SocialButton", "shop.follow", kBlue, "icon_star");
 
     item->nameText = name;
     return c;
@@ -378,11 +379,12 @@ RubyBonusButton* BuildBonus(SceneObject* parent, const GameSettings& settings) {
     td::UiImage* tag = UiBuild::NewImage(o, "FreeIcon", Color::Hex(0xFF4757), {130, 58}, 29);
     tag->SetRaycastTarget(false);
     tag->GetRect()->Place({1, 1}, {0.5f, 0.5f}, {-34, -4}, {130, 58});
-    Text(&tag->Object(), "Label", "FREE", 36, FontFace::Title, Color::White(), {130, 58})->ClearShadow();
+    Text(&tag->Object(), "Label", "common.free", 36, FontFace::Title, Color::White(), {130, 58})
+        ->ClearShadow();
     tag->Object().AddComponent<FreeIconButton>();
     auto* bonus = o->AddComponent<RubyBonusButton>();
     bonus->BonusRubyButtonIncrease = settings.BonusRubyButtonIncrease;
-    amount->SetText("+" + std::to_string(settings.BonusRubyButtonIncrease));
+    amount->SetText(td::Language::Format("common.plus", {{"n", settings.BonusRubyButtonIncrease}}));
     b->onClick.Add([bonus] { bonus->OnMarketTap(); });
     return bonus;
 }
@@ -398,9 +400,9 @@ PopupMarket* BuildMarketPopup(SceneObject* parent, const GameSettings& settings)
     panel->GetRect()->SetAnchoredPosition({0, -40});
     SceneObject* p = &panel->Object();
 
-    Text(p, "Title", "SHOP", 110, FontFace::Heavy, Color::White(), {500, 140})
+    Text(p, "Title", "shop.title", 110, FontFace::Heavy, Color::White(), {460, 140})
         ->GetRect()
-        ->Place({0, 1}, {0, 1}, {50, -28}, {500, 140});
+        ->Place({0, 1}, {0, 1}, {50, -28}, {460, 140});
     // The balance, beside the close button.
     td::UiImage* pill = UiBuild::NewImage(p, "Balance", Color{1, 1, 1, 0.08f}, {300, 96}, 48);
     pill->SetRaycastTarget(false);
@@ -422,18 +424,16 @@ PopupMarket* BuildMarketPopup(SceneObject* parent, const GameSettings& settings)
 
     td::UiRect* tabs = UiBuild::NewRect(p, "Tabs", {900, 110});
     tabs->Place({0.5f, 1}, {0.5f, 1}, {0, -200}, {900, 110});
-    TabParts cars = BuildTab(p, &tabs->Object(), "CARS", -225, MarketHandler::TABCAR);
-    TabParts roads = BuildTab(p, &tabs->Object(), "ROADS", 225, MarketHandler::TABROAD);
+    TabParts cars = BuildTab(p, &tabs->Object(), "shop.cars", -225, MarketHandler::TABCAR);
+    TabParts roads = BuildTab(p, &tabs->Object(), "shop.roads", 225, MarketHandler::TABROAD);
     cars.button->onClick.Add([popup] { popup->ClickTab(MarketHandler::TABCAR); });
     roads.button->onClick.Add([popup] { popup->ClickTab(MarketHandler::TABROAD); });
 
     // What the bars on the car cards mean, shown on the cars tab only.
-    td::UiText* params = Text(p, "CarParams", "Unlock a car, then select it to drive it next run", 32,
-                              FontFace::Body, kMuted, {900, 50});
+    td::UiText* params = Text(p, "CarParams", "shop.hint", 32, FontFace::Body, kMuted, {900, 50});
     params->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {0, 250}, {900, 50});
     // Its counterpart on the roads tab.
-    td::UiText* roadHint = Text(p, "RoadParams", "Unlock a road, then select it to drive on it next run", 32,
-                                FontFace::Body, kMuted, {900, 50});
+    td::UiText* roadHint = Text(p, "RoadParams", "shop.road_hint", 32, FontFace::Body, kMuted, {900, 50});
     roadHint->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {0, 250}, {900, 50});
     roadHint->Object().SetActive(false);
     popup->OnTabShown.Add(
@@ -443,14 +443,14 @@ PopupMarket* BuildMarketPopup(SceneObject* parent, const GameSettings& settings)
     td::UiButton* random = UiBuild::NewButton(p, "UnlockRandomButton", "", {440, 130}, kGreen);
     Clicks(random);
     random->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {-230, 56}, {440, 130});
-    Text(&random->Object(), "Caption", "RANDOM", 50, FontFace::Title, Color::White(), {240, 70})
+    Text(&random->Object(), "Caption", "shop.random", 50, FontFace::Title, Color::White(), {240, 70})
         ->GetRect()
         ->SetAnchoredPosition({-70, 22});
     Icon(&random->Object(), "Coin", "coin", Color::White(), {52, 52})
         ->GetRect()
         ->SetAnchoredPosition({-120, -34});
-    Text(&random->Object(), "Price", std::to_string(settings.RandomUnlockPrice), 40, FontFace::Title, kGold,
-         {160, 52})
+    Text(&random->Object(), "Price", td::Language::Integer(settings.RandomUnlockPrice), 40, FontFace::Title,
+         kGold, {160, 52})
         ->GetRect()
         ->SetAnchoredPosition({-20, -34});
     td::UiImage* dice = Icon(&random->Object(), "Car", "icon_star", Color::White(), {80, 80});

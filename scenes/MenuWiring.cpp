@@ -1,4 +1,5 @@
 #include "scenes/MenuWiring.h"
+#include "engine/content/Language.h"
 #include "engine/core/Engine.h"
 #include "engine/prefs/FileTime.h"
 #include "engine/ui/UiBuild.h"
@@ -82,23 +83,26 @@ ReplayListRow RowOf(const replay::ReplayHeader& h) {
     ReplayListRow row;
     const double seconds = h.frames * replay::kTickSeconds;
     if (h.mode == replay::Mode::Level) {
-        row.title = "LEVEL " + std::to_string(h.level + 1);
-        row.detail = h.levelPassed ? std::to_string(h.stars) + (h.stars == 1 ? " star  -  " : " stars  -  ") +
-                                         Clock(h.finishSeconds, true)
-                                   : "Not finished  -  score " + std::to_string(h.claimedScore);
+        row.title = td::Language::Format("replays.level", {{"n", h.level + 1}});
+        row.detail = h.levelPassed
+                         ? td::Language::Format("replays.stars",
+                                                {{"n", h.stars}, {"time", Clock(h.finishSeconds, true)}})
+                         : td::Language::Format("replays.unfinished", {{"score", h.claimedScore}});
     } else {
-        row.title = "ENDLESS";
-        row.detail = "Score " + std::to_string(h.claimedScore) + "  -  " + Clock(seconds, false);
+        row.title = td::Language::Text("replays.endless");
+        row.detail = td::Language::Format("replays.score",
+                                          {{"score", h.claimedScore}, {"time", Clock(seconds, false)}});
     }
     const std::time_t t = static_cast<std::time_t>(td::FileTimeToUnixSeconds(h.recordedAt));
     std::tm day{};
-    char when[48] = "";
     if (localtime_r(&t, &day)) {
-        char month[8] = "";
-        std::strftime(month, sizeof month, "%b", &day);
-        std::snprintf(when, sizeof when, "%s %d, %02d:%02d", month, day.tm_mday, day.tm_hour, day.tm_min);
+        char clock[8] = "";
+        std::snprintf(clock, sizeof clock, "%02d:%02d", day.tm_hour, day.tm_min);
+        row.when = td::Language::Format(
+            "fmt.date_time", {{"day", day.tm_mday},
+                              {"month", td::Language::Text("fmt.month." + std::to_string(day.tm_mon + 1))},
+                              {"time", std::string_view(clock)}});
     }
-    row.when = when;
     return row;
 }
 

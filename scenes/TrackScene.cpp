@@ -8,6 +8,7 @@
 #include "car/PoliceCar.h"
 #include "car/RainbowCar.h"
 #include "car/Rope.h"
+#include "common/ComfortFlash.h"
 #include "common/GameLayers.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -178,6 +179,7 @@ void CarEffects(td::Engine& e, Car& car) {
     flash->sprite = td::SpriteFactory::Instance().Get("circle_soft");
     flash->SetStartColor(td::Color{1.0f, 0.97f, 0.9f, 0.95f});
     flash->colorOverLifeEnd = td::Color::White().WithAlpha(0);
+    flash->Object().AddComponent<ComfortFlash>()->flash = flash;
 
     // Debris: tumbling shards of the body (its colour is set with the car) and of dark trim.
     car.crashDebris = Emitter(e, &car.burningSmokeParticle->Object(), "CrashDebris", {0, 0}, false);

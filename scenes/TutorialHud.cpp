@@ -60,11 +60,10 @@ Tutorial* BuildTutorialHud(td::Engine& e, int sortOrder) {
     group->SetBlocksRaycasts(false);
     group->SetInteractable(false);
     const Color yellow = Color::Hex(0xFFD43B);
-    td::SceneObject* tapAndHold = HintCard(root, "TapAndHold", "TAP & HOLD",
-                                           "Hold anywhere: the rope swings you round the pin", yellow, false);
-    td::SceneObject* hold =
-        HintCard(root, "Hold", "KEEP HOLDING", "Time runs only while your finger is down", yellow, true);
-    td::SceneObject* release = HintCard(root, "Release", "LET GO!", "Release now to drift out of the curve",
+    td::SceneObject* tapAndHold =
+        HintCard(root, "TapAndHold", "tutorial.hold_title", "tutorial.hold_line", yellow, false);
+    td::SceneObject* hold = HintCard(root, "Hold", "tutorial.keep_title", "tutorial.keep_line", yellow, true);
+    td::SceneObject* release = HintCard(root, "Release", "tutorial.release_title", "tutorial.release_line",
                                         Color::Hex(0x5CFFB0), false);
     auto* tutorial = root->AddComponent<Tutorial>();
     tutorial->tapAndHold = tapAndHold;

@@ -20,7 +20,21 @@ namespace tdserver {
 
 ProcessRunVerifier::ProcessRunVerifier(std::string program, int timeoutSeconds)
     : program_(std::move(program)), timeoutSeconds_(timeoutSeconds) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tetherdrift-verify.XXXXXX").string();
+    namespace fs = std::filesystem;
+    const fs::path tmp = fs::temp_directory_path();
+    // A server that was killed could not remove its folder: the folders of servers gone are swept.
+    std::error_code ec;
+    for (fs::directory_iterator it(tmp, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const std::string prefix = "tetherdrift-verify-";
+        if (name.rfind(prefix, 0) != 0) continue;
+        const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            std::error_code ignored;
+            fs::remove_all(it->path(), ignored);
+        }
+    }
+    std::string tmpl = (tmp / ("tetherdrift-verify-" + std::to_string(getpid()) + ".XXXXXX")).string();
     if (mkdtemp(tmpl.data())) folder_ = tmpl;
 }
 

@@ -1,6 +1,8 @@
 // The embedded store: one SQLite file in WAL mode. Every commit is synchronous=FULL, so an
 // acknowledged write survives the machine losing power, not only the server being killed.
-// Each connection is used by one thread; the server opens one per worker.
+// Each connection is used by one thread; the server opens one per worker. The file is read
+// through a memory map, so every connection shares the system's one cached copy of its pages
+// instead of copying them into a cache of its own.
 #include "server/SqliteStore.h"
 #include <chrono>
 #include <condition_variable>
@@ -79,7 +81,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, std::str
     }
     sqlite3_busy_timeout(store->db_, 10000);
     if (!store->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;"
-                     " PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY;",
+                     " PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY; PRAGMA mmap_size=1073741824;",
                      error))
         return nullptr;
     return store;

@@ -1,4 +1,5 @@
 #include "services/Toast.h"
+#include "engine/content/Language.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "services/ToastView.h"
@@ -16,7 +17,14 @@ void Toast::EnsureView() {
     viewEngine_ = &e;
 }
 
-void Toast::ShowToast(std::string_view str) {
+void Toast::ShowToast(std::string_view message) {
+    // A message is the id of a text of the language tables, or one of their English texts.
+    std::string shown;
+    if (td::Language::Has(message))
+        shown = td::Language::Text(message);
+    else
+        td::Language::FromEnglish(shown, "toast.", message);
+    const std::string_view str = shown;
     td::Log::Info("Toast: " + std::string(str));
     ++shown_;
     if (!showing_.empty()) {

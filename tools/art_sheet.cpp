@@ -4,6 +4,7 @@
 // It also prints how long painting the catalogue pictures took.
 // Each car shows its normal and its fever picture with its id, shape and key
 // below; the road skins' market previews follow with their index and key.
+#include "common/PlayerSettings.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/HeadlessDevice.h"
@@ -49,6 +50,8 @@ void AddLabel(td::Engine& e, const std::string& text, td::Vec2 at, float size, t
 
 int main(int argc, char** argv) {
     RegisterGameTables();
+    PlayerSettings::RegisterLanguages();
+    PlayerSettings::ApplyLanguage("en");
     std::string out = "art_sheet.png";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];

@@ -4,6 +4,7 @@
 // --hide removes objects by name (to see what each costs), --window draws
 // through a hidden window's accelerated renderer instead of the software one.
 // Prints how long painting the start-up art took and the mean cost of a frame.
+#include "common/PlayerSettings.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/HeadlessDevice.h"
@@ -19,6 +20,8 @@
 
 int main(int argc, char** argv) {
     RegisterGameTables();
+    PlayerSettings::RegisterLanguages();
+    PlayerSettings::ApplyLanguage("en");
     std::string scene = "Sandbox", out = "preview.png";
     int frames = 90, w = 540, h = 960;
     std::string hide;

@@ -5,6 +5,7 @@
 // them). A tap presses at FRAME and releases two frames later; a drag moves
 // over twelve frames and lets go. --fill lets the picture take the whole output
 // instead of the 9:16 view, to see other screen shapes. Prints the mean cost of a frame.
+#include "common/PlayerSettings.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/render/HeadlessDevice.h"
@@ -40,6 +41,8 @@ bool ParseAt(const std::string& s, std::string& body, int& frame) {
 
 int main(int argc, char** argv) {
     RegisterGameTables();
+    PlayerSettings::RegisterLanguages();
+    PlayerSettings::ApplyLanguage("en");
     std::string scene = "UiSandbox", out = "ui.png";
     int frames = 45, w = 540, h = 960;
     bool fill = false;

@@ -1,4 +1,5 @@
 #include "track/RoadTemplates.h"
+#include "common/ComfortFlash.h"
 #include "common/GameLayers.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
@@ -262,6 +263,7 @@ td::ParticleEmitter* FireworkShells(SceneObject* parent, const char* name, Vec2 
     flash->sprite = td::SpriteFactory::Instance().Get("circle_soft");
     flash->SetSortingLayer("Effects");
     flash->SetSortingOrder(9);
+    flashObj->AddComponent<ComfortFlash>()->flash = flash;
     return f;
 }
 

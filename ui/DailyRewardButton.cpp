@@ -1,5 +1,6 @@
 #include "ui/DailyRewardButton.h"
 #include "engine/animation/Animator.h"
+#include "engine/content/Language.h"
 #include "engine/render/SpriteFactory.h"
 #include "engine/ui/UiArt.h"
 #include "engine/ui/UiBuild.h"
@@ -21,7 +22,8 @@ DailyRewardButton* DailyRewardButton::Build(SceneObject* parent, int day, Vec2 s
     b->buttonBackground->SetShadow(Color{0, 0, 0, 0.35f}, {0, -6}, 12);
     b->buttonBackground->SetRaycastTarget(false);
 
-    b->dayText = UiBuild::NewText(o, "Day", "DAY " + std::to_string(day), 40, FontFace::Title, kInk);
+    b->dayText = UiBuild::NewText(o, "Day", td::Language::Format("daily.day", {{"n", day}}), 40,
+                                  FontFace::Title, kInk);
     b->dayText->GetRect()->SetAnchors({0, 1}, {1, 1});
     b->dayText->GetRect()->SetOffsetMin({20, -78});
     b->dayText->GetRect()->SetOffsetMax({-20, -18});
@@ -77,7 +79,7 @@ DailyRewardButton* DailyRewardButton::Build(SceneObject* parent, int day, Vec2 s
 }
 
 void DailyRewardButton::Initialize(int amount, AwardDailyStatus state, int claimedCars) {
-    amountText->SetText("+" + std::to_string(amount * 2));
+    amountText->SetText(td::Language::Format("common.plus", {{"n", amount * 2}}));
     if (animator) {
         animator->SetInteger("State", static_cast<int>(state));
         animator->SetTrigger("OnStateChange");

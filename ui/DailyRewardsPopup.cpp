@@ -24,7 +24,7 @@ DailyRewardsPopup* DailyRewardsPopup::Create(SceneObject* parent) {
     UiRect* root = UiBuild::NewRect(parent, "DailyRewardsPopup", {960, 1420});
     SceneObject* o = &root->Object();
     auto* popup = o->AddComponent<DailyRewardsPopup>();
-    Frame frame = BuildFrame(o, "DAILY REWARDS", "Drive every day: day five brings a new car", kHeaderHeight);
+    Frame frame = BuildFrame(o, "daily.title", "daily.subtitle", kHeaderHeight);
     // The reward is taken, not dismissed: the close button shows only while nothing can be claimed.
     popup->closeButton = &frame.close->Object();
     popup->closeButton->SetActive(false);
@@ -52,7 +52,7 @@ DailyRewardsPopup* DailyRewardsPopup::Create(SceneObject* parent) {
     }
 
     popup->claimButton =
-        UiBuild::NewButton(o, "DailyClaimButton", "CLAIM", {600, 150}, kGreen, Color::White(), 64);
+        UiBuild::NewButton(o, "DailyClaimButton", "daily.claim", {600, 150}, kGreen, Color::White(), 64);
     Place(popup->claimButton->GetRect(), {0.5f, 0}, {0.5f, 0.5f}, {0, 130}, {600, 150});
     popup->claimLabel = UiBuild::LabelOf(popup->claimButton);
     popup->claimButton->onClick.Add([popup] { popup->OKButtonPressed(); });
@@ -67,7 +67,7 @@ DailyRewardsPopup* DailyRewardsPopup::Create(SceneObject* parent) {
     popup->CarClaimShadow = Icon(popup->carGroup, "Shadow", "white", Color{0, 0, 0, 0.45f}, {300, 420});
     popup->CarClaimShadow->GetRect()->SetAnchoredPosition({14, -18});
     popup->CarClaimImage = Icon(popup->carGroup, "Car", "white", Color::White(), {300, 420});
-    UiText* caption = UiBuild::NewText(popup->carUnlockedPanel, "CarUnlockedText", "NEW CAR UNLOCKED!", 76,
+    UiText* caption = UiBuild::NewText(popup->carUnlockedPanel, "CarUnlockedText", "common.new_car", 76,
                                        FontFace::Heavy, kGold, {900, 120});
     Place(caption->GetRect(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -330}, {900, 120});
     caption->SetShadow(Color{0, 0, 0, 0.5f}, {0, -6}, 2);
@@ -116,7 +116,7 @@ void DailyRewardsPopup::Initialize(int day) {
                        m->ButtonStates()[static_cast<std::size_t>(day)] == AwardDailyStatus::Ready;
     if (!ready) {
         claimButton->SetInteractable(false);
-        claimLabel->SetText("COME BACK LATER");
+        claimLabel->SetTextId("daily.come_back");
         claimLabel->SetFontSize(50);
         claimLabel->SetColor(Color{1, 1, 1, 0.7f});
         if (auto* fill = claimButton->GetComponent<UiImage>()) fill->SetColor(kGrey);

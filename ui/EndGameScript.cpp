@@ -1,4 +1,5 @@
 #include "ui/EndGameScript.h"
+#include "engine/content/Language.h"
 #include "engine/core/Tween.h"
 #include "engine/ui/UiGroup.h"
 #include "engine/ui/UiImage.h"
@@ -90,7 +91,8 @@ td::Routine EndGameScript::EndRoutine(int score, int bestScore, bool withContinu
     }
     // The coins of the run come with the score card.
     if (runCoinsGroup) {
-        if (runCoinsText) runCoinsText->SetText("+" + std::to_string(gm ? gm->RunCoins() : 0));
+        if (runCoinsText)
+            runCoinsText->SetText(td::Language::Format("common.plus", {{"n", gm ? gm->RunCoins() : 0}}));
         PopIn(runCoinsGroup, delay);
     }
     // Only a run that went past the best it started with is announced.

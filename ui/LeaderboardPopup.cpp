@@ -1,4 +1,5 @@
 #include "ui/LeaderboardPopup.h"
+#include "engine/content/Language.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiGroup.h"
@@ -45,16 +46,18 @@ std::string Day(std::int64_t unixMillis) {
     const std::time_t t = static_cast<std::time_t>(unixMillis / 1000);
     std::tm tm{};
     localtime_r(&t, &tm);
-    char buf[24];
-    std::strftime(buf, sizeof buf, "%d %b %Y", &tm);
-    return buf;
+    // "14 Mar 2027" the player's way.
+    return td::Language::Format("fmt.date",
+                                {{"day", tm.tm_mday},
+                                 {"month", td::Language::Text("fmt.month." + std::to_string(tm.tm_mon + 1))},
+                                 {"year", std::to_string(tm.tm_year + 1900)}});
 }
 } // namespace
 
 std::string LeaderboardPopup::RankLine(const HalyardSDK::LeaderboardView& view) {
-    if (!view.signedIn) return "NOT SIGNED IN - scores are not recorded";
-    if (view.playerRank <= 0) return "NO SCORE YET - finish a run to get a rank";
-    return "YOUR RANK #" + std::to_string(view.playerRank) + "   BEST " + std::to_string(view.playerScore);
+    if (!view.signedIn) return td::Language::Text("leaderboard.signed_out");
+    if (view.playerRank <= 0) return td::Language::Text("leaderboard.no_score");
+    return td::Language::Format("leaderboard.rank", {{"rank", view.playerRank}, {"best", view.playerScore}});
 }
 
 bool LeaderboardPopup::NameCharacter(char32_t c) {
@@ -71,10 +74,11 @@ void Row(td::SceneObject* parent, const HalyardSDK::LeaderboardEntry& e, bool mi
     row->SetRaycastTarget(false);
     td::SceneObject* r = &row->Object();
     const Color medal = e.rank == 1 ? kGold : e.rank == 2 ? kSilver : e.rank == 3 ? kBronze : kInk;
-    Text(r, "Place", "#" + std::to_string(e.rank), 34, FontFace::Heavy, medal, 0.03f, 0.17f, HAlign::Left);
+    Text(r, "Place", td::Language::Format("leaderboard.place", {{"rank", e.rank}}), 34, FontFace::Heavy,
+         medal, 0.03f, 0.17f, HAlign::Left);
     Text(r, "Player", e.player, 32, FontFace::BodyBold, kInk, 0.18f, 0.55f, HAlign::Left);
     Text(r, "Date", Day(e.unixMillis), 26, FontFace::Body, kMuted, 0.55f, 0.8f, HAlign::Left);
-    Text(r, "Score", std::to_string(e.score), 36, FontFace::Title, kInk, 0.78f, 0.97f, HAlign::Right);
+    Text(r, "Score", td::Language::Integer(e.score), 36, FontFace::Title, kInk, 0.78f, 0.97f, HAlign::Right);
 }
 
 // The world board: every entry in a scrolling list (the top, then a gap, then the player's
@@ -109,13 +113,13 @@ void BuildWorld(LeaderboardPopup* popup, td::SceneObject* o, const HalyardSDK::L
     }
     content->SetSizeDelta({0, -y});
     if (view.top.empty()) {
-        td::UiText* none = UiBuild::NewText(&well->Object(), "Empty", "No scores on the board yet.", 40,
-                                            FontFace::Body, kMuted);
+        td::UiText* none =
+            UiBuild::NewText(&well->Object(), "Empty", "leaderboard.empty", 40, FontFace::Body, kMuted);
         none->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -80}, {860, 90});
     }
     if (!rename) return;
     const float nameY = -top - listH - 40;
-    td::UiText* label = UiBuild::NewText(o, "NameLabel", "NAME", 34, FontFace::Heavy, kInk);
+    td::UiText* label = UiBuild::NewText(o, "NameLabel", "leaderboard.name", 34, FontFace::Heavy, kInk);
     label->GetRect()->Place({0, 1}, {0, 0.5f}, {50, nameY - 45}, {150, 90});
     label->SetAlignment(HAlign::Left, VAlign::Middle);
     td::UiImage* box = UiBuild::NewImage(o, "NameBox", Color::White(), {}, 22);
@@ -133,13 +137,12 @@ void BuildWorld(LeaderboardPopup* popup, td::SceneObject* o, const HalyardSDK::L
     typed->SetRaycastTarget(false);
     input->SetTextComponent(typed);
     input->SetTextWithoutNotify(view.player);
-    td::UiButton* save = UiBuild::NewButton(o, "SaveName", "SAVE", {210, 90}, kGold);
+    td::UiButton* save = UiBuild::NewButton(o, "SaveName", "leaderboard.save", {210, 90}, kGold);
     save->GetRect()->Place({0, 1}, {0, 0.5f}, {690, nameY - 45}, {210, 90});
     auto ask = std::make_shared<LeaderboardPopup::Rename>(rename);
     save->onClick.Add([input, ask] {
         const bool ok = (*ask)(input->Text());
-        Toast::Instance().ShowToast(ok ? "The new name shows on the board shortly"
-                                       : "A name is 1 to 16 letters, digits, spaces, - or _");
+        Toast::Instance().ShowToast(ok ? "toast.name_saved" : "toast.name_rules");
     });
     (void)popup;
 }
@@ -160,9 +163,9 @@ LeaderboardPopup* LeaderboardPopup::Build(td::SceneObject* parent, const Halyard
         style.titleBottom = 60;
         style.titleTop = 40;
         style.closeDrop = 100;
-        const PopupPanel shell = BuildPopupPanel(o, "LEADERBOARD", style);
-        td::UiText* span = UiBuild::NewText(&shell.header->Object(), "Span", "WORLD", 32, FontFace::BodyBold,
-                                            Color{1, 1, 1, 0.75f});
+        const PopupPanel shell = BuildPopupPanel(o, "leaderboard.title", style);
+        td::UiText* span = UiBuild::NewText(&shell.header->Object(), "Span", "leaderboard.world", 32,
+                                            FontFace::BodyBold, Color{1, 1, 1, 0.75f});
         span->GetRect()->Stretch(58, 10, 160, 140);
         span->SetAlignment(HAlign::Left, VAlign::Middle);
         shell.close->onClick.Add([popup] { popup->CloseAnimated(); });
@@ -188,12 +191,12 @@ LeaderboardPopup* LeaderboardPopup::Build(td::SceneObject* parent, const Halyard
     style.titleBottom = 60;
     style.titleTop = 40;
     style.closeDrop = 100;
-    const PopupPanel shell = BuildPopupPanel(o, "LEADERBOARD", style);
+    const PopupPanel shell = BuildPopupPanel(o, "leaderboard.title", style);
     td::UiImage* header = shell.header;
     // With a game server that cannot be reached, the board shown is this device's: the header says so.
-    td::UiText* span =
-        UiBuild::NewText(&header->Object(), "Span", view.serverAway ? "OFFLINE - THIS DEVICE" : "ALL TIME",
-                         32, FontFace::BodyBold, Color{1, 1, 1, 0.75f});
+    td::UiText* span = UiBuild::NewText(&header->Object(), "Span",
+                                        view.serverAway ? "leaderboard.offline" : "leaderboard.all_time", 32,
+                                        FontFace::BodyBold, Color{1, 1, 1, 0.75f});
     span->GetRect()->Stretch(58, 10, 160, 140);
     span->SetAlignment(HAlign::Left, VAlign::Middle);
 
@@ -208,8 +211,7 @@ LeaderboardPopup* LeaderboardPopup::Build(td::SceneObject* parent, const Halyard
 
     const float y0 = -kTop;
     if (view.top.empty()) {
-        td::UiText* none =
-            UiBuild::NewText(o, "Empty", "No scores on the board yet.", 40, FontFace::Body, kMuted);
+        td::UiText* none = UiBuild::NewText(o, "Empty", "leaderboard.empty", 40, FontFace::Body, kMuted);
         none->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, y0 - 80}, {860, 90});
     }
     for (std::size_t i = 0; i < view.top.size() && i < kRows; ++i) {
@@ -221,11 +223,12 @@ LeaderboardPopup* LeaderboardPopup::Build(td::SceneObject* parent, const Halyard
         row->SetRaycastTarget(false);
         td::SceneObject* r = &row->Object();
         const Color medal = e.rank == 1 ? kGold : e.rank == 2 ? kSilver : e.rank == 3 ? kBronze : kInk;
-        Text(r, "Place", "#" + std::to_string(e.rank), 34, FontFace::Heavy, medal, 0.03f, 0.15f,
-             HAlign::Left);
+        Text(r, "Place", td::Language::Format("leaderboard.place", {{"rank", e.rank}}), 34, FontFace::Heavy,
+             medal, 0.03f, 0.15f, HAlign::Left);
         Text(r, "Player", e.player, 32, FontFace::BodyBold, kInk, 0.16f, 0.55f, HAlign::Left);
         Text(r, "Date", Day(e.unixMillis), 26, FontFace::Body, kMuted, 0.55f, 0.8f, HAlign::Left);
-        Text(r, "Score", std::to_string(e.score), 36, FontFace::Title, kInk, 0.78f, 0.97f, HAlign::Right);
+        Text(r, "Score", td::Language::Integer(e.score), 36, FontFace::Title, kInk, 0.78f, 0.97f,
+             HAlign::Right);
     }
     o->SetActive(false);
     return popup;

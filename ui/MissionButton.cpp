@@ -1,4 +1,5 @@
 #include "ui/MissionButton.h"
+#include "engine/content/Language.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Tween.h"
 #include "engine/prefs/PrefsStore.h"
@@ -88,7 +89,7 @@ SceneObject* MissionButton::Build(SceneObject* parent) {
     // The actions, bottom right; at most one shows.
     const Vec2 at{-26, -38};
     const Vec2 size{220, 72};
-    b->claimButton = UiBuild::NewButton(o, "Claim", "CLAIM", size, kGreen, Color::White(), 38);
+    b->claimButton = UiBuild::NewButton(o, "Claim", "missions.claim", size, kGreen, Color::White(), 38);
     Place(b->claimButton->GetRect(), {1, 0.5f}, {1, 0.5f}, at, size);
     b->claimButton->onClick.Add([b] { b->ClaimButtonPressed(); });
 
@@ -96,7 +97,7 @@ SceneObject* MissionButton::Build(SceneObject* parent) {
     Place(b->skipButton->GetRect(), {1, 0.5f}, {1, 0.5f}, at, size);
     UiText* skipWord =
         Label(&b->skipButton->Object(), "Word", 32, FontFace::Title, Color::White(), HAlign::Left);
-    skipWord->SetText("SKIP");
+    skipWord->SetTextId("missions.skip");
     skipWord->GetRect()->Stretch(20, 2, 100, 0);
     UiImage* skipCoin = Icon(&b->skipButton->Object(), "Coin", "coin", Color::White(), {36, 36});
     Place(skipCoin->GetRect(), {1, 0.5f}, {1, 0.5f}, {-92, 0}, {36, 36});
@@ -106,7 +107,7 @@ SceneObject* MissionButton::Build(SceneObject* parent) {
     b->skipButton->onClick.Add([b] { b->SkipButtonPressed(); });
 
     b->skippedText = Label(o, "Skipped", 34, FontFace::Title, Color{1, 1, 1, 0.75f}, HAlign::Center);
-    b->skippedText->SetText("SKIPPED");
+    b->skippedText->SetTextId("missions.skipped");
     Place(b->skippedText->GetRect(), {1, 0.5f}, {1, 0.5f}, at, size);
 
     b->claimedTick = UiBuild::NewImage(o, "ClaimedTick", Color::White(), {72, 72});
@@ -117,7 +118,7 @@ SceneObject* MissionButton::Build(SceneObject* parent) {
 
     // The size of the goals above it: every row reads alike.
     b->inActiveText = Label(o, "Locked", 36, FontFace::BodyBold, Color{1, 1, 1, 0.45f}, HAlign::Left);
-    b->inActiveText->SetText("Finish the missions above to unlock");
+    b->inActiveText->SetTextId("missions.locked");
     b->inActiveText->GetRect()->SetAnchors({0, 0.5f}, {1, 0.5f});
     b->inActiveText->GetRect()->SetOffsetMin({140, -40});
     b->inActiveText->GetRect()->SetOffsetMax({-110, 40});
@@ -141,7 +142,8 @@ void MissionButton::Initialize(int number, bool isActive) {
     if (!MissionInfo) return;
     BaseChallenge& m = *MissionInfo;
     char buf[48];
-    explanationText->SetText(m.Description);
+    td::Language::FromEnglish(scratch_, "missions.goal.", m.Description);
+    explanationText->SetText(scratch_);
     std::snprintf(buf, sizeof buf, "%d/%d", std::min(m.CurrentValue(), m.Target), m.Target);
     progressText->SetText(buf);
     std::snprintf(buf, sizeof buf, "+%d", m.Reward);

@@ -42,6 +42,7 @@ public:
     void WashOut() override;
 
 private:
+    std::string scratch_;
     // Unlocks the car this mission wins, if any (part of the caller's transaction); true when it does.
     bool UnlockRewardCar();
 };

@@ -1,4 +1,5 @@
 #include "ui/MissionsPopup.h"
+#include "engine/content/Language.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/core/Tween.h"
@@ -34,7 +35,8 @@ std::string Subtitle(MissionsManager& m) {
     for (auto& mission : m.Missions)
         done += mission->IsCompleted() || mission->IsSkipped();
     // The skip price is on each skip button; the header only counts.
-    return std::to_string(done) + " of " + std::to_string(m.Missions.Count()) + " missions done";
+    return td::Language::Format("missions.subtitle",
+                                {{"done", done}, {"n", static_cast<int>(m.Missions.Count())}});
 }
 } // namespace
 
@@ -54,7 +56,7 @@ MissionsPopup* MissionsPopup::Create(SceneObject* parent) {
     UiRect* root = UiBuild::NewRect(parent, "MissionsPopup", {960, 1560});
     SceneObject* o = &root->Object();
     auto* popup = o->AddComponent<MissionsPopup>();
-    Frame frame = BuildFrame(o, "MISSIONS", "", kHeaderHeight);
+    Frame frame = BuildFrame(o, "missions.title", "", kHeaderHeight);
     popup->subtitle = frame.subtitle;
     frame.close->onClick.Add([popup] { popup->CloseButtonPressed(); });
     popup->backButton = frame.close;
@@ -84,7 +86,7 @@ MissionsPopup* MissionsPopup::Create(SceneObject* parent) {
     popup->redLightCar = &red->Object();
     Icon(&red->Object(), "Glow", "glow", Color{1, 0.2f, 0.25f, 0.9f}, {420, 520});
     popup->redLightCarImage = Icon(&red->Object(), "Car", "white", Color::White(), {300, 420});
-    UiText* caption = UiBuild::NewText(&panel->Object(), "CarUnlockedText", "NEW CAR UNLOCKED!", 76,
+    UiText* caption = UiBuild::NewText(&panel->Object(), "CarUnlockedText", "common.new_car", 76,
                                        FontFace::Heavy, kGold, {900, 120});
     Place(caption->GetRect(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -330}, {900, 120});
     caption->SetShadow(Color{0, 0, 0, 0.5f}, {0, -6}, 2);

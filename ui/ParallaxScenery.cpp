@@ -1,6 +1,7 @@
 #include "ui/ParallaxScenery.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteFactory.h"
 #include "engine/render/SpriteRenderer.h"
 #include "framework/Helpers.h"
@@ -68,6 +69,11 @@ ParallaxScenery* ParallaxScenery::Build(td::Engine& e) {
 }
 
 void ParallaxScenery::LateUpdate() {
+    // Placed from the camera alone, so a frame that is not drawn needs none of it; the next
+    // drawn frame places and colours the shapes afresh.
+    if (auto* render = Object().GetEngine().GetSystem<td::RenderSystem>();
+        render && !render->DrawsThisFrame())
+        return;
     td::Camera* cam = td::Camera::Main();
     if (!cam) return;
     const td::Vec3 at = cam->Object().Position();

@@ -31,7 +31,7 @@ PopupPause* PopupPause::Build(SceneObject* parent) {
     auto* popup = o->AddComponent<PopupPause>();
     Panel(o, "Panel");
     UiImage* header = Header(o, kViolet, 220);
-    UiText* title = UiBuild::NewText(&header->Object(), "Title", "PAUSED", 88, FontFace::Heavy);
+    UiText* title = UiBuild::NewText(&header->Object(), "Title", "pause.title", 88, FontFace::Heavy);
     title->GetRect()->Place({0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {700, 120});
     struct Row {
         const char* name;
@@ -39,9 +39,9 @@ PopupPause* PopupPause::Build(SceneObject* parent) {
         Color fill;
         float y;
     };
-    const Row rows[3] = {{"Resume", "RESUME", kGreen, 90},
-                         {"Sound", "SOUND: ON", kViolet, -90},
-                         {"Quit", "QUIT RUN", Color::Hex(0xE5484D), -270}};
+    const Row rows[3] = {{"Resume", "pause.resume", kGreen, 90},
+                         {"Sound", "pause.sound_on", kViolet, -90},
+                         {"Quit", "pause.quit", Color::Hex(0xE5484D), -270}};
     UiButton* buttons[3] = {};
     for (int i = 0; i < 3; ++i) {
         buttons[i] =
@@ -85,7 +85,7 @@ bool SoundIsOff() {
 } // namespace
 
 void PopupPause::ShowSoundState() {
-    if (soundLabel) soundLabel->SetText(SoundIsOff() ? "SOUND: OFF" : "SOUND: ON");
+    if (soundLabel) soundLabel->SetTextId(SoundIsOff() ? "pause.sound_off" : "pause.sound_on");
 }
 
 void PopupPause::ToggleSound() {

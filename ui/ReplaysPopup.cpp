@@ -1,4 +1,5 @@
 #include "ui/ReplaysPopup.h"
+#include "engine/content/Language.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/UiBuild.h"
@@ -24,16 +25,13 @@ ReplaysPopup* ReplaysPopup::Create(SceneObject* parent, ReplayListSource source)
     SceneObject* o = &root->Object();
     auto* popup = o->AddComponent<ReplaysPopup>();
     popup->source_ = std::move(source);
-    Frame frame = BuildFrame(o, "REPLAYS", "Your best runs, to watch again", kHeaderHeight);
+    Frame frame = BuildFrame(o, "replays.title", "replays.subtitle", kHeaderHeight);
     frame.close->onClick.Add([popup] { popup->CloseAnimated(); });
     popup->backButton = frame.close;
     const ScrollWell list = BuildScrollWell(o, "List", kPanelDeep, kHeaderHeight);
     popup->list_ = list.content;
-    popup->emptyNote =
-        UiBuild::NewText(&list.well->Object(), "EmptyNote",
-                         "No replays yet.\nEvery run is recorded: your best endless run and your "
-                         "best run of each level wait here.",
-                         40, FontFace::Body, kMuted, {760, 300});
+    popup->emptyNote = UiBuild::NewText(&list.well->Object(), "EmptyNote", "replays.empty", 40,
+                                        FontFace::Body, kMuted, {760, 300});
     Place(popup->emptyNote->GetRect(), {0.5f, 1}, {0.5f, 1}, {0, -80}, {760, 300});
     popup->emptyNote->SetRaycastTarget(false);
     popup->Refresh();
@@ -67,10 +65,11 @@ void ReplaysPopup::Refresh() {
         UiText* when = UiBuild::NewText(p, "When", row.when, 30, FontFace::Body, kMuted, {300, 44});
         Place(when->GetRect(), {0, 1}, {0, 1}, {36, -122}, {300, 44});
         when->SetAlignment(HAlign::Left, VAlign::Middle);
-        UiButton* play = UiBuild::NewButton(p, "Play", "PLAY", {190, 96}, kGreen, Color::White(), 40);
+        UiButton* play = UiBuild::NewButton(p, "Play", "replays.play", {190, 96}, kGreen, Color::White(), 40);
         Place(play->GetRect(), {1, 0.5f}, {1, 0.5f}, {-170, 0}, {190, 96});
         play->onClick.Add([this, i] { Play(i); });
-        UiButton* del = UiBuild::NewButton(p, "Delete", "DELETE", {130, 96}, kGrey, Color::White(), 30);
+        UiButton* del =
+            UiBuild::NewButton(p, "Delete", "replays.delete", {130, 96}, kGrey, Color::White(), 30);
         Place(del->GetRect(), {1, 0.5f}, {1, 0.5f}, {-24, 0}, {130, 96});
         del->onClick.Add([this, i] { Delete(i); });
         playButtons.push_back(play);
@@ -86,16 +85,17 @@ void ReplaysPopup::Play(int row) {
     if (row < 0 || row >= RowCount() || !source_.play) return;
     std::string problem;
     if (!source_.play(row, problem))
-        Toast::Instance().ShowToast(problem.empty() ? "The replay cannot be played" : problem);
+        Toast::Instance().ShowToast(problem.empty() ? std::string("toast.replay_unplayable") : problem);
 }
 
 void ReplaysPopup::Delete(int row) {
     if (row < 0 || row >= RowCount() || !source_.remove) return;
     std::string problem;
     if (!source_.remove(row, problem)) {
-        Toast::Instance().ShowToast(problem.empty() ? "The replay cannot be deleted" : problem);
+        Toast::Instance().ShowToast(problem.empty() ? std::string("toast.replay_undeletable") : problem);
         return;
     }
-    Toast::Instance().ShowToast(rows_[static_cast<std::size_t>(row)].title + ": replay deleted");
+    Toast::Instance().ShowToast(td::Language::Format(
+        "toast.replay_deleted", {{"title", rows_[static_cast<std::size_t>(row)].title}}));
     Refresh();
 }

@@ -28,6 +28,8 @@ public:
     // The next start screen (after the scene reloads) goes away by itself: RETRY drives on at
     // once, while HOME leaves the menu waiting.
     static void SkipNextOnce() { s_skipNext = true; }
+    // Whether the next start screen will go away by itself (a replay notes it).
+    static bool SkipsNext() { return s_skipNext; }
 
     void Start() override;
     void Update() override;

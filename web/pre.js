@@ -5,9 +5,11 @@
   // ?autopilot=1&seed=3&autopilot-noise=120: the options the address takes, each with the same
   // meaning as on the command line. true: the option takes a value; false: a switch (=1 or =0).
   var accepted = { 'autopilot': false, 'autopilot-noise': true, 'autopilot-decline': false, 'seed': true,
-                   'mute': false, 'level': true, 'open': true, 'prefs-dump': false };
+                   'mute': false, 'level': true, 'open': true, 'prefs-dump': false, 'clock-offset': true,
+                   'ghost': true, 'lang': true, 'reduce-flashing': false, 'no-shake': false };
   var examples = { 'autopilot': '1', 'autopilot-noise': 'MS', 'autopilot-decline': '1', 'seed': 'S',
-                   'mute': '1', 'level': 'N', 'open': 'NAME', 'prefs-dump': '1' };
+                   'mute': '1', 'level': 'N', 'open': 'NAME', 'prefs-dump': '1', 'clock-offset': 'DAYS',
+                   'ghost': 'on|off', 'lang': 'CODE', 'reduce-flashing': '1', 'no-shake': '1' };
 
   function el(tag, text) {
     var e = document.createElement(tag);
@@ -81,11 +83,15 @@
     var said = (usageAt < 0 ? out : out.slice(0, usageAt)).filter(function (l) { return !/^\[(info|warning)\]/.test(l); });
     // The command line's words, as the address spells them: "--level 99" is level=99.
     said = said.map(function (l) {
-      return l.replace(/^tetherdrift: /, '').replace(/--([a-z][a-z-]*) (\S+)/g, '$1=$2').replace(/--([a-z][a-z-]*)/g, '$1');
+      return l.replace(/^tetherdrift: /, '').replace(/--([a-z][a-z-]*) ([^\s:]+):/g, '$1=$2:')
+        .replace(/--([a-z][a-z-]*) list\b/g, '$1=list')
+        .replace(/--([a-z][a-z-]*)/g, '$1');
     });
     if (code === 2) showUsage(said.join(' ') || 'The game did not accept the address.');
     else if (code !== 0) Module['tdNotice']('The game stopped', said);
-    else Module['tdNotice']('Tether Drift', said);
+    else if (said.length) Module['tdNotice']('Tether Drift', said);
+    else Module['tdNotice']('Tether Drift', [args.indexOf('--prefs-dump') >= 0 ? 'Nothing is saved in this browser yet.'
+                                                                            : 'The game ended without a word.']);
   };
 
   // One tab plays: it holds the lock below. Another tab of the game waits with a button that asks
@@ -173,6 +179,9 @@
     FS.mkdir('/save');
     FS.mount(IDBFS, {}, '/save');
     ENV['XDG_DATA_HOME'] = '/save';
+    // The browser's language stands for the desktop's LANG (?lang=CODE still wins).
+    var browserLang = (typeof navigator !== 'undefined' && (navigator.language || (navigator.languages || [])[0])) || '';
+    if (browserLang) ENV['LANG'] = browserLang.replace('-', '_') + '.UTF-8';
     addRunDependency('saves');
     whenThisTabMayPlay(function () {
       FS.syncfs(true, function (err) {

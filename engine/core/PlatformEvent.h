@@ -26,6 +26,14 @@ enum class Key : std::uint8_t {
 };
 // clang-format on
 
+// The buttons of a game controller by place: South is A / cross, East is B / circle. The left
+// stick arrives as the four directions, like the D-pad.
+// clang-format off
+enum class PadButton : std::uint8_t {
+    None, South, East, West, North, Start, Back, Up, Down, Left, Right, Count
+};
+// clang-format on
+
 enum class PlatformEventType : std::uint8_t {
     None, // an event the engine does not read
     Quit,
@@ -44,6 +52,10 @@ enum class PlatformEventType : std::uint8_t {
     AppBackground,
     RenderTargetsReset,
     RenderDeviceReset,
+    PadDown, // a game controller's button (or stick direction) went down, in `pad`
+    PadUp,
+    PadAdded,   // a game controller was plugged in
+    PadRemoved, // and taken out again: its buttons are up
 };
 
 enum class WindowChange : std::uint8_t {
@@ -74,6 +86,8 @@ struct PlatformEvent {
     bool repeat = false; // a key held down repeating
     float scroll = 0;
     char text[32] = {}; // UTF-8, zero-terminated
+    PadButton pad = PadButton::None;
+    std::int32_t padId = 0; // the platform's controller id
 };
 
 // Where the app loop reads platform events from.

@@ -1,7 +1,6 @@
 #include "engine/core/RunReport.h"
 #include <cmath>
 #include <cstdio>
-#include <utility>
 
 namespace td {
 
@@ -13,64 +12,42 @@ RunReport& RunReport::Shared() {
 RunReport::Field& RunReport::FieldFor(std::string_view key) {
     for (Field& f : fields_)
         if (f.key == key) return f;
-    Field f;
-    f.key = std::string(key);
-    fields_.push_back(std::move(f));
+    fields_.push_back(Field{std::string(key), 0, Kind::Integer, {}});
     return fields_.back();
 }
 
 void RunReport::SetInt(std::string_view key, long long value) {
     Field& f = FieldFor(key);
     f.value = static_cast<double>(value);
-    f.integral = true;
+    f.kind = Kind::Integer;
 }
 
 void RunReport::SetNumber(std::string_view key, double value) {
     Field& f = FieldFor(key);
     f.value = value;
-    f.integral = false;
+    f.kind = Kind::Number;
+}
+
+void RunReport::SetString(std::string_view key, std::string_view value) {
+    Field& f = FieldFor(key);
+    f.kind = Kind::Text;
+    f.texts.assign(1, std::string(value));
 }
 
 void RunReport::SetStrings(std::string_view key, std::vector<std::string> values) {
     Field& f = FieldFor(key);
-    f.isList = true;
-    f.strings = std::move(values);
+    f.kind = Kind::Texts;
+    f.texts = std::move(values);
 }
-
-namespace {
-// A JSON string: quotes, backslashes and control characters escaped; other bytes as they are.
-void appendQuoted(std::string& out, const std::string& s) {
-    out += '"';
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7f) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    out += '"';
-}
-} // namespace
 
 void RunReport::AddInt(std::string_view key, long long delta) {
     Field& f = FieldFor(key);
     f.value += static_cast<double>(delta);
 }
 
-void RunReport::SetString(std::string_view key, std::string_view value) {
-    Field& f = FieldFor(key);
-    f.isText = true;
-    f.text = std::string(value);
-}
-
 std::optional<double> RunReport::Get(std::string_view key) const {
     for (const Field& f : fields_)
-        if (f.key == key) return f.value;
+        if (f.key == key && (f.kind == Kind::Integer || f.kind == Kind::Number)) return f.value;
     return std::nullopt;
 }
 
@@ -84,6 +61,26 @@ void RunReport::RemoveProvider(int id) {
     std::erase_if(providers_, [id](const auto& p) { return p.first == id; });
 }
 
+namespace {
+void AppendJsonString(std::string& out, std::string_view text) {
+    out += '"';
+    char buf[8];
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c < 0x20 || c == 0x7f) {
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += ch;
+        }
+    }
+    out += '"';
+}
+} // namespace
+
 std::string RunReport::ToJson() {
     for (auto& p : providers_)
         p.second(*this);
@@ -96,18 +93,18 @@ std::string RunReport::ToJson() {
         for (char c : f.key)
             if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) out += c;
         out += "\": ";
-        if (f.isList) {
+        if (f.kind == Kind::Text)
+            AppendJsonString(out, f.texts.empty() ? std::string_view{} : std::string_view{f.texts[0]});
+        else if (f.kind == Kind::Texts) {
             out += '[';
-            for (std::size_t j = 0; j < f.strings.size(); ++j) {
-                if (j) out += ", ";
-                appendQuoted(out, f.strings[j]);
+            for (std::size_t k = 0; k < f.texts.size(); ++k) {
+                if (k) out += ", ";
+                AppendJsonString(out, f.texts[k]);
             }
             out += ']';
-        } else if (f.isText) {
-            appendQuoted(out, f.text);
         } else if (!std::isfinite(f.value))
             out += "null";
-        else if (f.integral)
+        else if (f.kind == Kind::Integer)
             out += (std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(f.value)), buf);
         else
             out += (std::snprintf(buf, sizeof buf, "%.4f", f.value), buf);

@@ -18,10 +18,9 @@ public:
     void SetInt(std::string_view key, long long value);
     void SetNumber(std::string_view key, double value);
     void AddInt(std::string_view key, long long delta);
-    // A list of strings, written as a JSON array.
-    void SetStrings(std::string_view key, std::vector<std::string> values);
-    // A text field (a path, a name); written as a JSON string.
+    // A text field and a list of texts (written as JSON strings, UTF-8 kept as it is).
     void SetString(std::string_view key, std::string_view value);
+    void SetStrings(std::string_view key, std::vector<std::string> values);
     std::optional<double> Get(std::string_view key) const;
 
     // Called, in the order added, just before the report is written.
@@ -37,14 +36,12 @@ public:
     void Clear();
 
 private:
+    enum class Kind : unsigned char { Integer, Number, Text, Texts };
     struct Field {
         std::string key;
         double value = 0;
-        bool integral = true;
-        bool isList = false;
-        std::vector<std::string> strings;
-        bool isText = false;
-        std::string text;
+        Kind kind = Kind::Integer;
+        std::vector<std::string> texts; // one for Text, any number for Texts
     };
     Field& FieldFor(std::string_view key);
     std::vector<Field> fields_;

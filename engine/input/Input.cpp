@@ -65,6 +65,37 @@ bool InputSystem::HandleEvent(const PlatformEvent& ev) {
         InjectKey(ev.key, ev.type == T::KeyDown);
         return true;
     }
+    case T::PadDown:
+    case T::PadUp: {
+        const bool down = ev.type == T::PadDown;
+        if (ev.pad == PadButton::South) {
+            if (down && !padTouch_) {
+                InjectPadTouch(screen_ * 0.5f);
+            } else if (!down && padTouch_) {
+                padTouch_ = false;
+                Push({Op::End, Key::None, kPadFingerId, padTouchAt_});
+            }
+            return true;
+        }
+        // East is back, Start pauses: the keys the game already reads for both.
+        const int k = ev.pad == PadButton::East ? 0 : ev.pad == PadButton::Start ? 1 : -1;
+        if (k < 0 || padKeys_[k] == down) return false;
+        padKeys_[k] = down;
+        InjectKey(k == 0 ? Key::Back : Key::Escape, down);
+        return true;
+    }
+    case T::PadRemoved:
+        // Whatever it held is let go.
+        if (padTouch_) {
+            padTouch_ = false;
+            Push({Op::End, Key::None, kPadFingerId, padTouchAt_});
+        }
+        for (int k = 0; k < 2; ++k)
+            if (padKeys_[k]) {
+                padKeys_[k] = false;
+                InjectKey(k == 0 ? Key::Back : Key::Escape, false);
+            }
+        return true;
     case T::Window:
         if (ev.window != WindowChange::FocusLost) return false;
         CancelAll();
@@ -89,6 +120,12 @@ void InputSystem::InjectTouchEnd(int fingerId, Vec2 position) {
 void InputSystem::InjectTouchCancel(int fingerId) {
     Push({Op::Cancel, Key::None, fingerId, {}});
 }
+void InputSystem::InjectPadTouch(Vec2 position) {
+    padTouch_ = true;
+    padTouchAt_ = position;
+    Push({Op::Begin, Key::None, kPadFingerId, position});
+}
+
 void InputSystem::InjectKey(Key key, bool down) {
     if (key == Key::None || key == Key::Count) return;
     Push({down ? Op::KeyDown : Op::KeyUp, key, -1, {}});

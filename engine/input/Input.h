@@ -38,6 +38,9 @@ public:
     // Real fingers take the smallest free id from 0; these two never clash with them.
     static constexpr int kMouseFingerId = 100;
     static constexpr int kSpaceFingerId = 101;
+    // A game controller's south button: a touch at the centre of the screen (the rope), or,
+    // when the UI gave it a place (a focused button), a touch there.
+    static constexpr int kPadFingerId = 102;
     static constexpr int kQueueCapacity = 256;
 
     InputSystem();
@@ -67,6 +70,10 @@ public:
     void InjectTouchEnd(int fingerId, Vec2 position);
     void InjectTouchCancel(int fingerId);
     void InjectKey(Key key, bool down);
+    // The controller's south button goes down as a touch at a point (the UI's focused button);
+    // its release ends that touch.
+    void InjectPadTouch(Vec2 position);
+    bool PadTouchDown() const { return padTouch_; }
     // Cancels every touch and releases every key (focus lost, app paused).
     void CancelAll();
 
@@ -126,6 +133,9 @@ private:
     Vec2 window_{720, 1280};
     Vec2 screen_{720, 1280};
     Vec2 mouse_{};
+    bool padTouch_ = false;
+    Vec2 padTouchAt_{};
+    bool padKeys_[2] = {}; // Back (east) and Escape (start) held by a controller
     SmallFunction<bool(Vec2)> uiHitTest_;
 };
 

@@ -110,6 +110,33 @@ template <std::size_t N> void CopyText(char (&to)[32], const char (&from)[N]) {
     to[N - 1] = '\0';
 }
 
+PadButton PadFromSdl(std::uint8_t button) {
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A:
+        return PadButton::South;
+    case SDL_CONTROLLER_BUTTON_B:
+        return PadButton::East;
+    case SDL_CONTROLLER_BUTTON_X:
+        return PadButton::West;
+    case SDL_CONTROLLER_BUTTON_Y:
+        return PadButton::North;
+    case SDL_CONTROLLER_BUTTON_START:
+        return PadButton::Start;
+    case SDL_CONTROLLER_BUTTON_BACK:
+        return PadButton::Back;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        return PadButton::Up;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        return PadButton::Down;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        return PadButton::Left;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        return PadButton::Right;
+    default:
+        return PadButton::None;
+    }
+}
+
 } // namespace
 
 PlatformEvent FromSdlEvent(const SDL_Event& ev) {
@@ -177,16 +204,124 @@ PlatformEvent FromSdlEvent(const SDL_Event& ev) {
     case SDL_RENDER_DEVICE_RESET:
         out.type = T::RenderDeviceReset;
         break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        out.pad = PadFromSdl(ev.cbutton.button);
+        if (out.pad == PadButton::None) break;
+        out.type = ev.type == SDL_CONTROLLERBUTTONDOWN ? T::PadDown : T::PadUp;
+        out.padId = ev.cbutton.which;
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+        out.type = T::PadAdded;
+        out.padId = ev.cdevice.which; // the device index, until it is opened
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        out.type = T::PadRemoved;
+        out.padId = ev.cdevice.which;
+        break;
     default:
         break;
     }
     return out;
 }
 
+SdlEventSource::~SdlEventSource() {
+    for (Pad& p : pads_)
+        if (p.controller) SDL_GameControllerClose(static_cast<SDL_GameController*>(p.controller));
+    if (started_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+bool SdlEventSource::OpenControllers() {
+    if (started_ || failed_) return started_;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        failed_ = true;
+        return false;
+    }
+    started_ = true;
+    return true;
+}
+
+int SdlEventSource::OpenControllerCount() const {
+    int n = 0;
+    for (const Pad& p : pads_)
+        n += p.controller != nullptr;
+    return n;
+}
+
+SdlEventSource::Pad* SdlEventSource::PadOf(std::int32_t id) {
+    for (Pad& p : pads_)
+        if (p.controller && p.id == id) return &p;
+    return nullptr;
+}
+
+bool SdlEventSource::Stick(const SDL_Event& ev, PlatformEvent& out) {
+    Pad* pad = PadOf(ev.caxis.which);
+    if (!pad || (ev.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX && ev.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY))
+        return false;
+    const float v = static_cast<float>(ev.caxis.value) / 32767.0f;
+    const bool x = ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX;
+    // Index into dir: up, down, left, right. SDL's y grows downwards.
+    const int neg = x ? 2 : 0, pos = x ? 3 : 1;
+    static constexpr PadButton kDir[4] = {PadButton::Up, PadButton::Down, PadButton::Left, PadButton::Right};
+    auto change = [&](int d, bool on) {
+        if (pad->dir[d] == on || pendingCount_ >= 4) return;
+        pad->dir[d] = on;
+        PlatformEvent e;
+        e.type = on ? PlatformEventType::PadDown : PlatformEventType::PadUp;
+        e.pad = kDir[d];
+        e.padId = pad->id;
+        pending_[pendingCount_++] = e;
+    };
+    if (v > -0.3f) change(neg, false);
+    if (v < 0.3f) change(pos, false);
+    if (v < -0.5f) change(neg, true);
+    if (v > 0.5f) change(pos, true);
+    if (pendingCount_ == 0) return false;
+    out = pending_[0];
+    for (int i = 1; i < pendingCount_; ++i)
+        pending_[i - 1] = pending_[i];
+    --pendingCount_;
+    return true;
+}
+
 bool SdlEventSource::Poll(PlatformEvent& out) {
+    if (pendingCount_ > 0) {
+        out = pending_[0];
+        for (int i = 1; i < pendingCount_; ++i)
+            pending_[i - 1] = pending_[i];
+        --pendingCount_;
+        return true;
+    }
+    if (!started_ && !failed_) OpenControllers();
     SDL_Event ev;
     if (!SDL_PollEvent(&ev)) return false;
+    if (ev.type == SDL_CONTROLLERAXISMOTION) {
+        out = PlatformEvent{};
+        Stick(ev, out);
+        return true;
+    }
     out = FromSdlEvent(ev);
+    if (out.type == PlatformEventType::PadAdded) {
+        SDL_GameController* c = SDL_GameControllerOpen(out.padId);
+        const std::int32_t id = c ? SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) : -1;
+        if (c && PadOf(id)) {
+            SDL_GameControllerClose(c); // already open: SDL tells of some controllers twice
+        } else if (c) {
+            for (Pad& p : pads_)
+                if (!p.controller) {
+                    p = Pad{c, id, {}};
+                    c = nullptr;
+                    break;
+                }
+            if (c) SDL_GameControllerClose(c); // more than we keep
+        }
+        out.padId = id;
+    } else if (out.type == PlatformEventType::PadRemoved) {
+        if (Pad* p = PadOf(out.padId)) {
+            SDL_GameControllerClose(static_cast<SDL_GameController*>(p->controller));
+            *p = Pad{};
+        }
+    }
     return true;
 }
 

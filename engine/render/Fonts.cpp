@@ -22,6 +22,8 @@ const FaceInfo kFaces[] = {
     {"Inter Regular", "/usr/share/fonts/opentype/inter", {"Inter-Regular.otf", "Inter-Regular.ttf", nullptr}},
     {"Inter SemiBold", "/usr/share/fonts/opentype/inter", {"Inter-SemiBold.otf", "Inter-SemiBold.ttf", "Inter-Bold.otf"}},
     {"DejaVu Sans Bold", "/usr/share/fonts/truetype/dejavu", {"DejaVuSans-Bold.ttf", "DejaVuSans.ttf", nullptr}},
+    {"Inter Bold", "/usr/share/fonts/opentype/inter", {"Inter-Bold.otf", "Inter-Bold.ttf", "Inter-SemiBold.otf"}},
+    {"Inter ExtraBold", "/usr/share/fonts/opentype/inter", {"Inter-ExtraBold.otf", "Inter-ExtraBold.ttf", "Inter-Bold.otf"}},
 };
 // clang-format on
 constexpr int kFaceCount = static_cast<int>(FontFace::Count);
@@ -43,7 +45,7 @@ struct State {
         TTF_Font* font = nullptr;
         unsigned long long used = 0;
     };
-    static constexpr int kSizedFonts = 12;
+    static constexpr int kSizedFonts = 6;
     Sized sized[kSizedFonts];
     unsigned long long clock = 0;
     bool reportedNone = false;
@@ -165,6 +167,52 @@ TTF_Font* Fonts::Get(FontFace face) {
         TTF_SetFontHinting(s.font[i], TTF_HINTING_LIGHT);
     }
     return s.font[i];
+}
+
+namespace {
+// The next code point of UTF-8 text (a broken byte reads as itself).
+std::uint32_t NextCodePoint(std::string_view s, std::size_t& i) {
+    const auto b = static_cast<unsigned char>(s[i++]);
+    int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+    std::uint32_t cp = extra == 3 ? b & 0x07u : extra == 2 ? b & 0x0Fu : extra == 1 ? b & 0x1Fu : b;
+    while (extra-- > 0 && i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3Fu);
+    return cp;
+}
+
+bool Covers(TTF_Font* font, std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::uint32_t cp = NextCodePoint(text, i);
+        if (cp < 0x80 || cp == 0x2026) continue; // ASCII, and the ellipsis every face has
+        if (!TTF_GlyphIsProvided32(font, cp)) return false;
+    }
+    return true;
+}
+} // namespace
+
+FontFace Fonts::FaceFor(FontFace face, std::string_view utf8) {
+    TTF_Font* font = Get(face);
+    if (!font || Covers(font, utf8)) return face;
+    FontFace cover = FontFace::Fallback;
+    if (face == FontFace::Title) cover = FontFace::TitleCover;
+    if (face == FontFace::Heavy) cover = FontFace::HeavyCover;
+    if (TTF_Font* c = Get(cover); c && Covers(c, utf8)) return cover;
+    if (TTF_Font* f = Get(FontFace::Fallback); f && Covers(f, utf8)) return FontFace::Fallback;
+    return face;
+}
+
+TTF_Font* Fonts::GetFor(FontFace face, std::string_view utf8) {
+    return Get(FaceFor(face, utf8));
+}
+
+std::uint32_t Fonts::MissingGlyph(FontFace face, std::string_view utf8) {
+    TTF_Font* font = GetFor(face, utf8);
+    if (!font) return 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::uint32_t cp = NextCodePoint(utf8, i);
+        if (cp >= 0x20 && cp != 0x2026 && !TTF_GlyphIsProvided32(font, cp)) return cp;
+    }
+    return 0;
 }
 
 void Fonts::SetSize(TTF_Font* font, int px) {

@@ -5,6 +5,7 @@
 // drawn.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 typedef struct _TTF_Font TTF_Font;
@@ -17,6 +18,9 @@ enum class FontFace : std::uint8_t {
     Body,     // Inter Regular: running text
     BodyBold, // Inter SemiBold: emphasis in running text, small labels
     Fallback, // DejaVu Sans Bold
+    // League Spartan draws Latin only: texts in other scripts (Cyrillic) are set in these.
+    TitleCover, // Inter Bold
+    HeavyCover, // Inter ExtraBold
     Count
 };
 
@@ -25,6 +29,14 @@ public:
     // The open font of a face, falling back to DejaVu; null when no font is found.
     // Its size is whatever the last caller set with SetSize.
     static TTF_Font* Get(FontFace face);
+    // The open font for a text in a face: the face's own, or its cover face when the face lacks
+    // a glyph of the text (and the cover has them all); null when no font is found.
+    static TTF_Font* GetFor(FontFace face, std::string_view utf8);
+    // The face GetFor's font is of: the face itself, its cover face, or the fallback.
+    static FontFace FaceFor(FontFace face, std::string_view utf8);
+    // The first code point of a text that the font GetFor picks cannot draw; 0 when it draws
+    // them all (and when no font is found at all, which is reported elsewhere).
+    static std::uint32_t MissingGlyph(FontFace face, std::string_view utf8);
     // Sets the pixel size of a font from Get; cheap when the size is already set.
     static void SetSize(TTF_Font* font, int px);
     // The face opened at `px` pixels, kept open with a few other sizes: texts of different sizes

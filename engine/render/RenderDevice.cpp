@@ -486,7 +486,17 @@ RenderDevice::PreparedCopy* RenderDevice::PreparedSlot(const PreparedKey& key, i
     // it re-scales into the same picture from then on.
     const int cw = outgrown ? w + w / 8 + 8 : w, ch = outgrown ? h + h / 8 + 8 : h;
     const long long bytes = 4LL * cw * ch;
-    if (!free || preparedBytes_ + bytes > kPreparedBudget) return nullptr;
+    // Short of room, pictures not drawn in this frame or the last give theirs up, least recently
+    // drawn first.
+    while (!free || preparedBytes_ + bytes > kPreparedBudget) {
+        PreparedCopy* oldest = nullptr;
+        for (PreparedCopy& p : prepared_)
+            if (p.key.tex && p.lastUsed < frames_ - 1 && (!oldest || p.lastUsed < oldest->lastUsed))
+                oldest = &p;
+        if (!oldest) return nullptr;
+        DropPrepared(*oldest);
+        if (!free) free = oldest;
+    }
     // The slots keep their texture objects, so that preparing a picture allocates nothing of ours.
     Texture* picture = free->picture.get();
     picture->Release();

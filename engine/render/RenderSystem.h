@@ -43,6 +43,9 @@ public:
     // trails and particles still advance.
     void SetDrawing(bool on) { drawing_ = on; }
     bool Drawing() const { return drawing_; }
+    // Whether this frame's picture is drawn (a device, and drawing on): decoration that only
+    // matters to the picture may skip its work otherwise.
+    bool DrawsThisFrame() const { return device_ && drawing_; }
     RenderDevice* Device() const { return device_; }
     // Bloom and motion blur: the game sets these fields.
     PostEffects& Post() { return post_; }

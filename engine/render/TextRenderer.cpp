@@ -1,4 +1,5 @@
 #include "engine/render/TextRenderer.h"
+#include "engine/content/Language.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/RenderDevice.h"
 #include <algorithm>
@@ -19,7 +20,21 @@ bool TextRenderer::WorldBounds(Rect& out) const {
     return true;
 }
 
+void TextRenderer::SetTextId(std::string_view id) {
+    if (id != textId_) textId_.assign(id.data(), id.size());
+    textRevision_ = 0;
+    Resolve();
+}
+
+void TextRenderer::Resolve() const {
+    if (textId_.empty() || textRevision_ == Language::Revision()) return;
+    textRevision_ = Language::Revision();
+    const std::string& t = Language::Text(textId_);
+    if (t != text_) text_.assign(t);
+}
+
 void TextRenderer::Draw(RenderContext& ctx) {
+    Resolve();
     if (text_.empty() || size_ <= 0 || (color_.a <= 0 && shadowColor_.a <= 0)) return;
     // Raster at the camera's density; zooms within 25% reuse the block.
     float want = std::clamp(size_ * ctx.pixelsPerUnit, kMinRasterPx, kMaxRasterPx) / size_;
@@ -40,6 +55,11 @@ void TextRenderer::Draw(RenderContext& ctx) {
         float k = std::min(rect_.x / w, rect_.y / h);
         w *= k;
         h *= k;
+    }
+    squeezed_ = maxWidth_ > 0 && w > maxWidth_;
+    if (squeezed_) {
+        h *= maxWidth_ / w;
+        w = maxWidth_;
     }
     const Vec2 box = rect_;
     float x = align_.h == HAlign::Left     ? -box.x * 0.5f

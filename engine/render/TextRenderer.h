@@ -24,10 +24,19 @@ public:
     explicit TextRenderer(std::string_view text, float fontSize = 1, FontFace face = FontFace::Title)
         : text_(text), size_(fontSize), face_(face) {}
 
-    const std::string& Text() const { return text_; }
+    // What it says now (a text from the tables is looked up again after a language change).
+    const std::string& Text() const {
+        Resolve();
+        return text_;
+    }
+    // A text given as it is shown.
     void SetText(std::string_view t) {
+        textId_.clear();
         if (t != text_) text_.assign(t.data(), t.size());
     }
+    // A text from the language tables, looked up again whenever the language changes.
+    void SetTextId(std::string_view id);
+    const std::string& TextId() const { return textId_; }
     FontFace Font() const { return face_; }
     void SetFont(FontFace f) { face_ = f; }
     // Em size in world units.
@@ -40,6 +49,12 @@ public:
     void SetLineSpacing(float s) { lineSpacing_ = s; }
     bool RichText() const { return rich_; }
     void SetRichText(bool on) { rich_ = on; }
+    // The widest the block may be drawn (world units; 0: any width): a longer text is drawn
+    // smaller to fit, never larger. Keeps a translation inside the screen.
+    float MaxWidth() const { return maxWidth_; }
+    void SetMaxWidth(float w) { maxWidth_ = w > 0 ? w : 0; }
+    // True when the last drawn block had to be made smaller to keep within MaxWidth.
+    bool Squeezed() const { return squeezed_; }
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool on) { autoSize_ = on; }
     bool Wrap() const { return wrap_; }
@@ -69,13 +84,19 @@ public:
     void Draw(RenderContext& ctx) override;
 
 private:
-    std::string text_;
+    void Resolve() const;
+
+    mutable std::string text_;
+    std::string textId_;
+    mutable unsigned textRevision_ = 0;
     float size_ = 1;
     FontFace face_ = FontFace::Title;
     TextAlign align_;
     float lineSpacing_ = 1;
     bool rich_ = true;
     bool autoSize_ = false;
+    float maxWidth_ = 0;
+    bool squeezed_ = false;
     bool wrap_ = true;
     BlendMode blend_ = BlendMode::Alpha;
     Color color_ = Color::White();

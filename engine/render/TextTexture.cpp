@@ -17,43 +17,46 @@ void TextTexture::Set(std::string_view text, const TextStyle& style) {
     if (!dirty_ && text == text_ && style == style_) return;
     if (text != text_) text_.assign(text.data(), text.size());
     style_ = style;
-    dirty_ = true;
+    dirty_ = unpainted_ = true;
 }
 
 const TexturePtr& TextTexture::Get() {
-    if (dirty_) Rasterize();
+    if (dirty_) Layout();
+    if (unpainted_) Paint();
     return tex_;
 }
 
 IntSize TextTexture::BlockSize() {
-    if (dirty_) Rasterize();
+    if (dirty_) Layout();
     return size_;
 }
 
 float TextTexture::FirstBaseline() {
-    if (dirty_) Rasterize();
+    if (dirty_) Layout();
     return baseline_;
 }
 
 int TextTexture::Measure(TTF_Font* font, int px, std::uint32_t begin, std::uint32_t length) {
     scratch_.assign(text_, begin, length);
-    TTF_Font* sized = Fonts::At(style_.face, px);
+    TTF_Font* sized = Fonts::At(drawFace_, px);
     if (!sized) sized = font;
     int w = 0, h = 0;
     if (TTF_SizeUTF8(sized, scratch_.c_str(), &w, &h) != 0) return 0;
     return w;
 }
 
-void TextTexture::Rasterize() {
+void TextTexture::Layout() {
     dirty_ = false;
+    unpainted_ = true;
     size_ = {};
     baseline_ = 0;
-    TTF_Font* font = text_.empty() ? nullptr : Fonts::Get(style_.face);
+    drawFace_ = Fonts::FaceFor(style_.face, text_);
+    TTF_Font* font = text_.empty() ? nullptr : Fonts::Get(drawFace_);
     if (!font) {
         tex_.reset();
+        unpainted_ = false;
         return;
     }
-    ++rasterCount_;
     const float base = std::max(1.0f, style_.pixelSize);
     TextRun runs[TextMarkup::kMaxRuns];
     int nRuns = 0;
@@ -154,12 +157,12 @@ void TextTexture::Rasterize() {
     }
     for (const auto& s : segments_) {
         Line& l = lines_[static_cast<std::size_t>(s.line)];
-        TTF_Font* f = Fonts::At(style_.face, s.px);
+        TTF_Font* f = Fonts::At(drawFace_, s.px);
         l.ascent = std::max(l.ascent, TTF_FontAscent(f));
         l.descent = std::max(l.descent, -TTF_FontDescent(f));
         l.skip = std::max(l.skip, TTF_FontLineSkip(f));
     }
-    font = Fonts::At(style_.face, basePx);
+    font = Fonts::At(drawFace_, basePx);
     for (auto& l : lines_)
         if (l.skip == 0) {
             l.ascent = TTF_FontAscent(font);
@@ -179,12 +182,23 @@ void TextTexture::Rasterize() {
     }
     const int width = maxW + 2 * kPad;
     const int height = lines_.back().baseline + lines_.back().descent + kPad;
+    size_ = {width, height};
+    baseline_ = static_cast<float>(lines_.front().baseline);
     if (maxW <= 0) {
         tex_.reset();
-        size_ = {width, height};
-        baseline_ = static_cast<float>(lines_.front().baseline);
-        return;
+        unpainted_ = false;
     }
+}
+
+void TextTexture::Paint() {
+    unpainted_ = false;
+    TTF_Font* font = text_.empty() ? nullptr : Fonts::Get(drawFace_);
+    if (!font || size_.w <= 2 * kPad) return;
+    ++rasterCount_;
+    const int width = size_.w, height = size_.h;
+    int maxW = 0;
+    for (const Line& l : lines_)
+        maxW = std::max(maxW, l.width);
 
     // The texture's own pixel storage is refilled, so a changing number allocates nothing.
     Image img = tex_ ? tex_->TakePixels() : Image{};
@@ -198,7 +212,7 @@ void TextTexture::Rasterize() {
         if (style_.align == HAlign::Center) x0 += (maxW - l.width) / 2;
         if (style_.align == HAlign::Right) x0 += maxW - l.width;
         scratch_.assign(text_, s.begin, s.length);
-        TTF_Font* f = Fonts::At(style_.face, s.px);
+        TTF_Font* f = Fonts::At(drawFace_, s.px);
         SDL_Surface* surf = TTF_RenderUTF8_Blended(f, scratch_.c_str(), SDL_Color{255, 255, 255, 255});
         if (!surf) continue;
         if (surf->format->format != SDL_PIXELFORMAT_ARGB8888) {
@@ -228,8 +242,6 @@ void TextTexture::Rasterize() {
         SDL_UnlockSurface(surf);
         SDL_FreeSurface(surf);
     }
-    size_ = {width, height};
-    baseline_ = static_cast<float>(lines_.front().baseline);
     if (tex_)
         tex_->SetPixels(std::move(img));
     else

@@ -35,7 +35,7 @@ public:
     // The block's texture, rasterising first when something changed; null for
     // an empty text or when no font is available.
     const TexturePtr& Get();
-    // The block's size in pixels (rasterises first when needed).
+    // The block's size in pixels: laid out (measured) when needed, drawn only when Get asks.
     IntSize BlockSize();
     // Pixels from the block's top to the first line's baseline.
     float FirstBaseline();
@@ -59,7 +59,8 @@ private:
         int width = 0, ascent = 0, descent = 0, skip = 0;
         int baseline = 0;
     };
-    void Rasterize();
+    void Layout();
+    void Paint();
     int Measure(TTF_Font* font, int px, std::uint32_t begin, std::uint32_t length);
 
     std::string text_;
@@ -67,7 +68,9 @@ private:
     TexturePtr tex_;
     IntSize size_;
     float baseline_ = 0;
-    bool dirty_ = true;
+    bool dirty_ = true;                   // the layout is out of date
+    bool unpainted_ = true;               // the pixels are
+    FontFace drawFace_ = FontFace::Title; // the face the layout chose for the text's letters
     int rasterCount_ = 0;
     std::string scratch_;
     std::vector<Piece> pieces_;

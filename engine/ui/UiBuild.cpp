@@ -1,4 +1,5 @@
 #include "engine/ui/UiBuild.h"
+#include "engine/content/Language.h"
 
 namespace td {
 
@@ -34,7 +35,11 @@ UiImage* UiBuild::NewImage(SceneObject* parent, std::string_view name, Color col
 UiText* UiBuild::NewText(SceneObject* parent, std::string_view name, std::string_view text, float fontSize,
                          FontFace face, Color color, Vec2 size) {
     UiRect* r = NewRect(parent, name, size);
-    auto* t = r->Object().AddComponent<UiText>(text, fontSize, face);
+    auto* t = r->Object().AddComponent<UiText>(std::string_view{}, fontSize, face);
+    if (Language::Has(text))
+        t->SetTextId(text);
+    else
+        t->SetText(text);
     t->SetColor(color);
     return t;
 }

@@ -24,10 +24,12 @@ public:
                                 float right = 0, float top = 0);
     static UiImage* NewImage(SceneObject* parent, std::string_view name, Color color, Vec2 size = {100, 100},
                              float cornerRadius = 0);
+    // `text` is shown as it is, or, when it is the id of a text of the language tables
+    // ("menu.play"), as that text in the current language (following later changes).
     static UiText* NewText(SceneObject* parent, std::string_view name, std::string_view text, float fontSize,
                            FontFace face = FontFace::Body, Color color = Color::White(),
                            Vec2 size = {400, 80});
-    // A rounded button with a centred label (null label: none).
+    // A rounded button with a centred label (empty label: none; a text or an id, as NewText).
     static UiButton* NewButton(SceneObject* parent, std::string_view name, std::string_view label, Vec2 size,
                                Color fill, Color labelColor = Color::White(), float fontSize = 48);
     // The label of a button made by NewButton.

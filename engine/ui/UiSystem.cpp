@@ -1,4 +1,5 @@
 #include "engine/ui/UiSystem.h"
+#include "engine/content/Language.h"
 #include "engine/input/Input.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderSystem.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/UiText.h"
 #include <SDL.h>
 #include <algorithm>
+#include <cmath>
 
 namespace td {
 
@@ -114,6 +116,63 @@ void UiSystem::AfterLateUpdate() {
     LayoutNow();
 }
 
+// ---- text fit ----
+
+void UiSystem::FitNode(SceneObject& o, const SceneObject* screen, float alpha, float scale) {
+    if (!o.ActiveSelf()) return;
+    UiRect* rect = o.GetComponent<UiRect>();
+    UiParts none;
+    const UiParts& parts = rect ? rect->Parts() : none;
+    if (const UiGroup* g = parts.group; g && g->Enabled())
+        alpha = g->IgnoreParentGroups() ? g->Alpha() : alpha * g->Alpha();
+    if (alpha <= 0.001f) return;
+    if (!screen) screen = &o;
+    if (auto* t = dynamic_cast<UiText*>(parts.graphic);
+        t && t->IsActiveAndEnabled() && !t->Text().empty() && t->DrawColor(alpha).a > 0.002f) {
+        t->FitAt(scale);
+        const bool plain = Language::Pseudo() && Language::HasPlainLetters(t->Text());
+        if (t->DoesNotFit() || plain) {
+            // A container of screens ("Popups") names the screen below it too.
+            fitScratch_.assign(screen->Name());
+            fitScratch_ += '/';
+            if (!screen->GetComponent<UiGraphic>()) {
+                for (const SceneObject* a = o.Parent(); a && a->Parent(); a = a->Parent())
+                    if (a->Parent() == screen) {
+                        if (a != o.Parent()) {
+                            fitScratch_ += a->Name();
+                            fitScratch_ += '/';
+                        }
+                        break;
+                    }
+            }
+            if (o.Parent() && o.Parent() != screen) {
+                fitScratch_ += o.Parent()->Name();
+                fitScratch_ += '/';
+            }
+            fitScratch_ += o.Name();
+            fitScratch_ += ": ";
+            fitScratch_ += t->Text();
+            std::vector<std::string>& list = plain ? untranslated_ : fitProblems_;
+            if (std::find(list.begin(), list.end(), fitScratch_) == list.end()) list.push_back(fitScratch_);
+            if (plain && t->DoesNotFit() &&
+                std::find(fitProblems_.begin(), fitProblems_.end(), fitScratch_) == fitProblems_.end())
+                fitProblems_.push_back(fitScratch_);
+        }
+    }
+    for (std::size_t i = 0; i < o.ChildCount(); ++i)
+        FitNode(*o.Child(i), screen, alpha, scale);
+}
+
+void UiSystem::CheckTextFit() {
+    CollectCanvases();
+    for (Canvas* c : canvases_) {
+        SceneObject& root = c->Object();
+        if (!root.ActiveSelf()) continue;
+        for (std::size_t i = 0; i < root.ChildCount(); ++i)
+            FitNode(*root.Child(i), nullptr, 1, c->ScaleFactor());
+    }
+}
+
 // ---- drawing ----
 
 void UiSystem::DrawNode(SceneObject& o, const Affine2D& parent, bool root, float alpha, UiDrawContext& ctx) {
@@ -161,6 +220,128 @@ void UiSystem::DrawNode(SceneObject& o, const Affine2D& parent, bool root, float
     if (masked) ctx.PopClip(prev);
 }
 
+// ---- controller focus ----
+
+Rect UiSystem::ScreenRectOf(const UiSelectable& s) const {
+    const UiRect* rect = s.GetRect();
+    if (!rect) return {};
+    // The chain of local matrices up to the root canvas.
+    const SceneObject* chain[64];
+    int n = 0;
+    const Canvas* canvas = nullptr;
+    for (const SceneObject* o = &s.Object(); o && n < 64; o = o->Parent()) {
+        if (const Canvas* c = o->GetComponent<Canvas>(); c && c->IsRoot()) {
+            canvas = c;
+            break;
+        }
+        chain[n++] = o;
+    }
+    if (!canvas) return {};
+    Affine2D m = canvas->CanvasToScreen();
+    for (int i = n; i-- > 0;)
+        m = m * NodeMatrix(*chain[i]);
+    return m.Bounds(rect->LocalRect());
+}
+
+bool UiSystem::Reachable(UiSelectable* s) const {
+    if (!s || s->IsDestroyed() || !s->IsActiveAndEnabled() || !s->IsInteractable()) return false;
+    const Rect r = ScreenRectOf(*s);
+    if (r.w <= 0 || r.h <= 0) return false;
+    // Not hidden under another screen: what a touch at its centre would hit is part of it.
+    const UiGraphic* hit = Raycast({r.x + r.w * 0.5f, r.y + r.h * 0.5f});
+    return hit && (&hit->Object() == &s->Object() || hit->Object().IsChildOf(&s->Object()));
+}
+
+void UiSystem::CollectReachable(SceneObject& o, float alpha, bool blocks) {
+    if (!o.ActiveSelf()) return;
+    const UiRect* rect = o.GetComponent<UiRect>();
+    UiParts none;
+    const UiParts& parts = rect ? rect->Parts() : none;
+    if (const UiGroup* g = parts.group; g && g->Enabled()) {
+        alpha = g->IgnoreParentGroups() ? g->Alpha() : alpha * g->Alpha();
+        blocks = g->IgnoreParentGroups() ? g->BlocksRaycasts() : blocks && g->BlocksRaycasts();
+    }
+    if (alpha <= 0.05f || !blocks) return;
+    if (parts.selectable && Reachable(parts.selectable)) reachable_.push_back(parts.selectable);
+    for (std::size_t i = 0; i < o.ChildCount(); ++i)
+        CollectReachable(*o.Child(i), alpha, blocks);
+}
+
+bool UiSystem::EnsurePadFocus() {
+    if (Reachable(padFocus_)) return true;
+    padFocus_ = nullptr;
+    // The top-most screen with a control to use; on it, the largest control (the main action).
+    // A copy: the hit tests below collect the canvases again.
+    CollectCanvases();
+    std::array<Canvas*, 32> order{};
+    const std::size_t n = std::min(order.size(), canvases_.size());
+    std::copy_n(canvases_.begin(), n, order.begin());
+    for (std::size_t i = n; i-- > 0 && !padFocus_;) {
+        reachable_.clear();
+        CollectReachable(order[i]->Object(), 1, true);
+        float best = 0;
+        for (UiSelectable* s : reachable_) {
+            const Rect r = ScreenRectOf(*s);
+            if (r.w * r.h > best) best = r.w * r.h, padFocus_ = s;
+        }
+    }
+    return padFocus_ != nullptr;
+}
+
+void UiSystem::MovePadFocus(Vec2 d) {
+    // The first step shows the focus, on the top-most screen's main control.
+    if (!padActive_ || !Reachable(padFocus_)) {
+        padFocus_ = nullptr;
+        padActive_ = EnsurePadFocus();
+        return;
+    }
+    const Rect from = ScreenRectOf(*padFocus_);
+    const Vec2 c{from.x + from.w * 0.5f, from.y + from.h * 0.5f};
+    // The candidates of the focused control's screen.
+    const Canvas* canvas = nullptr;
+    for (const SceneObject* o = &padFocus_->Object(); o && !canvas; o = o->Parent())
+        if (const Canvas* k = o->GetComponent<Canvas>(); k && k->IsRoot()) canvas = k;
+    if (!canvas) return;
+    reachable_.clear();
+    CollectReachable(const_cast<Canvas*>(canvas)->Object(), 1, true);
+    UiSelectable* best = nullptr;
+    float bestScore = 0;
+    for (UiSelectable* s : reachable_) {
+        if (s == padFocus_) continue;
+        const Rect r = ScreenRectOf(*s);
+        const Vec2 v = Vec2{r.x + r.w * 0.5f, r.y + r.h * 0.5f} - c;
+        const float along = v.x * d.x + v.y * d.y;
+        if (along <= 1) continue;
+        const float across = std::fabs(v.x * d.y - v.y * d.x);
+        const float score = along + 2 * across;
+        if (!best || score < bestScore) best = s, bestScore = score;
+    }
+    if (best) padFocus_ = best;
+}
+
+Rect UiSystem::PadFocusRect() const {
+    return padActive_ && padFocus_ ? ScreenRectOf(*padFocus_) : Rect{};
+}
+
+void UiSystem::DrawPadFocus(RenderDevice& device) {
+    if (!padActive_) return;
+    // Its screen closed or another one covers it: hidden until the D-pad moves again.
+    if (!Reachable(padFocus_)) {
+        padActive_ = false;
+        padFocus_ = nullptr;
+        return;
+    }
+    const Rect r = ScreenRectOf(*padFocus_);
+    const float k = std::max(1.0f, ScreenSize().y / 960.0f);
+    const float gap = 6 * k, w = 4 * k;
+    const Rect o{r.x - gap - w, r.y - gap - w, r.w + 2 * (gap + w), r.h + 2 * (gap + w)};
+    constexpr Color kFrame = Color::Hex(0xFFD43B);
+    device.FillRect({o.x, o.y, o.w, w}, kFrame);
+    device.FillRect({o.x, o.y + o.h - w, o.w, w}, kFrame);
+    device.FillRect({o.x, o.y + w, w, o.h - 2 * w}, kFrame);
+    device.FillRect({o.x + o.w - w, o.y + w, w, o.h - 2 * w}, kFrame);
+}
+
 void UiSystem::Draw(RenderDevice& device) {
     CollectCanvases();
     drawnCanvases_ = 0;
@@ -174,6 +355,8 @@ void UiSystem::Draw(RenderDevice& device) {
         ++drawnCanvases_;
     }
     device.ClearClip();
+    device.SetTransform(ctx.screenToTarget);
+    DrawPadFocus(device);
     device.SetTransform(keep);
 }
 
@@ -333,6 +516,7 @@ void UiSystem::OnObjectDestroyed(SceneObject& obj) {
         if (on(p.dragComp)) p.drag = nullptr, p.dragComp = nullptr, p.dragging = false;
         if (on(p.held)) p.held = nullptr;
     }
+    if (on(padFocus_)) padFocus_ = nullptr;
     if (on(selected_)) {
         selected_ = nullptr;
         SetTextInputActive(false);
@@ -381,6 +565,42 @@ bool UiSystem::HandleEvent(const PlatformEvent& ev) {
     using T = PlatformEventType;
     UiInputField* f = FocusedInput();
     switch (ev.type) {
+    case T::PadDown:
+        switch (ev.pad) {
+        case PadButton::Up:
+            MovePadFocus({0, 1});
+            return true;
+        case PadButton::Down:
+            MovePadFocus({0, -1});
+            return true;
+        case PadButton::Left:
+            MovePadFocus({-1, 0});
+            return true;
+        case PadButton::Right:
+            MovePadFocus({1, 0});
+            return true;
+        case PadButton::South: {
+            // With a control in focus, south presses it. Over a screen without one it shows
+            // the focus first; elsewhere it is the game's (the rope).
+            if (!input_) return false;
+            if (padActive_ && Reachable(padFocus_)) {
+                const Rect r = ScreenRectOf(*padFocus_);
+                input_->InjectPadTouch({r.x + r.w * 0.5f, r.y + r.h * 0.5f});
+                return true;
+            }
+            padActive_ = false;
+            if (!IsOverUi(ScreenSize() * 0.5f)) return false;
+            padFocus_ = nullptr;
+            padActive_ = EnsurePadFocus();
+            return padActive_;
+        }
+        default:
+            return false;
+        }
+    case T::MouseDown:
+    case T::FingerDown:
+        padActive_ = false;
+        return false;
     case T::TextInput:
         if (!f) return false;
         f->Insert(ev.text);

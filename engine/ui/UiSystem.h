@@ -17,6 +17,7 @@
 #include "engine/core/SmallFunction.h"
 #include "engine/ui/UiEvents.h"
 #include <array>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -89,6 +90,28 @@ public:
     // Replaces the platform's text input switch (tests, headless runs).
     void SetTextInputHook(SmallFunction<void(bool)> hook) { textHook_ = std::move(hook); }
 
+    // ---- controller focus ----
+    // The control a game controller's D-pad or stick has moved to, drawn with a frame; null
+    // while the player uses touches (a touch or the mouse hides it until the D-pad moves again).
+    // The focus stays among the controls the player can reach: those of the top-most screen
+    // that are not covered. South presses it (through the input system, as a touch on it).
+    UiSelectable* PadFocus() const { return padActive_ ? padFocus_ : nullptr; }
+    // One step towards a direction (screen axes, y up); the first step lands on the screen's
+    // largest control.
+    void MovePadFocus(Vec2 direction);
+    // The focused control's rectangle in screen pixels.
+    Rect PadFocusRect() const;
+
+    // ---- text fit ----
+    // Fits every text on screen (headless runs included, which draw nothing) and keeps each one
+    // that does not fit as "screen/label: text": the screen is the canvas's top object holding
+    // it, the label the text's parent and own name. Each problem is kept once.
+    void CheckTextFit();
+    const std::vector<std::string>& TextFitProblems() const { return fitProblems_; }
+    // With pseudo texts on (Language::SetPseudo), the texts on screen that hold plain letters,
+    // so did not come from the tables; same form.
+    const std::vector<std::string>& UntranslatedTexts() const { return untranslated_; }
+
     // How many canvases the last Draw covered.
     int LastDrawnCanvases() const { return drawnCanvases_; }
 
@@ -116,6 +139,12 @@ private:
     float DragThresholdPx() const;
     UiGraphic* HitNode(SceneObject& obj, const Affine2D& parent, bool root, Vec2 screen, bool blocks) const;
     void DrawNode(SceneObject& obj, const Affine2D& parent, bool root, float alpha, UiDrawContext& ctx);
+    void FitNode(SceneObject& obj, const SceneObject* screen, float alpha, float scale);
+    void CollectReachable(SceneObject& obj, float alpha, bool blocks);
+    bool Reachable(UiSelectable* s) const;
+    bool EnsurePadFocus();
+    Rect ScreenRectOf(const UiSelectable& s) const;
+    void DrawPadFocus(RenderDevice& device);
 
     Engine& engine_;
     InputSystem* input_ = nullptr;
@@ -128,6 +157,12 @@ private:
     bool textInput_ = false;
     SmallFunction<void(bool)> textHook_;
     int drawnCanvases_ = 0;
+    UiSelectable* padFocus_ = nullptr;
+    bool padActive_ = false;
+    mutable std::vector<UiSelectable*> reachable_;
+    std::vector<std::string> fitProblems_;
+    std::vector<std::string> untranslated_;
+    std::string fitScratch_;
 };
 
 } // namespace td

@@ -1,4 +1,5 @@
 #include "engine/ui/UiText.h"
+#include "engine/content/Language.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/ui/UiRect.h"
 #include <SDL_ttf.h>
@@ -21,7 +22,21 @@ UiText::UiText(std::string_view text, float fontSize, FontFace face) : text_(tex
 }
 
 void UiText::SetText(std::string_view t) {
+    textId_.clear();
     if (t != text_) text_.assign(t.data(), t.size());
+}
+
+void UiText::SetTextId(std::string_view id) {
+    if (id != textId_) textId_.assign(id.data(), id.size());
+    textRevision_ = 0;
+    Resolve();
+}
+
+void UiText::Resolve() const {
+    if (textId_.empty() || textRevision_ == Language::Revision()) return;
+    textRevision_ = Language::Revision();
+    const std::string& t = Language::Text(textId_);
+    if (t != text_) text_.assign(t);
 }
 
 TextStyle UiText::StyleFor(float px, float wrapPx) const {
@@ -41,6 +56,7 @@ bool UiText::Fits(Vec2 avail) {
 }
 
 void UiText::Refresh(float scale) {
+    Resolve();
     if (scale <= 0) scale = defaultScale_;
     const UiRect* r = GetRect();
     const Vec2 rs = r ? r->Size() : Vec2{};
@@ -125,6 +141,17 @@ bool UiText::IsTruncated() {
     return truncated_;
 }
 
+bool UiText::DoesNotFit() {
+    Refresh(lastScale_);
+    if (truncated_) return true;
+    if (text_.empty() || overflow_ != TextOverflow::Overflow) return false;
+    const UiRect* r = GetRect();
+    if (!r || r->Size().x <= 0) return false;
+    const float scale = fitScale_ > 0 ? fitScale_ : defaultScale_;
+    const IntSize s = block_.BlockSize();
+    return (s.w - 2 * kBlockPad) / scale > r->Size().x + 1;
+}
+
 Vec2 UiText::BlockSize() {
     Refresh(lastScale_);
     const float scale = fitScale_ > 0 ? fitScale_ : defaultScale_;
@@ -150,7 +177,8 @@ float UiText::AdvanceTo(int byteOffset) {
     Refresh(lastScale_);
     const float scale = fitScale_ > 0 ? fitScale_ : defaultScale_;
     if (byteOffset <= 0) return 0;
-    TTF_Font* font = Fonts::At(face_, std::max(4, static_cast<int>(std::lround(shownSize_ * scale))));
+    TTF_Font* font = Fonts::At(Fonts::FaceFor(face_, shown_),
+                               std::max(4, static_cast<int>(std::lround(shownSize_ * scale))));
     if (!font) return 0;
     scratch_.assign(shown_, 0, std::min<std::size_t>(static_cast<std::size_t>(byteOffset), shown_.size()));
     int w = 0, h = 0;

@@ -27,8 +27,17 @@ public:
     UiText();
     explicit UiText(std::string_view text, float fontSize = 40, FontFace face = FontFace::Body);
 
-    const std::string& Text() const { return text_; }
+    // What it says now (a text from the tables is looked up again after a language change).
+    const std::string& Text() const {
+        Resolve();
+        return text_;
+    }
+    // A text given as it is shown (it stays when the language changes).
     void SetText(std::string_view t);
+    // A text from the language tables: the current language's text of the id, looked up
+    // again whenever the language changes.
+    void SetTextId(std::string_view id);
+    const std::string& TextId() const { return textId_; }
     FontFace Font() const { return face_; }
     void SetFont(FontFace f) { face_ = f; }
     float FontSize() const { return size_; }
@@ -50,6 +59,11 @@ public:
     const std::string& ShownText();
     float ShownFontSize();
     bool IsTruncated();
+    // It did not fit: cut with an ellipsis, or shrunk to its minimum size and still larger than
+    // its rectangle (a text left to overflow counts when it is wider than the rectangle).
+    bool DoesNotFit();
+    // Fits the text at a canvas scale without drawing it (layout checks of headless runs).
+    void FitAt(float scale) { Refresh(scale); }
     // The fitted block's size in canvas units.
     Vec2 BlockSize();
     // Size of the whole text at its font size when laid out in maxWidth (0: no wrap), in canvas units.
@@ -74,7 +88,11 @@ private:
     TextStyle StyleFor(float px, float wrapPx) const;
     void DrawBlock(UiDrawContext& ctx, Color c, Vec2 offset);
 
-    std::string text_;
+    void Resolve() const;
+
+    mutable std::string text_;
+    std::string textId_;
+    mutable unsigned textRevision_ = 0;
     std::string shown_;
     FontFace face_ = FontFace::Body;
     float size_ = 40;

@@ -49,7 +49,9 @@ TEST(CommandLineTest, BadOptionsPrintUsageAndExitTwo) {
         "--seconds inf", "--ads fill=+1", "--ads latency=0x10",
         // Names that lead nowhere.
         "--headless --frames 2 --open no-such-screen", "--headless --frames 2 --scene no-such-scene",
-        "--headless --frames 2 --assets /no/such/folder"};
+        "--headless --frames 2 --assets /no/such/folder",
+        // Languages are the offered codes, spelt as offered.
+        "--lang", "--lang xx", "--lang DE"};
     for (const char* args : bad) {
         ProcResult r = Exec(args);
         EXPECT_EQ(r.code, 2) << args;
@@ -236,6 +238,32 @@ TEST(CommandLineTest, ReportNeverCountsMorePerfectDriftsThanDrifts) {
     };
     EXPECT_GT(field("drifts"), 10) << json;
     EXPECT_LE(field("perfect_drifts"), field("drifts")) << json;
+    std::filesystem::remove_all(dir);
+}
+
+// The language: --lang for the run, else the desktop's (LC_ALL before LANG), else English; the report
+// names it, and lists no text that does not fit.
+TEST(CommandLineTest, TheLanguageComesFromTheOptionOrTheSystemAndTheReportNamesIt) {
+    std::string dir = TempDir("lang");
+    const std::string file = dir + "/r.json";
+    const struct {
+        const char* env;
+        const char* args;
+        const char* lang;
+    } cases[] = {{"LANG=C LC_ALL=", "", "en"},
+                 {"LANG=de_DE.UTF-8 LC_ALL=", "", "de"},
+                 {"LANG=de_DE.UTF-8 LC_ALL=pt_BR.UTF-8", "", "pt-BR"},
+                 {"LANG=de_DE.UTF-8 LC_ALL=", "--lang ru", "ru"},
+                 {"LANG=fr_FR.UTF-8 LC_ALL=", "--lang es --open settings", "es"}};
+    for (const auto& c : cases) {
+        ProcResult run =
+            Exec(std::string("--headless --frames 30 --data-dir ") + dir + " --report " + file + " " + c.args,
+                 std::string("env ") + c.env);
+        ASSERT_EQ(run.code, 0) << run.out;
+        const std::string json = ReadAll(file);
+        EXPECT_NE(json.find(std::string("\"lang\": \"") + c.lang + "\""), std::string::npos) << c.env << json;
+        EXPECT_NE(json.find("\"text_overflows\": []"), std::string::npos) << c.env << json;
+    }
     std::filesystem::remove_all(dir);
 }
 

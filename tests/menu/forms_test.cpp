@@ -1,9 +1,11 @@
 // The settings and feedback forms: the sound switch and its listener volume across a
 // relaunch, the feedback filter, the blank message, the one-time reward and the file
 // the messages go to.
+#include "common/PlayerSettings.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/NullAudioDevice.h"
+#include "engine/content/Language.h"
 #include "engine/core/Engine.h"
 #include "engine/prefs/PrefsStore.h"
 #include "engine/ui/UiBuild.h"
@@ -18,6 +20,7 @@
 #include "ui/SoundManager.h"
 #include "ui/StartMenu.h"
 #include "ui/menu/MenuForms.h"
+#include "ui/menu/PlayerOptionRows.h"
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -164,6 +167,42 @@ TEST(SettingFrameTest, MusicAndEffectsHaveSwitchesOfTheirOwnKeptAcrossARelaunch)
         EXPECT_EQ(td::Prefs::Current().GetInt(SoundManager::MusicSettingKey, 1), 0);
         EXPECT_EQ(td::Prefs::Current().GetInt(SoundManager::EffectsSettingKey, 0), 1);
     }
+    std::filesystem::remove_all(dir);
+}
+
+// The language button steps through the languages, each shown at once and kept; the comfort
+// switches are stored and come back on the next launch.
+TEST(SettingFrameTest, TheLanguageAndComfortRowsApplyAtOnceAndAreKeptAcrossARelaunch) {
+    const auto dir = TempDir("player");
+    {
+        Launch game(dir);
+        PlayerSettings::Reset();
+        SettingFrame* frame = game.Open(SettingFrame::Build(game.root));
+        auto* rows = frame->Object().GetComponentInChildren<CorvidGames::PlayerOptionRows>();
+        ASSERT_NE(rows, nullptr);
+        EXPECT_EQ(rows->languageName->Text(), "English");
+        rows->languageButton->onClick.Invoke();
+        EXPECT_EQ(td::Language::Code(), "es");
+        game.Tick();
+        EXPECT_EQ(rows->languageName->Text(), "Espa\xC3\xB1ol");
+        EXPECT_EQ(frame->soundState->Text(), "Activado") << "every text of the form follows";
+        EXPECT_EQ(rows->reduceFlashing.state->Text(), "Desactivado");
+        rows->reduceFlashing.button->onClick.Invoke();
+        rows->screenShake.button->onClick.Invoke();
+        EXPECT_TRUE(PlayerSettings::ReduceFlashing());
+        EXPECT_FALSE(PlayerSettings::ScreenShake());
+        game.Tick();
+        EXPECT_EQ(rows->reduceFlashing.state->Text(), "Activado");
+    }
+    {
+        Launch game(dir);
+        PlayerSettings::Reset();
+        EXPECT_EQ(PlayerSettings::ChooseLanguage({}), "es");
+        EXPECT_TRUE(PlayerSettings::ReduceFlashing());
+        EXPECT_FALSE(PlayerSettings::ScreenShake());
+    }
+    PlayerSettings::Reset();
+    PlayerSettings::ApplyLanguage("en");
     std::filesystem::remove_all(dir);
 }
 

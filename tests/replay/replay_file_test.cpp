@@ -38,6 +38,8 @@ replay::ReplayFile SampleRun(std::uint32_t seconds = 30) {
     h.levelPassed = true;
     h.stars = 2;
     h.finishSeconds = 23.25f;
+    h.player = "4021";
+    h.startsAtOnce = true;
     using K = replay::EventKind;
     for (std::uint32_t t = 100; t + 40 < h.frames; t += 45) {
         f.events.push_back({t, K::Press});

@@ -1,6 +1,7 @@
 // The daily reward cycle over days: the timer, missed days, a clock turned back,
 // doubled payouts and the car days.
 #include "../progress/ProgressFixture.h"
+#include "common/RunEvents.h"
 #include "engine/prefs/FileTime.h"
 #include "progress/DailyRewardsManager.h"
 #include <gtest/gtest.h>
@@ -150,3 +151,24 @@ TEST(DailyRewards, TheSettingsFileReadsOrNamesTheFieldAtFault) {
 }
 
 } // namespace
+
+TEST(DailyRewards, ARunThatStartsAtOnceHoldsThePopupUntilItsCrash) {
+    MemoryPrefs prefs;
+    td::ScopedFileTimeOverride clock(At(0));
+    Daily d;
+    int shown = 0;
+    d.manager->popupTemplate = [&shown]() -> IDailyRewardsPopup* {
+        ++shown;
+        return nullptr;
+    };
+    d.launch.store->SetTutorialShowCounter(2); // the lesson is done: the day's reward is offered
+    d.manager->holdPopup = true;               // RETRY drove straight into this scene's run
+    bool initialLoad = true;
+    d.manager->IsInitialLoad = &initialLoad;
+    d.launch.engine.Tick(1.0f / 60);
+    EXPECT_EQ(shown, 0) << "nothing covers the road while the car drives";
+    RunEvents::RunCrashed().Invoke(false);
+    EXPECT_EQ(shown, 1) << "the reward opens over the end screen";
+    RunEvents::RunCrashed().Invoke(false);
+    EXPECT_EQ(shown, 1) << "once";
+}

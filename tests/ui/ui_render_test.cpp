@@ -107,3 +107,17 @@ TEST_F(UiRenderTest, LongTextShrinksOrEndsInAnEllipsisInsideItsBox) {
     Snap();
     EXPECT_LT(marked->BlockSize().x, plain->BlockSize().x);
 }
+
+TEST_F(UiRenderTest, TheControllerFocusIsAGoldFrameRoundTheFocusedButton) {
+    UiButton* button = UiBuild::NewButton(root, "Play", "", {400, 160}, Color::Hex(0x22C55E));
+    const Color gold = Color::Hex(0xFFD43B);
+    // Just outside the button's left edge, where the frame runs (in canvas units: 2 per pixel).
+    const Vec2 edge{-200 - 14, 0};
+    Snap();
+    EXPECT_FALSE(Near(At(edge), gold, 0.08f)) << "no frame while the player uses touches";
+    ui.MovePadFocus({0, 1});
+    ASSERT_EQ(ui.PadFocus(), button);
+    Snap();
+    EXPECT_TRUE(Near(At(edge), gold, 0.08f));
+    EXPECT_FALSE(Near(At({0, 0}), gold, 0.08f)) << "the button itself is not covered";
+}

@@ -1,5 +1,6 @@
 #include "ui/economy/EconomyHost.h"
 #include "common/RunEvents.h"
+#include "engine/content/Language.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/RunReport.h"
@@ -44,14 +45,13 @@ std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
 
 // "2 h 05 min", "12 min".
 std::string Duration(std::uint64_t seconds) {
-    char text[48];
     const std::uint64_t minutes = seconds / 60;
+    char mm[8];
+    std::snprintf(mm, sizeof mm, "%02llu", static_cast<unsigned long long>(minutes % 60));
     if (minutes >= 60)
-        std::snprintf(text, sizeof text, "%llu h %02llu min", static_cast<unsigned long long>(minutes / 60),
-                      static_cast<unsigned long long>(minutes % 60));
-    else
-        std::snprintf(text, sizeof text, "%llu min", static_cast<unsigned long long>(minutes));
-    return text;
+        return td::Language::Format("offline.hours_minutes", {{"h", static_cast<long long>(minutes / 60)},
+                                                              {"m", std::string_view(mm)}});
+    return td::Language::Format("offline.minutes", {{"m", static_cast<long long>(minutes)}});
 }
 
 // The line under the amount: how long the player was away, and how much of it counted.
@@ -61,8 +61,9 @@ std::string AwayText(std::uint64_t counted) {
         td::ReadTimestamp(td::Prefs::Current(), CorvidGames::OfflineEarningsHandler::TimestampKey, now);
     const auto away = static_cast<std::uint64_t>(td::ElapsedSeconds(quit, now));
     if (away / 60 > counted / 60)
-        return "Away " + Duration(away) + "  \xC2\xB7  " + Duration(counted) + " counted";
-    return "Away " + Duration(away);
+        return td::Language::Format("offline.away_counted",
+                                    {{"away", Duration(away)}, {"counted", Duration(counted)}});
+    return td::Language::Format("offline.away", {{"away", Duration(away)}});
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ui/economy/PopupOfflineEarnings.h"
+#include "engine/content/Language.h"
 #include "engine/core/Random.h"
 #include "engine/render/SpriteFactory.h"
 #include "engine/ui/UiArt.h"
@@ -43,9 +44,10 @@ void PopupOfflineEarnings::ShowNow() {
 void PopupOfflineEarnings::SetAmountText(int value) {
     if (!amountText || value == shown_) return;
     shown_ = value;
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", value);
-    amountText->SetText(text);
+    // Grouped the player's way, into kept storage: the count runs up every frame.
+    amountBuf_.clear();
+    td::Language::AppendInteger(amountBuf_, value);
+    amountText->SetText(amountBuf_);
 }
 
 void PopupOfflineEarnings::Update() {
@@ -96,13 +98,12 @@ PopupOfflineEarnings* PopupOfflineEarnings::Build(SceneObject* parent) {
 
     Panel(c, "Panel");
     UiImage* header = Header(c, kGold, 250);
-    UiText* title = UiBuild::NewText(&header->Object(), "Title", "WELCOME BACK!", 80, FontFace::Heavy);
+    UiText* title = UiBuild::NewText(&header->Object(), "Title", "offline.title", 80, FontFace::Heavy);
     title->GetRect()->Stretch(40, 100, 40, 40);
     title->SetWrap(false);
     title->SetShadow(Color{0.35f, 0.15f, 0, 0.35f}, {0, -5}, 1);
-    UiText* sub =
-        UiBuild::NewText(&header->Object(), "Subtitle", "Your garage kept earning while you were away", 34,
-                         FontFace::BodyBold, Color{1, 1, 1, 0.9f});
+    UiText* sub = UiBuild::NewText(&header->Object(), "Subtitle", "offline.subtitle", 34, FontFace::BodyBold,
+                                   Color{1, 1, 1, 0.9f});
     sub->GetRect()->Stretch(40, 40, 40, 150);
     sub->SetWrap(false);
 
@@ -121,14 +122,14 @@ PopupOfflineEarnings* PopupOfflineEarnings::Build(SceneObject* parent) {
     popup->amountText = UiBuild::NewText(c, "Amount", "0", 150, FontFace::Heavy, kInk, {760, 170});
     popup->amountText->GetRect()->Place({0.5f, 1}, {0.5f, 0.5f}, {0, -650}, {760, 170});
     popup->amountText->SetWrap(false);
-    UiText* unit = UiBuild::NewText(c, "Unit", "COINS EARNED", 40, FontFace::Title, kMuted, {760, 60});
+    UiText* unit = UiBuild::NewText(c, "Unit", "offline.unit", 40, FontFace::Title, kMuted, {760, 60});
     unit->GetRect()->Place({0.5f, 1}, {0.5f, 0.5f}, {0, -750}, {760, 60});
     popup->detailText = UiBuild::NewText(c, "Detail", "", 32, FontFace::Body, kMuted, {760, 50});
     popup->detailText->GetRect()->Place({0.5f, 1}, {0.5f, 0.5f}, {0, -810}, {760, 50});
     popup->detailText->SetWrap(false);
 
     popup->collectButton =
-        UiBuild::NewButton(c, "Collect", "COLLECT", {520, 140}, kGreen, Color::White(), 58);
+        UiBuild::NewButton(c, "Collect", "common.collect", {520, 140}, kGreen, Color::White(), 58);
     popup->collectButton->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {0, 60}, {520, 140});
     popup->collectButton->onClick.Add([popup] { popup->OnCollectButtonTap(); });
 

@@ -4,6 +4,7 @@
 #include "progress/OfflineEarningsHandler.h"
 #include "ui/PopupBase.h"
 #include <cstdint>
+#include <string>
 
 namespace td {
 class SceneObject;
@@ -51,6 +52,7 @@ private:
     bool collected_ = false;
     bool refused_ = false;
     int shown_ = -1;
+    std::string amountBuf_;
 };
 
 } // namespace CorvidGames::Popup

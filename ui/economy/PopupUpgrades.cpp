@@ -85,14 +85,13 @@ PopupUpgrades* PopupUpgrades::Build(SceneObject* parent) {
     Panel(o, "Panel");
 
     UiImage* header = Header(o, kViolet, 230);
-    UiText* title = UiBuild::NewText(&header->Object(), "Title", "UPGRADES", 88, FontFace::Heavy);
+    UiText* title = UiBuild::NewText(&header->Object(), "Title", "upgrades.title", 88, FontFace::Heavy);
     title->GetRect()->Stretch(60, 90, 160, 36);
     title->SetAlignment(HAlign::Left, VAlign::Middle);
     title->SetWrap(false);
     title->SetShadow(Color{0.1f, 0.05f, 0.3f, 0.35f}, {0, -5}, 1);
-    UiText* sub =
-        UiBuild::NewText(&header->Object(), "Subtitle", "Spend coins to earn more, on the road and off it",
-                         32, FontFace::Body, Color{1, 1, 1, 0.85f});
+    UiText* sub = UiBuild::NewText(&header->Object(), "Subtitle", "upgrades.subtitle", 32, FontFace::Body,
+                                   Color{1, 1, 1, 0.85f});
     sub->GetRect()->Stretch(62, 34, 60, 150);
     sub->SetAlignment(HAlign::Left, VAlign::Middle);
     sub->SetWrap(false);
@@ -150,7 +149,7 @@ PopupUpgrades* PopupUpgrades::Build(SceneObject* parent) {
     detail->typeDescText->SetLineSpacing(1.1f);
 
     UiText* next =
-        UiBuild::NewText(c, "NextLabel", "NEXT LEVEL COSTS", 32, FontFace::BodyBold, kMuted, {600, 50});
+        UiBuild::NewText(c, "NextLabel", "upgrades.next_cost", 32, FontFace::BodyBold, kMuted, {600, 50});
     next->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {0, kButtonLift + kButtonSize.y + 110}, {600, 50});
     detail->feeText = CoinAmount(c, "Fee", 64, kInk, {300, 90});
     detail->feeText->Object().Parent()->GetComponent<UiRect>()->Place(
@@ -173,9 +172,8 @@ PopupUpgrades* PopupUpgrades::Build(SceneObject* parent) {
     plate->SetGradient(Color::Hex(0x4B3DC4));
     plate->SetShadow(Color{0, 0, 0, 0.45f}, {0, -10}, 18);
     plate->SetRaycastTarget(false);
-    UiText* hint =
-        UiBuild::NewText(&shadeRoot->Object(), "Hint", "Your first upgrade is ready!\nTap UPGRADE.", 54,
-                         FontFace::Title, Color::White(), {800, 160});
+    UiText* hint = UiBuild::NewText(&shadeRoot->Object(), "Hint", "upgrades.first_hint", 54, FontFace::Title,
+                                    Color::White(), {800, 160});
     hint->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {0, kCardBottom + kButtonLift + kButtonSize.y + 330},
                            {800, 160});
     hint->SetRaycastTarget(false);
@@ -188,7 +186,7 @@ PopupUpgrades* PopupUpgrades::Build(SceneObject* parent) {
     glow->Object().SetActive(false);
 
     detail->upgradeButton =
-        UiBuild::NewButton(c, "Upgrade", "UPGRADE", kButtonSize, Color::White(), Color::White(), 58);
+        UiBuild::NewButton(c, "Upgrade", "upgrades.upgrade", kButtonSize, Color::White(), Color::White(), 58);
     detail->upgradeButton->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {0, kButtonLift}, kButtonSize);
     detail->upgradeButton->onClick.Add([detail] { detail->OnUpgradeButtonTap(); });
 

@@ -1,4 +1,5 @@
 #include "ui/economy/UpgradeHandler.h"
+#include "engine/content/Language.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Tween.h"
 #include "engine/prefs/PrefsStore.h"
@@ -86,6 +87,9 @@ void TabItem::OnTabTap() {
 
 std::string TabDetail::DescriptionFor(const UpgradeInfo& info, int level) {
     const float percent = (info.powerIncreaseFactor - 1.0f) * static_cast<float>(level) * 100.0f;
+    const std::string id = "upgrades.items." + info.SaveKey + ".description";
+    if (td::Language::Has(id))
+        return td::Language::Format(id, {{"percent", static_cast<long long>(percent)}});
     const std::string number = std::to_string(static_cast<long long>(percent));
     std::string text = info.Description;
     for (std::size_t at = text.find("{0}"); at != std::string::npos;
@@ -109,13 +113,20 @@ void TabDetail::UpdateUI(double currentOwned, UpgradeUserDetail* item) {
     if (tabLine) tabLine->SetColor(info.ThemeColor);
     if (td::UiImage* b = ButtonImage()) b->SetColor(info.ThemeColor);
     if (iconImage) iconImage->SetSprite(td::SpriteFactory::Instance().Get(info.TabIcon));
-    if (typeText) typeText->SetText(info.Name);
+    if (typeText) typeText->SetTextId("upgrades.items." + info.SaveKey + ".name");
     if (typeDescText) typeDescText->SetText(DescriptionFor(info, item->CurrentLevel()));
     const bool complete = item->IsCompleted();
     const std::uint64_t price = item->GetCurrentPrice();
-    if (feeText) feeText->SetText(complete ? std::string("-") : CorvidExtensionMethods::AbbrivateNum(price));
+    if (feeText) {
+        // "1.5k" with the player's decimal separator.
+        std::string fee = complete ? std::string("-") : CorvidExtensionMethods::AbbrivateNum(price);
+        if (const std::size_t dot = fee.find('.'); dot != std::string::npos)
+            fee.replace(dot, 1, td::Language::DecimalSeparator());
+        feeText->SetText(fee);
+    }
     if (levelText)
-        levelText->SetText(complete ? std::string("MAX") : "Level " + std::to_string(item->CurrentLevel()));
+        levelText->SetText(complete ? td::Language::Text("upgrades.max")
+                                    : td::Language::Format("upgrades.level", {{"n", item->CurrentLevel()}}));
     const bool canBuy = !complete && currentOwned >= static_cast<double>(price);
     if (upgradeButton) upgradeButton->SetInteractable(canBuy);
     if (canBuy)

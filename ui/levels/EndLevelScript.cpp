@@ -1,4 +1,5 @@
 #include "ui/levels/EndLevelScript.h"
+#include "engine/content/Language.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Tween.h"
 #include "engine/ui/UiGroup.h"
@@ -13,6 +14,7 @@
 #include "ui/levels/LevelArt.h"
 #include "ui/levels/LevelConformPopup.h"
 #include "ui/levels/LevelEndCollect.h"
+#include <cstdlib>
 #include <string>
 
 using CorvidGames::BaseLevel;
@@ -91,6 +93,18 @@ void EndLevelScript::ShowEndRoutine(const LevelEndResult& r, const BaseLevel& ba
     StartRoutine(EndRoutine());
 }
 
+namespace {
+// The level rules speak English ("Gold", "2nd", "Collected 9 gold coins"): shown in the player's language.
+std::string Shown(const std::string& english) {
+    std::string out;
+    if (td::Language::FromEnglish(out, "levelend.result.", english)) return out;
+    // A race place: "1st" … "5th".
+    if (english.size() >= 3 && english[0] >= '1' && english[0] <= '9' && english.size() <= 4)
+        return td::Language::Ordinal(std::atoi(english.c_str()));
+    return out;
+}
+} // namespace
+
 td::Routine EndLevelScript::EndRoutine() {
     showing_ = true;
     co_await td::Wait(1.0f);
@@ -104,15 +118,15 @@ td::Routine EndLevelScript::EndRoutine() {
         });
     }
 
-    if (nextLevelText) nextLevelText->SetText(result.nextLevelString);
+    if (nextLevelText) nextLevelText->SetText(Shown(result.nextLevelString));
     if (rateText) {
         static constexpr td::Color kMedal[] = {td::Color::Hex(0xC9D1F0), td::Color::Hex(0xF2A56B),
                                                td::Color::Hex(0xE6ECF5), td::Color::Hex(0xFFD43B)};
-        rateText->SetText(result.rateString);
+        rateText->SetText(Shown(result.rateString));
         rateText->SetColor(kMedal[CupIndex(result.rate)]);
     }
-    if (scoreDiscription) scoreDiscription->SetText(result.finishString);
-    if (levelCaption) levelCaption->SetText("LEVEL " + level.Name);
+    if (scoreDiscription) scoreDiscription->SetText(Shown(result.finishString));
+    if (levelCaption) levelCaption->SetText(td::Language::Format("levelend.level", {{"name", level.Name}}));
     const int cup = CupIndex(result.rate);
     if (cupImage && cup < static_cast<int>(cupList.size()))
         cupImage->SetSprite(cupList[static_cast<std::size_t>(cup)]);

@@ -1,4 +1,5 @@
 #include "ui/levels/LevelConformPopup.h"
+#include "engine/content/Language.h"
 #include "engine/core/Tween.h"
 #include "engine/render/SpriteFactory.h"
 #include "engine/ui/UiArt.h"
@@ -111,7 +112,7 @@ LevelConformPopup* LevelConformPopup::Create(SceneObject* parent) {
     UiImage* plate = Icon(popup->carBack, "Plate", "white", Color{0, 0, 0, 0.25f}, {330, 330});
     plate->SetSprite(UiArt::Disc());
     UiText* caption = Label(popup->carBack, "Caption", 36, FontFace::Title, kGold, HAlign::Center, {700, 60});
-    caption->SetText("3 STARS WIN THIS CAR");
+    caption->SetTextId("levelstart.car_prize");
     caption->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {0, 6}, {700, 60});
     popup->carBack->SetActive(false);
 
@@ -131,7 +132,8 @@ LevelConformPopup* LevelConformPopup::Create(SceneObject* parent) {
     GoalRow(popup->goals, 2, 10 + kRow, popup->requireTwoText, popup->rewardTwoText);
     GoalRow(popup->goals, 1, 10 + 2 * kRow, popup->requireOneText, popup->rewardOneText);
 
-    UiButton* start = UiBuild::NewButton(o, "StartButton", "START", {620, 170}, kGreen, Color::White(), 84);
+    UiButton* start =
+        UiBuild::NewButton(o, "StartButton", "levelstart.start", {620, 170}, kGreen, Color::White(), 84);
     start->GetRect()->Place({0.5f, 0}, {0.5f, 0}, {0, 44}, {620, 170});
     if (auto* img = start->Object().GetComponent<UiImage>()) {
         img->SetCornerRadius(85);
@@ -161,14 +163,19 @@ void LevelConformPopup::Initialize(LevelPopup* popup, const BaseLevel* record, i
     baseLevel = record;
     levelNumber = index;
     if (!record) return;
-    levelTitle->SetText(record->Description);
-    level->SetText("Level " + record->Name);
-    requireThreeText->SetText(record->ThreeRequireString);
-    requireTwoText->SetText(record->TwoRequireString);
-    requireOneText->SetText(record->OneRequireString);
-    rewardThreeText->SetText(record->ThreeStarString);
-    rewardTwoText->SetText(record->TwoStarString);
-    rewardOneText->SetText(record->OneStarString);
+    std::string t;
+    auto fill = [&t](UiText* text, std::string_view group, const std::string& english) {
+        td::Language::FromEnglish(t, group, english);
+        text->SetText(t);
+    };
+    fill(levelTitle, "levels.names.", record->Description);
+    level->SetText(td::Language::Format("levelstart.level", {{"name", record->Name}}));
+    fill(requireThreeText, "levels.goal.", record->ThreeRequireString);
+    fill(requireTwoText, "levels.goal.", record->TwoRequireString);
+    fill(requireOneText, "levels.goal.", record->OneRequireString);
+    fill(rewardThreeText, "levels.prize.", record->ThreeStarString);
+    fill(rewardTwoText, "levels.prize.", record->TwoStarString);
+    fill(rewardOneText, "levels.prize.", record->OneStarString);
 
     SceneObject* normal = carImage->Object().Parent();
     for (SceneObject* o : {normal, rainbowCar, motoCar, lightCar, carBack})

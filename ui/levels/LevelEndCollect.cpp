@@ -1,5 +1,6 @@
 #include "ui/levels/LevelEndCollect.h"
 #include "engine/animation/Animator.h"
+#include "engine/content/Language.h"
 #include "engine/core/Tween.h"
 #include "engine/render/SpriteFactory.h"
 #include "engine/ui/UiGroup.h"
@@ -72,7 +73,8 @@ td::Routine LevelEndCollect::EndRoutine() {
         // Coins show their amount beside a coin; the prize car is named in the box's place.
         const bool car =
             result.isRewardCar && !(result.Reward > 0 && baseLevel.rewardType == LevelRewardTypes::Coin);
-        nextLevelText->SetText(car ? std::string("A NEW CAR!") : "+" + std::to_string(result.Reward));
+        nextLevelText->SetText(car ? td::Language::Text("levelend.new_car")
+                                   : td::Language::Format("common.plus", {{"n", result.Reward}}));
         if (td::SceneObject* coin = nextLevelText->Object().Find("Coin")) coin->SetActive(!car);
         nextLevelText->SetAlignment(car ? td::HAlign::Center : td::HAlign::Right, td::VAlign::Middle);
         nextLevelText->GetRect()->SetSizeDelta({car ? 900.0f : 420.0f, 150});
@@ -92,7 +94,7 @@ td::Routine LevelEndCollect::EndRoutine() {
         if (o) o->SetLocalScale({0, 0, 0});
     if (doubleCoinButton) {
         doubleCoinButton->SetReward(2 * result.Reward);
-        if (doubleAmountText) doubleAmountText->SetText(std::to_string(2 * result.Reward));
+        if (doubleAmountText) doubleAmountText->SetText(td::Language::Integer(2 * result.Reward));
         if (!rewardListener_)
             rewardListener_ = doubleCoinButton->OnRewardCollected.Add([this] { OnRewardCollected(); });
     }

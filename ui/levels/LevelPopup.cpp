@@ -1,4 +1,5 @@
 #include "ui/levels/LevelPopup.h"
+#include "engine/content/Language.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/prefs/PrefsStore.h"
@@ -51,8 +52,10 @@ std::string Subtitle(const std::vector<CorvidGames::BaseLevel>& levels) {
         passed += Prefs::Current().GetInt(l.LevelFinishKey, 0) == 1;
         stars += std::clamp(Prefs::Current().GetInt(l.LevelStarKey, 0), 0, 3);
     }
-    return std::to_string(passed) + " of " + std::to_string(levels.size()) + " passed  \xC2\xB7  " +
-           std::to_string(stars) + " of " + std::to_string(levels.size() * 3) + " stars";
+    return td::Language::Format("levels.subtitle", {{"passed", passed},
+                                                    {"n", static_cast<int>(levels.size())},
+                                                    {"stars", stars},
+                                                    {"all", static_cast<int>(levels.size() * 3)}});
 }
 
 UiImage* Piece(SceneObject* parent, const char* name, const SpritePtr& sprite, Vec2 at, float size,
@@ -82,7 +85,7 @@ LevelPopup* LevelPopup::Create(SceneObject* parent) {
     SceneObject* o = &root->Object();
     auto* popup = o->AddComponent<LevelPopup>();
     popup->emptyLevelButton = &LevelButton::Build;
-    RetentionArt::Frame frame = RetentionArt::BuildFrame(o, "LEVELS", "", kHeaderHeight);
+    RetentionArt::Frame frame = RetentionArt::BuildFrame(o, "levels.title", "", kHeaderHeight);
     popup->subtitle = frame.subtitle;
     frame.close->onClick.Add([popup] { popup->CloseButtonPressed(); });
     popup->backButton = frame.close;

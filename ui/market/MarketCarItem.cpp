@@ -2,6 +2,7 @@
 #include "car/CarArt.h"
 #include "common/DailyRewardCars.h"
 #include "engine/animation/Animator.h"
+#include "engine/content/Language.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/ui/UiImage.h"
@@ -43,7 +44,7 @@ std::string DisplayName(const std::string& key) {
 }
 
 std::string Times(int n) {
-    return "x " + std::to_string(n);
+    return td::Language::Format("shop.times", {{"n", n}});
 }
 
 } // namespace
@@ -51,7 +52,12 @@ std::string Times(int n) {
 void MarketCarItem::Setup(CarSetup* setup, float phase) {
     itemDetail = setup;
     if (!setup) return;
-    if (nameText) nameText->SetText(DisplayName(setup->Key));
+    if (nameText) {
+        if (td::Language::Has("cars." + setup->Key))
+            nameText->SetTextId("cars." + setup->Key);
+        else
+            nameText->SetText(DisplayName(setup->Key));
+    }
     if (speedSlider) speedSlider->SetValueWithoutNotify(setup->SpeedPercent);
     if (turnSpeedSlider) turnSpeedSlider->SetValueWithoutNotify(setup->TurnSpeedPercent);
     UpdateButton();
@@ -134,7 +140,11 @@ void MarketCarItem::UpdateButton() {
     case CarUnlockType::Mission:
         if (carImage) carImage->SetColor(kLit);
         Show(levelButton, true);
-        if (levelText) levelText->SetText(itemDetail->levelText);
+        if (levelText) {
+            std::string shown;
+            td::Language::FromEnglish(shown, "shop.unlock_at.", itemDetail->levelText);
+            levelText->SetText(shown);
+        }
         break;
     default:
         break;

@@ -1,6 +1,7 @@
 #include "ui/market/MarketRoadItem.h"
 #include "common/DailyRewardCars.h"
 #include "engine/animation/Animator.h"
+#include "engine/content/Language.h"
 #include "engine/core/Engine.h"
 #include "engine/render/SpriteFactory.h"
 #include "engine/ui/UiImage.h"
@@ -24,7 +25,7 @@ void Show(td::SceneObject* o, bool on) {
 }
 
 std::string Times(int n) {
-    return "x " + std::to_string(n);
+    return td::Language::Format("shop.times", {{"n", n}});
 }
 
 // The selected skin goes onto every road piece the pool holds, laid or waiting.
@@ -41,7 +42,10 @@ void MarketRoadItem::Setup(RoadAttrs* setup, float) {
         std::string name = cut == std::string::npos ? setup->Key : setup->Key.substr(cut + 1);
         for (char& ch : name)
             ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        nameText->SetText(name);
+        if (td::Language::Has("roads." + setup->Key))
+            nameText->SetTextId("roads." + setup->Key);
+        else
+            nameText->SetText(name);
     }
     UpdateButton();
 }

@@ -1,4 +1,5 @@
 #include "ui/menu/MenuButtons.h"
+#include "engine/content/Language.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Tween.h"
 #include "engine/render/SpriteRenderer.h"
@@ -42,8 +43,8 @@ td::UiRect* MenuButtonItem::Rect() {
 
 void MenuButtonItem::Start() {
     if (unlockCondition)
-        unlockCondition->SetText("Get " + std::to_string(CloudConfigManager::GetUnLockLevelCloudConfig()) +
-                                 " Score To UnLock");
+        unlockCondition->SetText(td::Language::Format(
+            "menu.unlock_levels", {{"n", CloudConfigManager::GetUnLockLevelCloudConfig()}}));
 }
 
 void MenuButtonItem::MoveTo(td::Vec2 to, float delay, bool outBack, bool thenComplete) {
@@ -123,7 +124,7 @@ void MenuButtonItem::ShowLevelText() {
 }
 
 void MenuButtonItem::ShowLevelTitle() {
-    if (levelTitle) levelTitle->SetText(RoadFactory::LevelModeOn ? "Level" : "Best");
+    if (levelTitle) levelTitle->SetTextId(RoadFactory::LevelModeOn ? "menu.level" : "menu.best");
 }
 
 void MenuButtonItem::OnComplete() {

@@ -1,5 +1,6 @@
 #include "ui/menu/MenuForms.h"
 #include "engine/audio/AudioListener.h"
+#include "engine/content/Language.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Tween.h"
@@ -22,6 +23,7 @@
 #include "ui/ButtonPressSoundHandler.h"
 #include "ui/PopupPanel.h"
 #include "ui/SoundManager.h"
+#include "ui/menu/PlayerOptionRows.h"
 #include <cstdio>
 #include <fstream>
 
@@ -79,8 +81,8 @@ SettingFrame::Switch SettingFrame::BuildSwitch(td::SceneObject* b, const char* n
     Switch w;
     Line(b, (std::string(name) + "Label").c_str(), label, 54, FontFace::Title, kInk, {-130, y - 10},
          {560, 90});
-    w.state = Line(b, (std::string(name) + "State").c_str(), "On", 38, FontFace::Body, kMuted, {-130, y - 80},
-                   {560, 60});
+    w.state = Line(b, (std::string(name) + "State").c_str(), "settings.on", 38, FontFace::Body, kMuted,
+                   {-130, y - 80}, {560, 60});
     w.button = UiBuild::NewButton(b, std::string(name) + "Switch", "", {200, 104}, kOn);
     w.button->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {270, y}, {200, 104});
     w.track = w.button->Object().GetComponent<td::UiImage>();
@@ -94,7 +96,7 @@ SettingFrame::Switch SettingFrame::BuildSwitch(td::SceneObject* b, const char* n
 
 void SettingFrame::ShowSwitch(const Switch& w, bool on) {
     if (w.track) w.track->SetColor(on ? kOn : kOff);
-    if (w.state) w.state->SetText(on ? "On" : "Off");
+    if (w.state) w.state->SetTextId(on ? "settings.on" : "settings.off");
     if (!w.knob) return;
     td::Tween::StopAll(&w.knob->Object());
     td::Tween::Value(&w.knob->Object(), w.knob->AnchoredPosition().x, on ? 48.0f : -48.0f, 0.15f)
@@ -105,41 +107,42 @@ void SettingFrame::ShowSwitch(const Switch& w, bool on) {
 }
 
 SettingFrame* SettingFrame::Build(td::SceneObject* parent) {
-    Shell s = FormShell(parent, "SettingFrame", "SETTINGS", {900, 1230});
+    Shell s = FormShell(parent, "SettingFrame", "settings.title", {900, 1640});
     auto* frame = s.root->Object().AddComponent<SettingFrame>();
     s.close->onClick.Add([frame] { frame->CloseButtonPressed(); });
     frame->backButton = s.close;
     td::SceneObject* b = s.body;
 
     // All sound, then the music and the effects on their own.
-    const Switch sound = BuildSwitch(b, "Sound", "SOUND", -50);
+    const Switch sound = BuildSwitch(b, "Sound", "settings.sound", -50);
     frame->soundButton = sound.button;
     frame->soundKnob = sound.knob;
     frame->soundTrack = sound.track;
     frame->soundState = sound.state;
     frame->soundButton->onClick.Add([frame] { frame->OnMusicButtonTap(); });
-    frame->music = BuildSwitch(b, "Music", "MUSIC", -200);
+    frame->music = BuildSwitch(b, "Music", "settings.music", -200);
     frame->music.button->onClick.Add([frame] { frame->OnMusicSwitchTap(); });
-    frame->effects = BuildSwitch(b, "Effects", "EFFECTS", -350);
+    frame->effects = BuildSwitch(b, "Effects", "settings.effects", -350);
     frame->effects.button->onClick.Add([frame] { frame->OnEffectsSwitchTap(); });
     // The best run's ghost, driving along in the next runs.
-    frame->ghost = BuildSwitch(b, "Ghost", "GHOST", -500);
+    frame->ghost = BuildSwitch(b, "Ghost", "settings.ghost", -500);
     frame->ghost.button->onClick.Add([frame] { frame->OnGhostSwitchTap(); });
 
     td::UiImage* rule = UiBuild::NewImage(b, "Rule", kLine, {780, 4});
     rule->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -650}, {780, 4});
     rule->SetRaycastTarget(false);
 
-    Line(b, "RateLabel", "Enjoying the drift?", 44, FontFace::BodyBold, kInk, {0, -710}, {780, 70},
+    Line(b, "RateLabel", "settings.enjoying", 44, FontFace::BodyBold, kInk, {0, -710}, {780, 70},
          HAlign::Center);
-    td::UiButton* rate = UiBuild::NewButton(b, "Rate", "RATE TETHER DRIFT", {640, 130}, Color::Hex(0xFFB627),
+    td::UiButton* rate = UiBuild::NewButton(b, "Rate", "settings.rate", {640, 130}, Color::Hex(0xFFB627),
                                             Color::Hex(0x3A2E00), 48);
     rate->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -780}, {640, 130});
     if (auto* img = rate->Object().GetComponent<td::UiImage>())
         img->SetShadow(Color{0, 0, 0, 0.2f}, {0, -8}, 12);
     rate->onClick.Add([frame] { frame->OnRateUs(); });
-    Line(b, "RateNote", "Opens the game's page in your store", 32, FontFace::Body, kMuted, {0, -930},
-         {780, 50}, HAlign::Center);
+    Line(b, "RateNote", "settings.rate_note", 32, FontFace::Body, kMuted, {0, -930}, {780, 50},
+         HAlign::Center);
+    PlayerOptionRows::Build(b, -1010, {kInk, kMuted, kLine, kOn, kOff, Color::Hex(0x5B4BD6)});
 
     ButtonPressSoundHandler::AddToButtons(&s.root->Object());
     s.root->Object().SetActive(false);
@@ -195,11 +198,14 @@ void SettingFrame::OnMusicButtonTap() {
 
 void SettingFrame::OnRateUs() {
     Analytics::DesignEvent("setting_rate_click");
-    if (!GameLinks::OpenStorePage()) Toast::Instance().ShowToast("Could not open the store page");
+    if (!GameLinks::OpenStorePage()) Toast::Instance().ShowToast("toast.store_failed");
 }
 
 void SettingFrame::CloseButtonPressed() {
     Close(0);
+    // A new language: the menu and its screens are built again, so every text speaks it.
+    if (auto* rows = Object().GetComponentInChildren<PlayerOptionRows>(); rows && rows->LanguageChanged())
+        if (GameManager* gm = GameManager::Instance()) gm->RestartGame();
 }
 
 // ---------------------------------------------------------------- feedback
@@ -213,7 +219,7 @@ void FeedbackFrame::SetIsCoinAcquired(bool value) {
 }
 
 FeedbackFrame* FeedbackFrame::Build(td::SceneObject* parent, std::string file) {
-    Shell s = FormShell(parent, "FeedbackFrame", "FEEDBACK", {940, 1040});
+    Shell s = FormShell(parent, "FeedbackFrame", "feedback.title", {940, 1040});
     auto* frame = s.root->Object().AddComponent<FeedbackFrame>();
     frame->feedbackFile = std::move(file);
     frame->formRect_ = s.root;
@@ -221,7 +227,7 @@ FeedbackFrame* FeedbackFrame::Build(td::SceneObject* parent, std::string file) {
     frame->backButton = s.close;
     td::SceneObject* b = s.body;
 
-    Line(b, "Ask", "Tell us what you think of the game", 44, FontFace::BodyBold, kInk, {0, -50}, {820, 70});
+    Line(b, "Ask", "feedback.ask", 44, FontFace::BodyBold, kInk, {0, -50}, {820, 70});
 
     // The message box: the input over a dark rounded well, the placeholder inside it.
     td::UiImage* box = UiBuild::NewImage(b, "MessageBox", kWell, {}, 28);
@@ -233,7 +239,7 @@ FeedbackFrame* FeedbackFrame::Build(td::SceneObject* parent, std::string file) {
     typed->GetRect()->Stretch(30, 24, 30, 24);
     typed->SetAlignment(HAlign::Left, VAlign::Top);
     typed->SetRaycastTarget(false);
-    td::UiText* hint = UiBuild::NewText(&box->Object(), "Placeholder", "Type your message here...", 40,
+    td::UiText* hint = UiBuild::NewText(&box->Object(), "Placeholder", "feedback.placeholder", 40,
                                         FontFace::Body, Color::Hex(0x6B7394));
     hint->GetRect()->Stretch(30, 24, 30, 24);
     hint->SetAlignment(HAlign::Left, VAlign::Top);
@@ -243,11 +249,8 @@ FeedbackFrame* FeedbackFrame::Build(td::SceneObject* parent, std::string file) {
     frame->inputField = input;
     frame->placeImage = hint;
 
-    Line(b, "Where",
-         HalyardSDK::OnlineInbox::Client()
-             ? "Your message is kept on this device and sent to the game's server."
-             : "Your message stays on this device: nothing is sent over the network.",
-         30, FontFace::Body, kMuted, {0, -460}, {820, 100});
+    Line(b, "Where", HalyardSDK::OnlineInbox::Client() ? "feedback.where_online" : "feedback.where", 30,
+         FontFace::Body, kMuted, {0, -460}, {820, 100});
 
     // The reward tag, until the reward has been earned.
     td::UiImage* tag = UiBuild::NewImage(b, "CoinTag", Color::Hex(0x3A3218), {}, 36);
@@ -258,8 +261,8 @@ FeedbackFrame* FeedbackFrame::Build(td::SceneObject* parent, std::string file) {
     coin->SetPreserveAspect(true);
     coin->SetRaycastTarget(false);
     coin->GetRect()->Place({0, 0.5f}, {0.5f, 0.5f}, {52, 0}, {64, 64});
-    td::UiText* reward = UiBuild::NewText(&tag->Object(), "Reward", "+100 for your first message", 34,
-                                          FontFace::BodyBold, Color::Hex(0xFFD43B));
+    td::UiText* reward = UiBuild::NewText(&tag->Object(), "Reward", "feedback.reward", 34, FontFace::BodyBold,
+                                          Color::Hex(0xFFD43B));
     reward->GetRect()->Stretch(96, 0, 18, 0);
     reward->SetAlignment(HAlign::Left, VAlign::Middle);
     reward->SetWrap(false);
@@ -268,7 +271,7 @@ FeedbackFrame* FeedbackFrame::Build(td::SceneObject* parent, std::string file) {
     frame->objCoinTag = &tag->Object();
 
     frame->btnSubmit =
-        UiBuild::NewButton(b, "Submit", "SEND", {520, 130}, Color::White(), frame->cDisable, 54);
+        UiBuild::NewButton(b, "Submit", "feedback.send", {520, 130}, Color::White(), frame->cDisable, 54);
     frame->btnSubmit->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -690}, {520, 130});
     if (auto* img = frame->btnSubmit->Object().GetComponent<td::UiImage>()) {
         img->SetColor(kLine);
@@ -386,7 +389,7 @@ void FeedbackFrame::SubmitButtonPressed() {
     Analytics::DesignEvent("advice_click_result", earned ? 1.0f : 0.0f);
     // The message stays on the device; the analytics hear that one was written, never its words.
     if (!AppendFeedback(feedbackFile, inputField->Text()))
-        Toast::Instance().ShowToast("Your message could not be saved");
+        Toast::Instance().ShowToast("toast.message_failed");
     // With a game server, the message also goes to its feedback inbox (through the outbox).
     HalyardSDK::OnlineInbox::Feedback(inputField->Text());
     GameManager* gm = GameManager::Instance();
