@@ -1,16 +1,9 @@
 #include "server/PostgresStore.h"
-#include <chrono>
 #include <pqxx/pqxx>
 
 namespace tdserver {
 
 namespace {
-
-std::int64_t NowMillis() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 // The same schema as the embedded store's, version for version.
 const char* const kMigrations[] = {

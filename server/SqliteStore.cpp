@@ -4,7 +4,6 @@
 // through a memory map, so every connection shares the system's one cached copy of its pages
 // instead of copying them into a cache of its own.
 #include "server/SqliteStore.h"
-#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -15,12 +14,6 @@
 namespace tdserver {
 
 namespace {
-
-std::int64_t NowMillis() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 // The schema, one step a version. A step runs once, in the commit that records it.
 const char* const kMigrations[] = {
