@@ -478,11 +478,12 @@ void SqliteStore::writeEvents(const std::vector<PendingEvents*>& group) {
     tx.Commit();
 }
 
-bool SqliteStore::AddCrash(std::int64_t playerId, std::string_view clientId, std::string_view body) {
+// A crash report or a feedback message: `sql` inserts it into its table, `counter` counts the
+// ones stored.
+bool SqliteStore::addReport(const char* sql, const char* counter, std::int64_t playerId,
+                            std::string_view clientId, std::string_view body) {
     Tx tx(*this);
-    sqlite3_stmt* s =
-        prepare("INSERT INTO crashes(player_id, body, received, client_id) VALUES(?1, ?2, ?3, ?4)"
-                " ON CONFLICT DO NOTHING");
+    sqlite3_stmt* s = prepare(sql);
     BindAll(s, playerId, body, NowMillis());
     if (clientId.empty())
         sqlite3_bind_null(s, 4);
@@ -490,26 +491,21 @@ bool SqliteStore::AddCrash(std::int64_t playerId, std::string_view clientId, std
         Bind(s, 4, clientId);
     step(s);
     const bool stored = sqlite3_changes(db_) > 0;
-    if (stored) bumpCounter("crashes", 1);
+    if (stored) bumpCounter(counter, 1);
     tx.Commit();
     return stored;
 }
 
+bool SqliteStore::AddCrash(std::int64_t playerId, std::string_view clientId, std::string_view body) {
+    return addReport("INSERT INTO crashes(player_id, body, received, client_id) VALUES(?1, ?2, ?3, ?4)"
+                     " ON CONFLICT DO NOTHING",
+                     "crashes", playerId, clientId, body);
+}
+
 bool SqliteStore::AddFeedback(std::int64_t playerId, std::string_view clientId, std::string_view body) {
-    Tx tx(*this);
-    sqlite3_stmt* s =
-        prepare("INSERT INTO feedback(player_id, body, received, client_id) VALUES(?1, ?2, ?3, ?4)"
-                " ON CONFLICT DO NOTHING");
-    BindAll(s, playerId, body, NowMillis());
-    if (clientId.empty())
-        sqlite3_bind_null(s, 4);
-    else
-        Bind(s, 4, clientId);
-    step(s);
-    const bool stored = sqlite3_changes(db_) > 0;
-    if (stored) bumpCounter("feedback", 1);
-    tx.Commit();
-    return stored;
+    return addReport("INSERT INTO feedback(player_id, body, received, client_id) VALUES(?1, ?2, ?3, ?4)"
+                     " ON CONFLICT DO NOTHING",
+                     "feedback", playerId, clientId, body);
 }
 
 Counters SqliteStore::ReadCounters() {
