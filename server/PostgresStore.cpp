@@ -1,16 +1,9 @@
 #include "server/PostgresStore.h"
-#include <chrono>
 #include <pqxx/pqxx>
 
 namespace tdserver {
 
 namespace {
-
-std::int64_t NowMillis() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 // The same schema as the embedded store's, version for version.
 const char* const kMigrations[] = {
@@ -271,25 +264,25 @@ EventsOutcome PostgresStore::AddEvents(std::int64_t playerId, const std::vector<
     return out;
 }
 
-bool PostgresStore::AddCrash(std::int64_t playerId, std::string_view clientId, std::string_view body) {
+// A crash report or a feedback message through its prepared statement; `counter` counts the ones
+// stored.
+bool PostgresStore::addReport(const char* statement, const char* counter, std::int64_t playerId,
+                              std::string_view clientId, std::string_view body) {
     pqxx::work w(*conn_);
     const std::optional<std::string> id =
         clientId.empty() ? std::nullopt : std::optional<std::string>(S(clientId));
-    const bool stored = w.exec_prepared("crash_new", playerId, S(body), NowMillis(), id).affected_rows() > 0;
-    if (stored) w.exec_prepared("bump", "crashes", 1);
+    const bool stored = w.exec_prepared(statement, playerId, S(body), NowMillis(), id).affected_rows() > 0;
+    if (stored) w.exec_prepared("bump", counter, 1);
     w.commit();
     return stored;
 }
 
+bool PostgresStore::AddCrash(std::int64_t playerId, std::string_view clientId, std::string_view body) {
+    return addReport("crash_new", "crashes", playerId, clientId, body);
+}
+
 bool PostgresStore::AddFeedback(std::int64_t playerId, std::string_view clientId, std::string_view body) {
-    pqxx::work w(*conn_);
-    const std::optional<std::string> id =
-        clientId.empty() ? std::nullopt : std::optional<std::string>(S(clientId));
-    const bool stored =
-        w.exec_prepared("feedback_new", playerId, S(body), NowMillis(), id).affected_rows() > 0;
-    if (stored) w.exec_prepared("bump", "feedback", 1);
-    w.commit();
-    return stored;
+    return addReport("feedback_new", "feedback", playerId, clientId, body);
 }
 
 Counters PostgresStore::ReadCounters() {

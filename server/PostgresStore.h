@@ -34,6 +34,8 @@ public:
 private:
     PostgresStore() = default;
     void prepareAll();
+    bool addReport(const char* statement, const char* counter, std::int64_t playerId,
+                   std::string_view clientId, std::string_view body);
     std::unique_ptr<pqxx::connection> conn_;
 };
 

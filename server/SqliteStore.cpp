@@ -4,7 +4,6 @@
 // through a memory map, so every connection shares the system's one cached copy of its pages
 // instead of copying them into a cache of its own.
 #include "server/SqliteStore.h"
-#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -15,12 +14,6 @@
 namespace tdserver {
 
 namespace {
-
-std::int64_t NowMillis() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 // The schema, one step a version. A step runs once, in the commit that records it.
 const char* const kMigrations[] = {
@@ -485,11 +478,12 @@ void SqliteStore::writeEvents(const std::vector<PendingEvents*>& group) {
     tx.Commit();
 }
 
-bool SqliteStore::AddCrash(std::int64_t playerId, std::string_view clientId, std::string_view body) {
+// A crash report or a feedback message: `sql` inserts it into its table, `counter` counts the
+// ones stored.
+bool SqliteStore::addReport(const char* sql, const char* counter, std::int64_t playerId,
+                            std::string_view clientId, std::string_view body) {
     Tx tx(*this);
-    sqlite3_stmt* s =
-        prepare("INSERT INTO crashes(player_id, body, received, client_id) VALUES(?1, ?2, ?3, ?4)"
-                " ON CONFLICT DO NOTHING");
+    sqlite3_stmt* s = prepare(sql);
     BindAll(s, playerId, body, NowMillis());
     if (clientId.empty())
         sqlite3_bind_null(s, 4);
@@ -497,26 +491,21 @@ bool SqliteStore::AddCrash(std::int64_t playerId, std::string_view clientId, std
         Bind(s, 4, clientId);
     step(s);
     const bool stored = sqlite3_changes(db_) > 0;
-    if (stored) bumpCounter("crashes", 1);
+    if (stored) bumpCounter(counter, 1);
     tx.Commit();
     return stored;
 }
 
+bool SqliteStore::AddCrash(std::int64_t playerId, std::string_view clientId, std::string_view body) {
+    return addReport("INSERT INTO crashes(player_id, body, received, client_id) VALUES(?1, ?2, ?3, ?4)"
+                     " ON CONFLICT DO NOTHING",
+                     "crashes", playerId, clientId, body);
+}
+
 bool SqliteStore::AddFeedback(std::int64_t playerId, std::string_view clientId, std::string_view body) {
-    Tx tx(*this);
-    sqlite3_stmt* s =
-        prepare("INSERT INTO feedback(player_id, body, received, client_id) VALUES(?1, ?2, ?3, ?4)"
-                " ON CONFLICT DO NOTHING");
-    BindAll(s, playerId, body, NowMillis());
-    if (clientId.empty())
-        sqlite3_bind_null(s, 4);
-    else
-        Bind(s, 4, clientId);
-    step(s);
-    const bool stored = sqlite3_changes(db_) > 0;
-    if (stored) bumpCounter("feedback", 1);
-    tx.Commit();
-    return stored;
+    return addReport("INSERT INTO feedback(player_id, body, received, client_id) VALUES(?1, ?2, ?3, ?4)"
+                     " ON CONFLICT DO NOTHING",
+                     "feedback", playerId, clientId, body);
 }
 
 Counters SqliteStore::ReadCounters() {

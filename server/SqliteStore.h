@@ -42,6 +42,8 @@ private:
     int step(sqlite3_stmt* s);
     void writeEvents(const std::vector<PendingEvents*>& group);
     void bumpCounter(const char* name, std::int64_t by);
+    bool addReport(const char* sql, const char* counter, std::int64_t playerId, std::string_view clientId,
+                   std::string_view body);
     bool position(const BoardKey& board, std::int64_t playerId, std::int64_t& negScore,
                   std::int64_t& reached);
     std::int64_t rankAt(const BoardKey& board, std::int64_t playerId, std::int64_t negScore,

@@ -1,12 +1,19 @@
 #include "server/Store.h"
 #include "server/PostgresStore.h"
 #include "server/SqliteStore.h"
+#include <chrono>
 
 namespace tdserver {
 
 bool IsStoreUrl(std::string_view url) {
     return (url.rfind("sqlite:", 0) == 0 && url.size() > 7) || url.rfind("postgres://", 0) == 0 ||
            url.rfind("postgresql://", 0) == 0;
+}
+
+std::int64_t NowMillis() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 std::unique_ptr<Store> OpenStore(const std::string& url, std::string& error) {

@@ -118,4 +118,7 @@ std::unique_ptr<Store> OpenStore(const std::string& url, std::string& error);
 // True for a URL OpenStore understands.
 bool IsStoreUrl(std::string_view url);
 
+// The wall clock in milliseconds since 1970, as the stores record when a row was written.
+std::int64_t NowMillis();
+
 } // namespace tdserver

@@ -171,6 +171,12 @@ int main(int argc, char** argv) {
                          Usage());
             std::exit(2);
         };
+        // The option's value as a number from lo to hi.
+        auto number = [&](double lo, double hi, const char* what) {
+            value(v);
+            if (!ParseNumber(v, lo, hi, d)) bad(what);
+            return d;
+        };
         if (a == "--help" || a == "-h") {
             std::fputs(Usage(), stdout);
             return 0;
@@ -185,25 +191,15 @@ int main(int argc, char** argv) {
             if (o.mix != "mixed" && o.mix != "events" && o.mix != "board" && o.mix != "runs")
                 bad("mixed, events, board or runs");
         } else if (a == "--clients") {
-            value(v);
-            if (!ParseNumber(v, 1, 4096, d)) bad("1 to 4096 clients");
-            o.clients = static_cast<int>(d);
+            o.clients = static_cast<int>(number(1, 4096, "1 to 4096 clients"));
         } else if (a == "--seconds") {
-            value(v);
-            if (!ParseNumber(v, 0.1, 3600, d)) bad("0.1 to 3600 seconds");
-            o.seconds = d;
+            o.seconds = number(0.1, 3600, "0.1 to 3600 seconds");
         } else if (a == "--record") {
-            value(v);
-            if (!ParseNumber(v, 0, 256, d)) bad("0 to 256 runs");
-            o.record = static_cast<int>(d);
+            o.record = static_cast<int>(number(0, 256, "0 to 256 runs"));
         } else if (a == "--batch") {
-            value(v);
-            if (!ParseNumber(v, 1, 500, d)) bad("1 to 500 events");
-            o.batch = static_cast<int>(d);
+            o.batch = static_cast<int>(number(1, 500, "1 to 500 events"));
         } else if (a == "--rate") {
-            value(v);
-            if (!ParseNumber(v, 1, 1e6, d)) bad("a rate from 1 request a second");
-            o.rate = d;
+            o.rate = number(1, 1e6, "a rate from 1 request a second");
         } else {
             std::fprintf(stderr, "tetherdrift-load: unknown option \"%s\"\n%s", a.c_str(), Usage());
             return 2;
