@@ -89,16 +89,18 @@ td::Routine EndGameScript::EndRoutine(int score, int bestScore, bool withContinu
         PopIn(bestScoreGroup, delay);
         delay += kStep;
     }
-    // The coins of the run come with the score card.
+    // The coins of the run come with the score card, or, while a continue is offered, once the
+    // offer has gone (the offer's panel stands where they do).
+    const bool offer = withContinue && continuePanel;
     if (runCoinsGroup) {
         if (runCoinsText)
             runCoinsText->SetText(td::Language::Format("common.plus", {{"n", gm ? gm->RunCoins() : 0}}));
-        PopIn(runCoinsGroup, delay);
+        if (!offer) PopIn(runCoinsGroup, delay);
     }
     // Only a run that went past the best it started with is announced.
     if (newBestBadge && gm && gm->IsPastBest(score)) newBestBadge->SetActive(true);
 
-    if (withContinue && continuePanel) {
+    if (offer) {
         continuePanel->Object().SetActive(true);
         co_await continuePanel->BeginCountdown(delay, kStep);
         if (continuePanel->willContinue()) {
@@ -119,6 +121,7 @@ td::Routine EndGameScript::EndRoutine(int score, int bestScore, bool withContinu
         co_await continuePanel->FadeOut();
         continuePanel->Object().SetActive(false);
         delay = 0;
+        PopIn(runCoinsGroup, delay);
     }
 
     if (gm) gm->EndGame();

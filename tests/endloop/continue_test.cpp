@@ -256,3 +256,22 @@ TEST_F(ContinueTest, AShowThatFailsLetsTheCountdownRunOut) {
     Run(1);
     EXPECT_TRUE(gm->IsFinished());
 }
+
+TEST_F(ContinueTest, TheRunsCoinsWaitUntilTheOfferHasGone) {
+    settings.ContinueTime = 3;
+    settings.NoThanksRevealTime = 1;
+    Build();
+    Crash(20);
+    ASSERT_TRUE(RunUntil([&] { return Offer()->IsCountdownRunning(); }, 0.5f));
+    td::SceneObject* coins = End()->runCoinsGroup;
+    ASSERT_NE(coins, nullptr);
+    bool shownDuringOffer = false;
+    const float start = now;
+    while (Offered() && now - start < 10) {
+        if (coins->LocalScale().x > 0) shownDuringOffer = true;
+        Tick();
+    }
+    EXPECT_GT(now - start, 2.0f) << "the offer ran its time";
+    EXPECT_FALSE(shownDuringOffer) << "the coins' row would cover the offer's title";
+    ASSERT_TRUE(RunUntil([&] { return coins->LocalScale().x > 0; }, 1)) << "they come once the offer is gone";
+}
