@@ -41,6 +41,27 @@ td::UiText* Text(td::SceneObject* parent, const char* name, const std::string& s
     return t;
 }
 
+// The board's panel: the title in its header with the board's span under it, and the player's rank
+// line below the header.
+PopupPanel BoardPanel(td::SceneObject* o, const char* spanId, const std::string& rankLine) {
+    PopupPanelStyle style;
+    style.headerHeight = 200;
+    style.titleSize = 84;
+    style.titleBottom = 60;
+    style.titleTop = 40;
+    style.closeDrop = 100;
+    const PopupPanel shell = BuildPopupPanel(o, "leaderboard.title", style);
+    td::UiText* span = UiBuild::NewText(&shell.header->Object(), "Span", spanId, 32, FontFace::BodyBold,
+                                        Color{1, 1, 1, 0.75f});
+    span->GetRect()->Stretch(58, 10, 160, 140);
+    span->SetAlignment(HAlign::Left, VAlign::Middle);
+    td::UiText* rank = UiBuild::NewText(o, "Rank", rankLine, 40, FontFace::Title, kInk);
+    rank->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -222}, {860, 80});
+    rank->SetWrap(false);
+    rank->SetMinFontSize(24);
+    return shell;
+}
+
 std::string Day(std::int64_t unixMillis) {
     if (unixMillis <= 0) return {}; // the world board does not say when
     const std::time_t t = static_cast<std::time_t>(unixMillis / 1000);
@@ -157,22 +178,8 @@ LeaderboardPopup* LeaderboardPopup::Build(td::SceneObject* parent, const Halyard
         td::UiRect* root = UiBuild::NewRect(parent, "LeaderboardPopup", {940, kTop + kListH + nameH + 60});
         td::SceneObject* o = &root->Object();
         auto* popup = o->AddComponent<LeaderboardPopup>();
-        PopupPanelStyle style;
-        style.headerHeight = 200;
-        style.titleSize = 84;
-        style.titleBottom = 60;
-        style.titleTop = 40;
-        style.closeDrop = 100;
-        const PopupPanel shell = BuildPopupPanel(o, "leaderboard.title", style);
-        td::UiText* span = UiBuild::NewText(&shell.header->Object(), "Span", "leaderboard.world", 32,
-                                            FontFace::BodyBold, Color{1, 1, 1, 0.75f});
-        span->GetRect()->Stretch(58, 10, 160, 140);
-        span->SetAlignment(HAlign::Left, VAlign::Middle);
+        const PopupPanel shell = BoardPanel(o, "leaderboard.world", RankLine(view));
         shell.close->onClick.Add([popup] { popup->CloseAnimated(); });
-        td::UiText* rank = UiBuild::NewText(o, "Rank", RankLine(view), 40, FontFace::Title, kInk);
-        rank->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -222}, {860, 80});
-        rank->SetWrap(false);
-        rank->SetMinFontSize(24);
         BuildWorld(popup, o, view, rename, kTop, kListH, kRowH);
         o->SetActive(false);
         return popup;
@@ -185,29 +192,12 @@ LeaderboardPopup* LeaderboardPopup::Build(td::SceneObject* parent, const Halyard
     td::SceneObject* o = &root->Object();
     auto* popup = o->AddComponent<LeaderboardPopup>();
 
-    PopupPanelStyle style;
-    style.headerHeight = 200;
-    style.titleSize = 84;
-    style.titleBottom = 60;
-    style.titleTop = 40;
-    style.closeDrop = 100;
-    const PopupPanel shell = BuildPopupPanel(o, "leaderboard.title", style);
-    td::UiImage* header = shell.header;
     // With a game server that cannot be reached, the board shown is this device's: the header says so.
-    td::UiText* span = UiBuild::NewText(&header->Object(), "Span",
-                                        view.serverAway ? "leaderboard.offline" : "leaderboard.all_time", 32,
-                                        FontFace::BodyBold, Color{1, 1, 1, 0.75f});
-    span->GetRect()->Stretch(58, 10, 160, 140);
-    span->SetAlignment(HAlign::Left, VAlign::Middle);
-
+    const PopupPanel shell =
+        BoardPanel(o, view.serverAway ? "leaderboard.offline" : "leaderboard.all_time", RankLine(view));
     td::UiButton* close = shell.close;
     close->onClick.Add([popup] { popup->CloseAnimated(); });
     popup->backButton = close;
-
-    td::UiText* rank = UiBuild::NewText(o, "Rank", RankLine(view), 40, FontFace::Title, kInk);
-    rank->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -222}, {860, 80});
-    rank->SetWrap(false);
-    rank->SetMinFontSize(24);
 
     const float y0 = -kTop;
     if (view.top.empty()) {
