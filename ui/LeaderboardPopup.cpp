@@ -88,16 +88,17 @@ bool LeaderboardPopup::NameCharacter(char32_t c) {
 
 namespace {
 
+// One entry's row; its place takes the row's width up to `placeTo`, the player's name follows it.
 void Row(td::SceneObject* parent, const HalyardSDK::LeaderboardEntry& e, bool mine, bool odd, float y,
-         float rowH) {
+         float rowH, float placeTo, float nameFrom) {
     td::UiImage* row = UiBuild::NewImage(parent, "Row", mine ? kMine : (odd ? kRowB : kRowA), {}, 18);
     row->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, y}, {860, rowH - 6});
     row->SetRaycastTarget(false);
     td::SceneObject* r = &row->Object();
     const Color medal = e.rank == 1 ? kGold : e.rank == 2 ? kSilver : e.rank == 3 ? kBronze : kInk;
     Text(r, "Place", td::Language::Format("leaderboard.place", {{"rank", e.rank}}), 34, FontFace::Heavy,
-         medal, 0.03f, 0.17f, HAlign::Left);
-    Text(r, "Player", e.player, 32, FontFace::BodyBold, kInk, 0.18f, 0.55f, HAlign::Left);
+         medal, 0.03f, placeTo, HAlign::Left);
+    Text(r, "Player", e.player, 32, FontFace::BodyBold, kInk, nameFrom, 0.55f, HAlign::Left);
     Text(r, "Date", Day(e.unixMillis), 26, FontFace::Body, kMuted, 0.55f, 0.8f, HAlign::Left);
     Text(r, "Score", td::Language::Integer(e.score), 36, FontFace::Title, kInk, 0.78f, 0.97f, HAlign::Right);
 }
@@ -129,7 +130,7 @@ void BuildWorld(LeaderboardPopup* popup, td::SceneObject* o, const HalyardSDK::L
             y -= rowH;
         }
         previous = e.rank;
-        Row(&content->Object(), e, e.isPlayer, i % 2 == 1, y, rowH);
+        Row(&content->Object(), e, e.isPlayer, i % 2 == 1, y, rowH, 0.17f, 0.18f);
         y -= rowH;
     }
     content->SetSizeDelta({0, -y});
@@ -207,18 +208,7 @@ LeaderboardPopup* LeaderboardPopup::Build(td::SceneObject* parent, const Halyard
     for (std::size_t i = 0; i < view.top.size() && i < kRows; ++i) {
         const HalyardSDK::LeaderboardEntry& e = view.top[i];
         const bool mine = view.signedIn && e.player == view.player;
-        td::UiImage* row = UiBuild::NewImage(o, "Row", mine ? kMine : (i % 2 ? kRowB : kRowA), {}, 18);
-        row->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, y0 - static_cast<float>(i) * kRowH},
-                              {860, kRowH - 6});
-        row->SetRaycastTarget(false);
-        td::SceneObject* r = &row->Object();
-        const Color medal = e.rank == 1 ? kGold : e.rank == 2 ? kSilver : e.rank == 3 ? kBronze : kInk;
-        Text(r, "Place", td::Language::Format("leaderboard.place", {{"rank", e.rank}}), 34, FontFace::Heavy,
-             medal, 0.03f, 0.15f, HAlign::Left);
-        Text(r, "Player", e.player, 32, FontFace::BodyBold, kInk, 0.16f, 0.55f, HAlign::Left);
-        Text(r, "Date", Day(e.unixMillis), 26, FontFace::Body, kMuted, 0.55f, 0.8f, HAlign::Left);
-        Text(r, "Score", td::Language::Integer(e.score), 36, FontFace::Title, kInk, 0.78f, 0.97f,
-             HAlign::Right);
+        Row(o, e, mine, i % 2 != 0, y0 - static_cast<float>(i) * kRowH, kRowH, 0.15f, 0.16f);
     }
     o->SetActive(false);
     return popup;
