@@ -41,6 +41,27 @@ td::UiText* Text(td::SceneObject* parent, const char* name, const std::string& s
     return t;
 }
 
+// The board's panel: the title in its header with the board's span under it, and the player's rank
+// line below the header.
+PopupPanel BoardPanel(td::SceneObject* o, const char* spanId, const std::string& rankLine) {
+    PopupPanelStyle style;
+    style.headerHeight = 200;
+    style.titleSize = 84;
+    style.titleBottom = 60;
+    style.titleTop = 40;
+    style.closeDrop = 100;
+    const PopupPanel shell = BuildPopupPanel(o, "leaderboard.title", style);
+    td::UiText* span = UiBuild::NewText(&shell.header->Object(), "Span", spanId, 32, FontFace::BodyBold,
+                                        Color{1, 1, 1, 0.75f});
+    span->GetRect()->Stretch(58, 10, 160, 140);
+    span->SetAlignment(HAlign::Left, VAlign::Middle);
+    td::UiText* rank = UiBuild::NewText(o, "Rank", rankLine, 40, FontFace::Title, kInk);
+    rank->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -222}, {860, 80});
+    rank->SetWrap(false);
+    rank->SetMinFontSize(24);
+    return shell;
+}
+
 std::string Day(std::int64_t unixMillis) {
     if (unixMillis <= 0) return {}; // the world board does not say when
     const std::time_t t = static_cast<std::time_t>(unixMillis / 1000);
@@ -67,16 +88,17 @@ bool LeaderboardPopup::NameCharacter(char32_t c) {
 
 namespace {
 
+// One entry's row; its place takes the row's width up to `placeTo`, the player's name follows it.
 void Row(td::SceneObject* parent, const HalyardSDK::LeaderboardEntry& e, bool mine, bool odd, float y,
-         float rowH) {
+         float rowH, float placeTo, float nameFrom) {
     td::UiImage* row = UiBuild::NewImage(parent, "Row", mine ? kMine : (odd ? kRowB : kRowA), {}, 18);
     row->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, y}, {860, rowH - 6});
     row->SetRaycastTarget(false);
     td::SceneObject* r = &row->Object();
     const Color medal = e.rank == 1 ? kGold : e.rank == 2 ? kSilver : e.rank == 3 ? kBronze : kInk;
     Text(r, "Place", td::Language::Format("leaderboard.place", {{"rank", e.rank}}), 34, FontFace::Heavy,
-         medal, 0.03f, 0.17f, HAlign::Left);
-    Text(r, "Player", e.player, 32, FontFace::BodyBold, kInk, 0.18f, 0.55f, HAlign::Left);
+         medal, 0.03f, placeTo, HAlign::Left);
+    Text(r, "Player", e.player, 32, FontFace::BodyBold, kInk, nameFrom, 0.55f, HAlign::Left);
     Text(r, "Date", Day(e.unixMillis), 26, FontFace::Body, kMuted, 0.55f, 0.8f, HAlign::Left);
     Text(r, "Score", td::Language::Integer(e.score), 36, FontFace::Title, kInk, 0.78f, 0.97f, HAlign::Right);
 }
@@ -108,7 +130,7 @@ void BuildWorld(LeaderboardPopup* popup, td::SceneObject* o, const HalyardSDK::L
             y -= rowH;
         }
         previous = e.rank;
-        Row(&content->Object(), e, e.isPlayer, i % 2 == 1, y, rowH);
+        Row(&content->Object(), e, e.isPlayer, i % 2 == 1, y, rowH, 0.17f, 0.18f);
         y -= rowH;
     }
     content->SetSizeDelta({0, -y});
@@ -157,22 +179,8 @@ LeaderboardPopup* LeaderboardPopup::Build(td::SceneObject* parent, const Halyard
         td::UiRect* root = UiBuild::NewRect(parent, "LeaderboardPopup", {940, kTop + kListH + nameH + 60});
         td::SceneObject* o = &root->Object();
         auto* popup = o->AddComponent<LeaderboardPopup>();
-        PopupPanelStyle style;
-        style.headerHeight = 200;
-        style.titleSize = 84;
-        style.titleBottom = 60;
-        style.titleTop = 40;
-        style.closeDrop = 100;
-        const PopupPanel shell = BuildPopupPanel(o, "leaderboard.title", style);
-        td::UiText* span = UiBuild::NewText(&shell.header->Object(), "Span", "leaderboard.world", 32,
-                                            FontFace::BodyBold, Color{1, 1, 1, 0.75f});
-        span->GetRect()->Stretch(58, 10, 160, 140);
-        span->SetAlignment(HAlign::Left, VAlign::Middle);
+        const PopupPanel shell = BoardPanel(o, "leaderboard.world", RankLine(view));
         shell.close->onClick.Add([popup] { popup->CloseAnimated(); });
-        td::UiText* rank = UiBuild::NewText(o, "Rank", RankLine(view), 40, FontFace::Title, kInk);
-        rank->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -222}, {860, 80});
-        rank->SetWrap(false);
-        rank->SetMinFontSize(24);
         BuildWorld(popup, o, view, rename, kTop, kListH, kRowH);
         o->SetActive(false);
         return popup;
@@ -185,29 +193,12 @@ LeaderboardPopup* LeaderboardPopup::Build(td::SceneObject* parent, const Halyard
     td::SceneObject* o = &root->Object();
     auto* popup = o->AddComponent<LeaderboardPopup>();
 
-    PopupPanelStyle style;
-    style.headerHeight = 200;
-    style.titleSize = 84;
-    style.titleBottom = 60;
-    style.titleTop = 40;
-    style.closeDrop = 100;
-    const PopupPanel shell = BuildPopupPanel(o, "leaderboard.title", style);
-    td::UiImage* header = shell.header;
     // With a game server that cannot be reached, the board shown is this device's: the header says so.
-    td::UiText* span = UiBuild::NewText(&header->Object(), "Span",
-                                        view.serverAway ? "leaderboard.offline" : "leaderboard.all_time", 32,
-                                        FontFace::BodyBold, Color{1, 1, 1, 0.75f});
-    span->GetRect()->Stretch(58, 10, 160, 140);
-    span->SetAlignment(HAlign::Left, VAlign::Middle);
-
+    const PopupPanel shell =
+        BoardPanel(o, view.serverAway ? "leaderboard.offline" : "leaderboard.all_time", RankLine(view));
     td::UiButton* close = shell.close;
     close->onClick.Add([popup] { popup->CloseAnimated(); });
     popup->backButton = close;
-
-    td::UiText* rank = UiBuild::NewText(o, "Rank", RankLine(view), 40, FontFace::Title, kInk);
-    rank->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, -222}, {860, 80});
-    rank->SetWrap(false);
-    rank->SetMinFontSize(24);
 
     const float y0 = -kTop;
     if (view.top.empty()) {
@@ -217,18 +208,7 @@ LeaderboardPopup* LeaderboardPopup::Build(td::SceneObject* parent, const Halyard
     for (std::size_t i = 0; i < view.top.size() && i < kRows; ++i) {
         const HalyardSDK::LeaderboardEntry& e = view.top[i];
         const bool mine = view.signedIn && e.player == view.player;
-        td::UiImage* row = UiBuild::NewImage(o, "Row", mine ? kMine : (i % 2 ? kRowB : kRowA), {}, 18);
-        row->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {0, y0 - static_cast<float>(i) * kRowH},
-                              {860, kRowH - 6});
-        row->SetRaycastTarget(false);
-        td::SceneObject* r = &row->Object();
-        const Color medal = e.rank == 1 ? kGold : e.rank == 2 ? kSilver : e.rank == 3 ? kBronze : kInk;
-        Text(r, "Place", td::Language::Format("leaderboard.place", {{"rank", e.rank}}), 34, FontFace::Heavy,
-             medal, 0.03f, 0.15f, HAlign::Left);
-        Text(r, "Player", e.player, 32, FontFace::BodyBold, kInk, 0.16f, 0.55f, HAlign::Left);
-        Text(r, "Date", Day(e.unixMillis), 26, FontFace::Body, kMuted, 0.55f, 0.8f, HAlign::Left);
-        Text(r, "Score", td::Language::Integer(e.score), 36, FontFace::Title, kInk, 0.78f, 0.97f,
-             HAlign::Right);
+        Row(o, e, mine, i % 2 != 0, y0 - static_cast<float>(i) * kRowH, kRowH, 0.15f, 0.16f);
     }
     o->SetActive(false);
     return popup;

@@ -5,41 +5,13 @@
 
 namespace td {
 
-NullAudioDevice::NullAudioDevice(int channels) : channels_(static_cast<std::size_t>(std::max(channels, 1))) {}
+NullAudioDevice::NullAudioDevice(int channels) : SoftwareChannels(channels) {}
 
 bool NullAudioDevice::Play(int channel, const AudioClip& clip, bool loop, float volume) {
-    if (!Valid(channel) || !clip.IsValid()) return false;
-    Channel& c = channels_[channel];
-    c.clip = &clip;
-    c.length = static_cast<double>(clip.Frames()) / clip.SampleRate();
-    c.position = 0;
-    c.volume = std::clamp(volume, 0.0f, 1.0f);
-    c.loop = loop;
-    c.playing = true;
-    c.paused = false;
+    Channel* c = Start(channel, clip, loop, volume);
+    if (!c) return false;
+    c->length = static_cast<double>(clip.Frames()) / clip.SampleRate();
     return true;
-}
-
-void NullAudioDevice::Stop(int channel) {
-    if (!Valid(channel)) return;
-    channels_[channel].playing = false;
-    channels_[channel].paused = false;
-}
-
-bool NullAudioDevice::IsPlaying(int channel) const {
-    return Valid(channel) && channels_[channel].playing;
-}
-
-void NullAudioDevice::SetVolume(int channel, float volume) {
-    if (Valid(channel)) channels_[channel].volume = std::clamp(volume, 0.0f, 1.0f);
-}
-
-void NullAudioDevice::Pause(int channel) {
-    if (Valid(channel) && channels_[channel].playing) channels_[channel].paused = true;
-}
-
-void NullAudioDevice::Resume(int channel) {
-    if (Valid(channel)) channels_[channel].paused = false;
 }
 
 void NullAudioDevice::Advance(double seconds) {

@@ -29,38 +29,10 @@ bool WavFileDevice::Finish() {
 }
 
 bool WavFileDevice::Play(int channel, const AudioClip& clip, bool loop, float volume) {
-    if (!Valid(channel) || !clip.IsValid()) return false;
-    Channel& c = channels_[channel];
-    c.clip = &clip;
-    c.position = 0;
-    c.step = static_cast<double>(clip.SampleRate()) / rate_;
-    c.volume = std::clamp(volume, 0.0f, 1.0f);
-    c.loop = loop;
-    c.playing = true;
-    c.paused = false;
+    Channel* c = Start(channel, clip, loop, volume);
+    if (!c) return false;
+    c->step = static_cast<double>(clip.SampleRate()) / rate_;
     return true;
-}
-
-void WavFileDevice::Stop(int channel) {
-    if (!Valid(channel)) return;
-    channels_[channel].playing = false;
-    channels_[channel].paused = false;
-}
-
-bool WavFileDevice::IsPlaying(int channel) const {
-    return Valid(channel) && channels_[channel].playing;
-}
-
-void WavFileDevice::SetVolume(int channel, float volume) {
-    if (Valid(channel)) channels_[channel].volume = std::clamp(volume, 0.0f, 1.0f);
-}
-
-void WavFileDevice::Pause(int channel) {
-    if (Valid(channel) && channels_[channel].playing) channels_[channel].paused = true;
-}
-
-void WavFileDevice::Resume(int channel) {
-    if (Valid(channel)) channels_[channel].paused = false;
 }
 
 void WavFileDevice::Advance(double seconds) {

@@ -3,7 +3,7 @@
 // file instead of a sound card (--audio-out with no window). Like the null device it
 // has no clock of its own: the audio system moves it on by each frame's time, so a
 // headless run's sound lines up with its simulated seconds.
-#include "engine/audio/AudioDevice.h"
+#include "engine/audio/SoftwareChannels.h"
 #include "engine/audio/Wav.h"
 #include <cstdint>
 #include <memory>
@@ -12,7 +12,20 @@
 
 namespace td {
 
-class WavFileDevice : public AudioDevice {
+namespace detail {
+// A channel mixed in software: its position steps through the clip's frames.
+struct MixedChannel {
+    const AudioClip* clip = nullptr;
+    double position = 0; // in the clip's frames
+    double step = 1;     // clip frames per output frame
+    float volume = 1;
+    bool loop = false;
+    bool playing = false;
+    bool paused = false;
+};
+} // namespace detail
+
+class WavFileDevice : public SoftwareChannels<detail::MixedChannel> {
 public:
     // Stereo at sampleRate. Null with a reason when the file cannot be created.
     static std::unique_ptr<WavFileDevice> Open(const std::string& path, int channels, int sampleRate,
@@ -20,14 +33,7 @@ public:
     ~WavFileDevice() override;
 
     const char* Name() const override { return "wav file"; }
-    int ChannelCount() const override { return static_cast<int>(channels_.size()); }
     bool Play(int channel, const AudioClip& clip, bool loop, float volume) override;
-    void Stop(int channel) override;
-    bool IsPlaying(int channel) const override;
-    void SetVolume(int channel, float volume) override;
-    void Pause(int channel) override;
-    void Resume(int channel) override;
-    bool NeedsAdvance() const override { return true; }
     // Mixes and writes this many seconds of sound.
     void Advance(double seconds) override;
 
@@ -40,19 +46,9 @@ public:
 
 private:
     WavFileDevice() = default;
-    struct Channel {
-        const AudioClip* clip = nullptr;
-        double position = 0; // in the clip's frames
-        double step = 1;     // clip frames per output frame
-        float volume = 1;
-        bool loop = false;
-        bool playing = false;
-        bool paused = false;
-    };
-    bool Valid(int channel) const { return channel >= 0 && channel < static_cast<int>(channels_.size()); }
+    using Channel = detail::MixedChannel;
     void Mix(std::size_t frames);
 
-    std::vector<Channel> channels_;
     std::vector<float> mix_;        // one block, interleaved stereo
     std::vector<std::int16_t> out_; // the same block as written
     WavStreamWriter writer_;

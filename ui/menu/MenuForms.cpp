@@ -44,6 +44,8 @@ constexpr Color kLine = Color::Hex(0x343A5C);
 constexpr Color kOn = Color::Hex(0x36B1FF);
 constexpr Color kOff = Color::Hex(0x4B5270);
 constexpr Color kWell = Color::Hex(0x141728);
+// The form's palette, for its own switches and the player's option rows alike.
+constexpr PlayerOptionRows::Look kLook{kInk, kMuted, kLine, kOn, kOff, Color::Hex(0x5B4BD6)};
 
 struct Shell {
     td::UiRect* root = nullptr;
@@ -77,21 +79,7 @@ td::UiText* Line(td::SceneObject* parent, const char* name, std::string_view tex
 
 SettingFrame::Switch SettingFrame::BuildSwitch(td::SceneObject* b, const char* name, const char* label,
                                                float y) {
-    // A label, its state under it and a switch on the right.
-    Switch w;
-    Line(b, (std::string(name) + "Label").c_str(), label, 54, FontFace::Title, kInk, {-130, y - 10},
-         {560, 90});
-    w.state = Line(b, (std::string(name) + "State").c_str(), "settings.on", 38, FontFace::Body, kMuted,
-                   {-130, y - 80}, {560, 60});
-    w.button = UiBuild::NewButton(b, std::string(name) + "Switch", "", {200, 104}, kOn);
-    w.button->GetRect()->Place({0.5f, 1}, {0.5f, 1}, {270, y}, {200, 104});
-    w.track = w.button->Object().GetComponent<td::UiImage>();
-    if (w.track) w.track->SetCornerRadius(52);
-    td::UiImage* knob = UiBuild::NewImage(&w.button->Object(), "Knob", Color::White(), {84, 84}, 42);
-    knob->SetRaycastTarget(false);
-    knob->SetShadow(Color{0, 0, 0, 0.25f}, {0, -4}, 8);
-    w.knob = knob->GetRect();
-    return w;
+    return PlayerOptionRows::BuildSwitch(b, name, label, y, kLook);
 }
 
 void SettingFrame::ShowSwitch(const Switch& w, bool on) {
@@ -142,7 +130,7 @@ SettingFrame* SettingFrame::Build(td::SceneObject* parent) {
     rate->onClick.Add([frame] { frame->OnRateUs(); });
     Line(b, "RateNote", "settings.rate_note", 32, FontFace::Body, kMuted, {0, -930}, {780, 50},
          HAlign::Center);
-    PlayerOptionRows::Build(b, -1010, {kInk, kMuted, kLine, kOn, kOff, Color::Hex(0x5B4BD6)});
+    PlayerOptionRows::Build(b, -1010, kLook);
 
     ButtonPressSoundHandler::AddToButtons(&s.root->Object());
     s.root->Object().SetActive(false);
@@ -183,7 +171,7 @@ void SettingFrame::OnEffectsSwitchTap() {
 
 void SettingFrame::SetIsMusicOn(bool on) {
     isMusicOn_ = on;
-    ShowSwitch({soundButton, soundKnob, soundTrack, soundState}, on);
+    ShowSwitch({.button = soundButton, .track = soundTrack, .knob = soundKnob, .state = soundState}, on);
 }
 
 void SettingFrame::OnMusicButtonTap() {

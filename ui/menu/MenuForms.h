@@ -5,6 +5,7 @@
 #include "engine/core/Math.h"
 #include "engine/ui/UiInputField.h"
 #include "ui/PopupBase.h"
+#include "ui/menu/PlayerOptionRows.h"
 #include <string>
 #include <string_view>
 
@@ -37,12 +38,7 @@ public:
     td::UiImage* soundTrack = nullptr;
     td::UiText* soundState = nullptr;
     // The music's and the effects' own switches, under the master sound switch.
-    struct Switch {
-        td::UiButton* button = nullptr;
-        td::UiRect* knob = nullptr;
-        td::UiImage* track = nullptr;
-        td::UiText* state = nullptr;
-    };
+    using Switch = PlayerOptionRows::Switch;
     Switch music, effects;
     // "GHOST": whether the best run's ghost drives along (stored; the next run takes it up).
     Switch ghost;

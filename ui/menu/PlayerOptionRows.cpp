@@ -28,8 +28,10 @@ td::UiText* Line(td::SceneObject* body, const std::string& name, const char* id,
     return t;
 }
 
-PlayerOptionRows::Switch MakeSwitch(td::SceneObject* body, const std::string& name, const char* label,
-                                    float y, const PlayerOptionRows::Look& look) {
+} // namespace
+
+PlayerOptionRows::Switch PlayerOptionRows::BuildSwitch(td::SceneObject* body, const std::string& name,
+                                                       const char* label, float y, const Look& look) {
     PlayerOptionRows::Switch s;
     Line(body, name + "Label", label, 54, FontFace::Title, look.ink, {-130, y - 10}, {560, 90});
     s.state =
@@ -44,8 +46,6 @@ PlayerOptionRows::Switch MakeSwitch(td::SceneObject* body, const std::string& na
     s.knob = knob->GetRect();
     return s;
 }
-
-} // namespace
 
 float PlayerOptionRows::Build(td::SceneObject* body, float top, const Look& look) {
     td::UiImage* rule = UiBuild::NewImage(body, "OptionsRule", look.line, {780, 4});
@@ -68,10 +68,10 @@ float PlayerOptionRows::Build(td::SceneObject* body, float top, const Look& look
     rows->languageButton->onClick.Add([rows] { rows->NextLanguage(); });
 
     y -= kRow;
-    rows->reduceFlashing = MakeSwitch(body, "ReduceFlashing", "settings.reduce_flashing", y, look);
+    rows->reduceFlashing = BuildSwitch(body, "ReduceFlashing", "settings.reduce_flashing", y, look);
     rows->reduceFlashing.button->onClick.Add([rows] { rows->ToggleReduceFlashing(); });
     y -= kRow;
-    rows->screenShake = MakeSwitch(body, "ScreenShake", "settings.screen_shake", y, look);
+    rows->screenShake = BuildSwitch(body, "ScreenShake", "settings.screen_shake", y, look);
     rows->screenShake.button->onClick.Add([rows] { rows->ToggleScreenShake(); });
 
     rows->Refresh();

@@ -34,6 +34,11 @@ public:
         td::UiRect* knob = nullptr;
         td::UiText* state = nullptr;
     };
+    // One switch row in `look`: a label, its state under it and the switch on the right, `y` units
+    // from the body's top edge. The settings form builds its own switches with it too.
+    static Switch BuildSwitch(td::SceneObject* body, const std::string& name, const char* label, float y,
+                              const Look& look);
+
     td::UiButton* languageButton = nullptr;
     td::UiText* languageName = nullptr;
     Switch reduceFlashing, screenShake;
