@@ -7,12 +7,9 @@
 #include "track/Pin.h"
 
 namespace {
+// Asked several times a frame: the object's look-up keeps the answer until its components change.
 td::ISizable* SizableOn(const td::SceneObject* o) {
-    if (!o) return nullptr;
-    for (auto& c : o->Components())
-        if (!c->IsDestroyed())
-            if (auto* s = dynamic_cast<td::ISizable*>(c.get())) return s;
-    return nullptr;
+    return o ? o->GetComponent<td::ISizable>() : nullptr;
 }
 } // namespace
 

@@ -5,5 +5,7 @@
 void HudScale::LateUpdate() {
     if (!view || referenceSize <= 0) return;
     const float k = view->OrthographicSize() / referenceSize;
-    Object().SetLocalScale(td::Vec3{k, k, 1});
+    // Set only when it changes: a re-scale tells the whole HUD below that it moved.
+    const td::Vec3 scale{k, k, 1};
+    if (Object().LocalScale() != scale) Object().SetLocalScale(scale);
 }

@@ -20,7 +20,8 @@ void Shake::Update() {
     } else if (shakeDuration <= 0) {
         shakeDuration = 0;
         shakeAmount = 0.1f;
-        camTransform->SetLocalPosition(originalPos);
+        // At rest the camera stays where it is: a move would tell everything below it.
+        if (camTransform->LocalPosition() != originalPos) camTransform->SetLocalPosition(originalPos);
         return;
     }
     float a = PlayerSettings::ScreenShake() ? shakeAmount : 0.0f;

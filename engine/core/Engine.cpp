@@ -78,6 +78,7 @@ Engine::~Engine() {
     for (EngineSystem* s : systems_)
         s->attached_ = nullptr;
     systems_.clear();
+    ForgetSystemLookups();
     g_current = previous_;
 }
 
@@ -457,12 +458,14 @@ void Engine::AddSystem(EngineSystem* s) {
     if (s->attached_) s->attached_->RemoveSystem(s);
     s->attached_ = this;
     systems_.push_back(s);
+    ForgetSystemLookups();
 }
 
 void Engine::RemoveSystem(EngineSystem* s) {
     if (!s || s->attached_ != this) return;
     s->attached_ = nullptr;
     systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end());
+    ForgetSystemLookups();
 }
 
 void Engine::StartPass() {

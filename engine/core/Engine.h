@@ -164,6 +164,18 @@ private:
     std::vector<std::unique_ptr<Scene>> scenes_;
     std::vector<std::pair<std::string, SceneBuilder>> builders_;
     std::vector<EngineSystem*> systems_;
+    // The last few GetSystem answers (found or not), kept until a system comes or goes: behaviours
+    // ask for the same systems every frame.
+    struct SystemLookup {
+        const void* key = nullptr;
+        void* found = nullptr;
+    };
+    mutable SystemLookup systemLookups_[8];
+    mutable unsigned char nextSystemLookup_ = 0;
+    void ForgetSystemLookups() {
+        for (SystemLookup& l : systemLookups_)
+            l.key = nullptr;
+    }
     Scene* active_ = nullptr;
     Scene* persistent_ = nullptr;
     Engine* previous_ = nullptr;
@@ -195,10 +207,23 @@ template <class F> void Engine::ForEachComponent(F&& fn) const {
         if (comps_[i] && !comps_[i]->IsDestroyed()) fn(comps_[i]);
 }
 
+template <class T> inline constexpr char kSystemKey = 0;
+
 template <class T> T* Engine::GetSystem() const {
+    const void* key = &kSystemKey<T>;
+    for (const SystemLookup& l : systemLookups_)
+        if (l.key == key) return static_cast<T*>(l.found);
+    T* found = nullptr;
     for (auto* s : systems_)
-        if (auto* t = dynamic_cast<T*>(s)) return t;
-    return nullptr;
+        if (auto* t = dynamic_cast<T*>(s)) {
+            found = t;
+            break;
+        }
+    SystemLookup& l = systemLookups_[nextSystemLookup_];
+    nextSystemLookup_ = static_cast<unsigned char>((nextSystemLookup_ + 1) % std::size(systemLookups_));
+    l.key = key;
+    l.found = found;
+    return found;
 }
 
 } // namespace td

@@ -306,6 +306,29 @@ TEST(EngineSystemTest, WhicheverOfEngineAndSystemDiesFirstTheOtherNeverCallsIt) 
     }
 }
 
+// System look-ups are remembered too: an answer, found or not, must follow systems coming and going.
+TEST(EngineSystemTest, LookupsFollowSystemsAddedAndRemoved) {
+    Engine engine;
+    int seen = 0;
+    WatchingSystem first(&seen), second(&seen);
+    EXPECT_EQ(engine.GetSystem<WatchingSystem>(), nullptr); // the absence is remembered...
+    engine.AddSystem(&first);
+    EXPECT_EQ(engine.GetSystem<WatchingSystem>(), &first); // ...until a system comes
+    engine.AddSystem(&second);
+    EXPECT_EQ(engine.GetSystem<WatchingSystem>(), &first); // the first added still answers
+    engine.RemoveSystem(&first);
+    EXPECT_EQ(engine.GetSystem<WatchingSystem>(), &second);
+    EXPECT_EQ(engine.GetSystem<PhysicsWorld>(), nullptr);
+    {
+        PhysicsWorld physics(&engine);
+        EXPECT_EQ(engine.GetSystem<PhysicsWorld>(), &physics);
+        EXPECT_EQ(engine.GetSystem<WatchingSystem>(), &second);
+    }
+    EXPECT_EQ(engine.GetSystem<PhysicsWorld>(), nullptr); // a system that goes is forgotten
+    engine.RemoveSystem(&second);
+    EXPECT_EQ(engine.GetSystem<WatchingSystem>(), nullptr);
+}
+
 // Look-ups are remembered per object, so each answer must follow components coming and going.
 TEST(ComponentLookupTest, AnswersFollowComponentsAddedAndDestroyed) {
     Engine engine;
