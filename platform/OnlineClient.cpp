@@ -1,5 +1,6 @@
 #include "platform/OnlineClient.h"
 #include "engine/core/Log.h"
+#include "engine/prefs/SaveSync.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -339,6 +340,14 @@ void OnlineClient::setAccount(const std::string& key, const std::string& value) 
             td::Log::Error("online: the save store refused a write: " + std::string(sqlite3_errmsg(db_)));
     }
     sqlite3_finalize(s);
+    noteWritten();
+}
+
+void OnlineClient::noteWritten() {
+    // In the browser the save folder lives in memory until the page copies it to IndexedDB, which
+    // it does after a frame that wrote: so what waits for the server outlives the tab. (Only there:
+    // elsewhere the worker would touch the main thread's flag.)
+    if (async_) td::NoteSaveWritten();
 }
 
 void OnlineClient::insertRow(const char* kind, const std::string& body) {
@@ -355,6 +364,7 @@ void OnlineClient::insertRow(const char* kind, const std::string& body) {
             td::Log::Error("online: the outbox refused a row: " + std::string(sqlite3_errmsg(db_)));
     }
     sqlite3_finalize(s);
+    noteWritten();
 }
 
 void OnlineClient::moveRingToOutbox() {
@@ -660,6 +670,7 @@ OnlineClient::Outcome OnlineClient::endEvents(const HttpResponse& r) {
     }
     sqlite3_finalize(del);
     sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    noteWritten();
     std::lock_guard<std::mutex> lock(statusMutex_);
     status_.eventsAcked += acked;
     return Outcome::More;
@@ -724,6 +735,7 @@ OnlineClient::Outcome OnlineClient::endOthers(const HttpResponse& r) {
     sqlite3_bind_int64(del, 1, sentOther_);
     sqlite3_step(del);
     sqlite3_finalize(del);
+    noteWritten();
     if (run) RefreshBoard();
     return Outcome::More;
 }

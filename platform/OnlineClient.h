@@ -137,6 +137,7 @@ private:
     void setAccount(const std::string& key, const std::string& value);
     void request(const char* method, const std::string& path, const char* contentType, bool auth,
                  int timeoutMs = 8000);
+    void noteWritten();
     void noteProblem(const std::string& what);
     void noteReachable();
     std::string uuid();
