@@ -381,6 +381,7 @@ int RunGame(int argc, char** argv) {
         if (!p.forPlayer.empty()) Toast::Instance().ShowToast(p.forPlayer);
     });
 
+    HalyardSDK::OnlineClient* const onlineClient = publisher.Online();
     FrameStats stats;
     // A headless replay runs until its last tick has been played.
     long long frames = opt.frames >= 0 ? opt.frames : (opt.headless && opt.replay.empty() ? 600 : -1);
@@ -475,6 +476,8 @@ int RunGame(int argc, char** argv) {
                 ((opt.screenshotEvery > 0 && next % opt.screenshotEvery == 0) || next == frames);
             render.SetDrawing(saved);
         }
+        // The online services' step where they have no thread of their own (the browser); it never waits.
+        if (onlineClient) onlineClient->Pump();
         const long long allocsBefore = td::AllocationCount();
         auto t0 = std::chrono::steady_clock::now();
         if (ticks > 1) {

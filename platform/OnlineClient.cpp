@@ -1,5 +1,6 @@
 #include "platform/OnlineClient.h"
 #include "engine/core/Log.h"
+#include "engine/prefs/SaveSync.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -75,6 +76,11 @@ struct OnlineClient::Record {
     char dim[kMaxDimension];
 };
 
+OnlineClient::OnlineClient(OnlineOptions options, std::unique_ptr<AsyncHttpClient> http)
+    : OnlineClient(std::move(options), std::unique_ptr<HttpClient>()) {
+    async_ = std::move(http);
+}
+
 OnlineClient::OnlineClient(OnlineOptions options, std::unique_ptr<HttpClient> http)
     : options_(std::move(options)), http_(std::move(http)) {
     options_.serverUrl = TrimSlash(options_.serverUrl);
@@ -92,6 +98,7 @@ OnlineClient::~OnlineClient() {
     }
     wake_.notify_all();
     if (worker_.joinable()) worker_.join();
+    async_.reset(); // a request still under way is abandoned
     if (OnlineInbox::Client() == this) OnlineInbox::SetClient(nullptr);
     if (db_) sqlite3_close(db_);
 }
@@ -125,8 +132,8 @@ bool OnlineClient::openStore() {
 }
 
 bool OnlineClient::Start() {
-    if (worker_.joinable()) return true;
-    if (!http_) {
+    if (started_) return true;
+    if (!http_ && !async_) {
         td::Log::Warning("online: this build has no HTTP client; playing offline");
         return false;
     }
@@ -140,6 +147,12 @@ bool OnlineClient::Start() {
         status_.playerId = playerId_;
     }
     OnlineInbox::SetClient(this);
+    started_ = true;
+    if (async_) {
+        // Frame-stepped: Pump() does the worker's part.
+        scanCrashes();
+        return true;
+    }
     worker_ = std::thread([this] { run(); });
     return true;
 }
@@ -168,6 +181,10 @@ void OnlineClient::Send(const AnalyticsEventView& e) {
 }
 
 void OnlineClient::Flush() {
+    if (async_) {
+        if (started_) moveRingToOutbox();
+        return;
+    }
     std::unique_lock<std::mutex> lock(mutex_);
     if (!worker_.joinable()) return;
     const std::uint64_t want = sentSeq_;
@@ -229,6 +246,11 @@ OnlineStatus OnlineClient::Status() const {
 }
 
 void OnlineClient::Finish(std::chrono::milliseconds wait) {
+    if (async_) {
+        // Nothing here may wait: what is left is kept in the outbox for the next visit.
+        if (started_) moveRingToOutbox();
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!worker_.joinable()) return;
@@ -318,6 +340,14 @@ void OnlineClient::setAccount(const std::string& key, const std::string& value) 
             td::Log::Error("online: the save store refused a write: " + std::string(sqlite3_errmsg(db_)));
     }
     sqlite3_finalize(s);
+    noteWritten();
+}
+
+void OnlineClient::noteWritten() {
+    // In the browser the save folder lives in memory until the page copies it to IndexedDB, which
+    // it does after a frame that wrote: so what waits for the server outlives the tab. (Only there:
+    // elsewhere the worker would touch the main thread's flag.)
+    if (async_) td::NoteSaveWritten();
 }
 
 void OnlineClient::insertRow(const char* kind, const std::string& body) {
@@ -334,6 +364,7 @@ void OnlineClient::insertRow(const char* kind, const std::string& body) {
             td::Log::Error("online: the outbox refused a row: " + std::string(sqlite3_errmsg(db_)));
     }
     sqlite3_finalize(s);
+    noteWritten();
 }
 
 void OnlineClient::moveRingToOutbox() {
@@ -398,13 +429,15 @@ void OnlineClient::moveRingToOutbox() {
     moved_.notify_all();
 }
 
-HttpResponse OnlineClient::call(const std::string& method, const std::string& path, const std::string& body,
-                                const char* contentType, bool auth, int timeoutMs) {
-    std::vector<std::string> headers;
-    if (contentType) headers.push_back(std::string("Content-Type: ") + contentType);
-    if (auth) headers.push_back("Authorization: Bearer " + token_);
-    if (finishing_) timeoutMs = std::min(timeoutMs, 3000);
-    return http_->Send(method, options_.serverUrl + path, headers, body, timeoutMs);
+void OnlineClient::request(const char* method, const std::string& path, const char* contentType, bool auth,
+                           int timeoutMs) {
+    // The strings keep their room from one request to the next.
+    request_.method = method;
+    request_.url.assign(options_.serverUrl).append(path);
+    request_.headers.clear();
+    if (contentType) request_.headers.push_back(std::string("Content-Type: ") + contentType);
+    if (auth) request_.headers.push_back("Authorization: Bearer " + token_);
+    request_.timeoutMs = finishing_ ? std::min(timeoutMs, 3000) : timeoutMs;
 }
 
 void OnlineClient::noteProblem(const std::string& what) {
@@ -427,17 +460,22 @@ void OnlineClient::noteReachable() {
     status_.problem.clear();
 }
 
-bool OnlineClient::signIn() {
-    if (!token_.empty()) return true;
-    const HttpResponse r = call("POST", "/v1/players", "{}", "application/json", false);
+bool OnlineClient::beginSignIn() {
+    if (!token_.empty()) return false;
+    request("POST", "/v1/players", "application/json", false);
+    request_.body = "{}";
+    return true;
+}
+
+OnlineClient::Outcome OnlineClient::endSignIn(const HttpResponse& r) {
     if (r.status != 201) {
         noteProblem(r.status ? "sign-in answered HTTP " + std::to_string(r.status) : r.error);
-        return false;
+        return Outcome::Fail;
     }
     json j = json::parse(r.body, nullptr, false);
     if (!j.is_object() || !j.contains("token") || !j["token"].is_string()) {
         noteProblem("sign-in gave no token");
-        return false;
+        return Outcome::Fail;
     }
     token_ = j["token"].get<std::string>();
     playerId_ = j.value("player_id", std::int64_t{0});
@@ -447,22 +485,26 @@ bool OnlineClient::signIn() {
     std::lock_guard<std::mutex> lock(statusMutex_);
     status_.signedIn = true;
     status_.playerId = playerId_;
+    return Outcome::Done;
+}
+
+bool OnlineClient::beginConfig() {
+    if (Clock::now() < nextConfig_) return false;
+    request("GET", "/v1/config", nullptr, false, 5000);
+    request_.body.clear();
+    const std::string etag = account("config_etag " + options_.serverUrl);
+    if (!etag.empty()) request_.headers.push_back("If-None-Match: " + etag);
     return true;
 }
 
-bool OnlineClient::fetchConfig() {
-    if (Clock::now() < nextConfig_) return true;
-    const std::string etag = account("config_etag " + options_.serverUrl);
-    std::vector<std::string> headers;
-    if (!etag.empty()) headers.push_back("If-None-Match: " + etag);
-    const HttpResponse r = http_->Send("GET", options_.serverUrl + "/v1/config", headers, {}, 5000);
+OnlineClient::Outcome OnlineClient::endConfig(const HttpResponse& r) {
     if (r.status == 0) {
         noteProblem(r.error);
-        return false;
+        return Outcome::Fail;
     }
     nextConfig_ = Clock::now() + kConfigInterval;
-    if (r.status == 304) return true;
-    if (r.status != 200) return true; // the values stay as cached; nothing else depends on them
+    if (r.status == 304) return Outcome::Done;
+    if (r.status != 200) return Outcome::Done; // the values stay as cached; nothing else depends on them
     json j = json::parse(r.body, nullptr, false);
     bool flat = j.is_object();
     if (flat)
@@ -471,7 +513,7 @@ bool OnlineClient::fetchConfig() {
     if (!flat) {
         td::Log::Warning(
             "online: the server's remote values are not a JSON object of strings; keeping the cached ones");
-        return true;
+        return Outcome::Done;
     }
     // Written whole and renamed, so the remote configuration service never reads half a file.
     const fs::path target = fs::path(options_.dataDir) / "remote_config.json";
@@ -483,60 +525,69 @@ bool OnlineClient::fetchConfig() {
         out << j.dump(2) << "\n";
         if (!out) {
             td::Log::Warning("online: cannot write " + temp.string());
-            return true;
+            return Outcome::Done;
         }
     }
     fs::rename(temp, target, ec);
     if (ec) {
         td::Log::Warning("online: cannot write " + target.string() + ": " + ec.message());
-        return true;
+        return Outcome::Done;
     }
     setAccount("config_etag " + options_.serverUrl, r.etag);
+    return Outcome::Done;
+}
+
+bool OnlineClient::beginName() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        sentName_.swap(pendingName_);
+        pendingName_.clear();
+    }
+    if (sentName_.empty()) return false;
+    request("PUT", "/v1/players/me", "application/json", true);
+    request_.body = json{{"name", sentName_}}.dump();
     return true;
 }
 
-bool OnlineClient::pushName() {
-    std::string name;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        name.swap(pendingName_);
-    }
-    if (name.empty()) return true;
-    const HttpResponse r =
-        call("PUT", "/v1/players/me", json{{"name", name}}.dump(), "application/json", true);
+OnlineClient::Outcome OnlineClient::endName(const HttpResponse& r) {
     if (r.status == 200) {
-        setAccount("name " + options_.serverUrl, name);
+        setAccount("name " + options_.serverUrl, sentName_);
         RefreshBoard();
-        return true;
+        return Outcome::Done;
     }
     if (r.status == 400) {
-        td::Log::Warning("online: the server refused the name \"" + td::Log::Printable(name) + "\"");
-        return true;
+        td::Log::Warning("online: the server refused the name \"" + td::Log::Printable(sentName_) + "\"");
+        return Outcome::Done;
     }
     std::lock_guard<std::mutex> lock(mutex_);
-    if (pendingName_.empty()) pendingName_ = name; // try again with the next attempt
+    if (pendingName_.empty()) pendingName_ = sentName_; // try again with the next attempt
     if (r.status == 0) noteProblem(r.error);
-    return false;
+    return Outcome::Fail;
 }
 
-bool OnlineClient::fetchBoard() {
+bool OnlineClient::beginBoard() {
     bool wanted = false;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         wanted = boardWanted_;
         boardWanted_ = false;
     }
-    if (!wanted && Clock::now() < nextBoard_) return true;
-    const HttpResponse r =
-        call("GET", "/v1/leaderboard?mode=endless&top=50&around=" + std::to_string(playerId_), {}, nullptr,
-             false, 5000);
+    if (!wanted && Clock::now() < nextBoard_) return false;
+    request("GET", "/v1/leaderboard?mode=endless&top=50&around=" + std::to_string(playerId_), nullptr, false,
+            5000);
+    request_.body.clear();
+    return true;
+}
+
+OnlineClient::Outcome OnlineClient::endBoard(const HttpResponse& r) {
     if (r.status == 0) {
         noteProblem(r.error);
-        return false;
+        return Outcome::Fail;
     }
     nextBoard_ = Clock::now() + kBoardInterval;
     json j = json::parse(r.body, nullptr, false);
-    if (r.status != 200 || !j.is_object() || !j.contains("entries") || !j["entries"].is_array()) return true;
+    if (r.status != 200 || !j.is_object() || !j.contains("entries") || !j["entries"].is_array())
+        return Outcome::Done;
     LeaderboardView v;
     v.leaderboardId = "world";
     v.world = true;
@@ -559,121 +610,134 @@ bool OnlineClient::fetchBoard() {
     std::lock_guard<std::mutex> lock(statusMutex_);
     board_ = std::move(v);
     haveBoard_ = true;
+    return Outcome::Done;
+}
+
+bool OnlineClient::beginEvents() {
+    sentSeqs_.clear();
+    std::string& body = request_.body;
+    body.assign("{\"events\":[");
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT seq, body FROM outbox WHERE kind = 'event' ORDER BY seq LIMIT ?1", -1,
+                           &s, nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_bind_int64(s, 1, static_cast<sqlite3_int64>(kBatch));
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        if (!sentSeqs_.empty()) body += ',';
+        sentSeqs_.push_back(sqlite3_column_int64(s, 0));
+        body.append(static_cast<const char*>(sqlite3_column_blob(s, 1)),
+                    static_cast<std::size_t>(sqlite3_column_bytes(s, 1)));
+    }
+    sqlite3_finalize(s);
+    if (sentSeqs_.empty()) return false;
+    body += "]}";
+    std::string events;
+    events.swap(body);
+    request("POST", "/v1/events", "application/json", true);
+    request_.body.swap(events);
     return true;
 }
 
-bool OnlineClient::uploadEvents() {
-    for (;;) {
-        std::vector<std::int64_t> seqs;
-        std::string body = "{\"events\":[";
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db_, "SELECT seq, body FROM outbox WHERE kind = 'event' ORDER BY seq LIMIT ?1",
-                               -1, &s, nullptr) != SQLITE_OK)
-            return false;
-        sqlite3_bind_int64(s, 1, static_cast<sqlite3_int64>(kBatch));
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            if (!seqs.empty()) body += ',';
-            seqs.push_back(sqlite3_column_int64(s, 0));
-            body.append(static_cast<const char*>(sqlite3_column_blob(s, 1)),
-                        static_cast<std::size_t>(sqlite3_column_bytes(s, 1)));
-        }
-        sqlite3_finalize(s);
-        if (seqs.empty()) return true;
-        body += "]}";
-        const HttpResponse r = call("POST", "/v1/events", body, "application/json", true);
-        if (r.status == 401) {
-            // The server no longer knows the token (its database was replaced): sign in anew.
-            token_.clear();
-            setAccount("token " + options_.serverUrl, "");
-            return false;
-        }
-        if (r.status == 429 || r.status >= 500 || r.status == 0) {
-            if (r.status == 0) noteProblem(r.error);
-            if (r.retryAfter > 0) backoff_ = std::chrono::seconds(r.retryAfter);
-            return false;
-        }
-        std::int64_t acked = 0;
-        if (r.status == 200) {
-            json j = json::parse(r.body, nullptr, false);
-            if (j.is_object()) acked = j.value("stored", 0) + j.value("duplicates", 0);
-        } else {
-            // A batch the server will never take (we made it, so this is our bug): logged, not retried
-            // forever.
-            td::Log::Error("online: the server refused an event batch with HTTP " + std::to_string(r.status) +
-                           ": " + td::Log::Printable(r.body.substr(0, 200)));
-        }
-        sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_stmt* del = nullptr;
-        sqlite3_prepare_v2(db_, "DELETE FROM outbox WHERE seq = ?1", -1, &del, nullptr);
-        for (const std::int64_t seq : seqs) {
-            sqlite3_reset(del);
-            sqlite3_bind_int64(del, 1, seq);
-            sqlite3_step(del);
-        }
-        sqlite3_finalize(del);
-        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-        std::lock_guard<std::mutex> lock(statusMutex_);
-        status_.eventsAcked += acked;
+OnlineClient::Outcome OnlineClient::endEvents(const HttpResponse& r) {
+    if (r.status == 401) {
+        // The server no longer knows the token (its database was replaced): sign in anew.
+        token_.clear();
+        setAccount("token " + options_.serverUrl, "");
+        return Outcome::Fail;
     }
-}
-
-bool OnlineClient::uploadOthers() {
-    for (;;) {
-        std::int64_t seq = 0;
-        std::string kind, body;
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(
-                db_, "SELECT seq, kind, body FROM outbox WHERE kind <> 'event' ORDER BY seq LIMIT 1", -1, &s,
-                nullptr) != SQLITE_OK)
-            return false;
-        if (sqlite3_step(s) == SQLITE_ROW) {
-            seq = sqlite3_column_int64(s, 0);
-            kind = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
-            body.assign(static_cast<const char*>(sqlite3_column_blob(s, 2)),
-                        static_cast<std::size_t>(sqlite3_column_bytes(s, 2)));
-        }
-        sqlite3_finalize(s);
-        if (!seq) return true;
-        const bool run = kind == "run";
-        const std::string path = run ? "/v1/runs" : kind == "crash" ? "/v1/crashes" : "/v1/feedback";
-        const HttpResponse r =
-            call("POST", path, body, run ? "application/octet-stream" : "application/json", true, 30000);
-        if (r.status == 401) {
-            token_.clear();
-            setAccount("token " + options_.serverUrl, "");
-            return false;
-        }
-        if (r.status == 429 || r.status >= 500 || r.status == 0) {
-            if (r.status == 0) noteProblem(r.error);
-            if (r.retryAfter > 0) backoff_ = std::chrono::seconds(r.retryAfter);
-            return false;
-        }
-        if (run) {
-            json j = json::parse(r.body, nullptr, false);
-            std::lock_guard<std::mutex> lock(statusMutex_);
-            ++status_.runsSubmitted;
-            if (r.status == 200 && j.is_object() && j.value("accepted", false)) {
-                ++status_.runsAccepted;
-                td::Log::Info("online: the run's " + std::to_string(j.value("score", 0)) +
-                              " is on the world board, rank " + std::to_string(j.value("rank", 0)));
-            } else if (r.status != 409) {
-                ++status_.runsRefused;
-                const std::string reason =
-                    j.is_object() ? j.value("reason", j.value("error", std::string())) : r.body;
-                td::Log::Warning("online: the server refused a run (HTTP " + std::to_string(r.status) +
-                                 "): " + td::Log::Printable(reason.substr(0, 200)));
-            }
-        } else if (r.status >= 400) {
-            td::Log::Warning("online: the server refused a " + kind + " report (HTTP " +
-                             std::to_string(r.status) + ")");
-        }
-        sqlite3_stmt* del = nullptr;
-        sqlite3_prepare_v2(db_, "DELETE FROM outbox WHERE seq = ?1", -1, &del, nullptr);
+    if (r.status == 429 || r.status >= 500 || r.status == 0) {
+        if (r.status == 0) noteProblem(r.error);
+        if (r.retryAfter > 0) backoff_ = std::chrono::seconds(r.retryAfter);
+        return Outcome::Fail;
+    }
+    std::int64_t acked = 0;
+    if (r.status == 200) {
+        json j = json::parse(r.body, nullptr, false);
+        if (j.is_object()) acked = j.value("stored", 0) + j.value("duplicates", 0);
+    } else {
+        // A batch the server will never take (we made it, so this is our bug): logged, not retried
+        // forever.
+        td::Log::Error("online: the server refused an event batch with HTTP " + std::to_string(r.status) +
+                       ": " + td::Log::Printable(r.body.substr(0, 200)));
+    }
+    sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_stmt* del = nullptr;
+    sqlite3_prepare_v2(db_, "DELETE FROM outbox WHERE seq = ?1", -1, &del, nullptr);
+    for (const std::int64_t seq : sentSeqs_) {
+        sqlite3_reset(del);
         sqlite3_bind_int64(del, 1, seq);
         sqlite3_step(del);
-        sqlite3_finalize(del);
-        if (run) RefreshBoard();
     }
+    sqlite3_finalize(del);
+    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    noteWritten();
+    std::lock_guard<std::mutex> lock(statusMutex_);
+    status_.eventsAcked += acked;
+    return Outcome::More;
+}
+
+bool OnlineClient::beginOthers() {
+    sentOther_ = 0;
+    std::string body;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db_,
+                           "SELECT seq, kind, body FROM outbox WHERE kind <> 'event' ORDER BY seq LIMIT 1",
+                           -1, &s, nullptr) != SQLITE_OK)
+        return false;
+    if (sqlite3_step(s) == SQLITE_ROW) {
+        sentOther_ = sqlite3_column_int64(s, 0);
+        sentKind_ = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+        body.assign(static_cast<const char*>(sqlite3_column_blob(s, 2)),
+                    static_cast<std::size_t>(sqlite3_column_bytes(s, 2)));
+    }
+    sqlite3_finalize(s);
+    if (!sentOther_) return false;
+    const bool run = sentKind_ == "run";
+    const char* path = run ? "/v1/runs" : sentKind_ == "crash" ? "/v1/crashes" : "/v1/feedback";
+    request("POST", path, run ? "application/octet-stream" : "application/json", true, 30000);
+    request_.body.swap(body);
+    return true;
+}
+
+OnlineClient::Outcome OnlineClient::endOthers(const HttpResponse& r) {
+    if (r.status == 401) {
+        token_.clear();
+        setAccount("token " + options_.serverUrl, "");
+        return Outcome::Fail;
+    }
+    if (r.status == 429 || r.status >= 500 || r.status == 0) {
+        if (r.status == 0) noteProblem(r.error);
+        if (r.retryAfter > 0) backoff_ = std::chrono::seconds(r.retryAfter);
+        return Outcome::Fail;
+    }
+    const bool run = sentKind_ == "run";
+    if (run) {
+        json j = json::parse(r.body, nullptr, false);
+        std::lock_guard<std::mutex> lock(statusMutex_);
+        ++status_.runsSubmitted;
+        if (r.status == 200 && j.is_object() && j.value("accepted", false)) {
+            ++status_.runsAccepted;
+            td::Log::Info("online: the run's " + std::to_string(j.value("score", 0)) +
+                          " is on the world board, rank " + std::to_string(j.value("rank", 0)));
+        } else if (r.status != 409) {
+            ++status_.runsRefused;
+            const std::string reason =
+                j.is_object() ? j.value("reason", j.value("error", std::string())) : r.body;
+            td::Log::Warning("online: the server refused a run (HTTP " + std::to_string(r.status) +
+                             "): " + td::Log::Printable(reason.substr(0, 200)));
+        }
+    } else if (r.status >= 400) {
+        td::Log::Warning("online: the server refused a " + sentKind_ + " report (HTTP " +
+                         std::to_string(r.status) + ")");
+    }
+    sqlite3_stmt* del = nullptr;
+    sqlite3_prepare_v2(db_, "DELETE FROM outbox WHERE seq = ?1", -1, &del, nullptr);
+    sqlite3_bind_int64(del, 1, sentOther_);
+    sqlite3_step(del);
+    sqlite3_finalize(del);
+    noteWritten();
+    if (run) RefreshBoard();
+    return Outcome::More;
 }
 
 void OnlineClient::scanReplays() {
@@ -723,15 +787,120 @@ void OnlineClient::scanCrashes() {
     }
 }
 
+bool OnlineClient::begin(Step step) {
+    switch (step) {
+    case Step::SignIn:
+        return beginSignIn();
+    case Step::Config:
+        return beginConfig();
+    case Step::Name:
+        return beginName();
+    case Step::Events:
+        return beginEvents();
+    case Step::Others:
+        return beginOthers();
+    case Step::Board:
+        return beginBoard();
+    case Step::Done:
+        break;
+    }
+    return false;
+}
+
+OnlineClient::Outcome OnlineClient::end(Step step, const HttpResponse& r) {
+    switch (step) {
+    case Step::SignIn:
+        return endSignIn(r);
+    case Step::Config:
+        return endConfig(r);
+    case Step::Name:
+        return endName(r);
+    case Step::Events:
+        return endEvents(r);
+    case Step::Others:
+        return endOthers(r);
+    case Step::Board:
+        return endBoard(r);
+    case Step::Done:
+        break;
+    }
+    return Outcome::Done;
+}
+
+OnlineClient::Step OnlineClient::NextStep(Step s) {
+    return static_cast<Step>(static_cast<int>(s) + 1);
+}
+
 bool OnlineClient::cycle() {
-    if (!signIn()) return false;
-    if (!fetchConfig()) return false;
-    if (!pushName()) return false;
-    if (!uploadEvents()) return false;
-    if (!uploadOthers()) return false;
-    if (!fetchBoard()) return false;
+    for (Step step = Step::SignIn; step != Step::Done; step = NextStep(step)) {
+        while (begin(step)) {
+            const HttpResponse r = http_->Send(request_.method, request_.url, request_.headers, request_.body,
+                                               request_.timeoutMs);
+            const Outcome o = end(step, r);
+            if (o == Outcome::Fail) return false;
+            if (o == Outcome::Done) break;
+        }
+    }
     noteReachable();
     return true;
+}
+
+void OnlineClient::afterCycle(bool ok) {
+    if (ok) {
+        backoff_ = std::chrono::milliseconds(1000);
+        nextAttempt_ = Clock::now();
+    } else {
+        nextAttempt_ = Clock::now() + backoff_;
+        backoff_ = std::min(kMaxBackoff, backoff_ * 2);
+    }
+}
+
+void OnlineClient::Pump() {
+    if (!async_ || !started_) return;
+    if (inFlight_) {
+        if (!async_->Poll(answer_)) return;
+        inFlight_ = false;
+        const Outcome o = end(step_, answer_);
+        if (o == Outcome::Fail) {
+            step_ = Step::Done;
+            afterCycle(false);
+            countOutbox();
+        } else if (o == Outcome::Done) {
+            step_ = NextStep(step_);
+        }
+        // The next request starts with the next frame.
+        return;
+    }
+    const auto now = Clock::now();
+    if (step_ == Step::Done) {
+        // Between passes: once a second (or when asked) events move into the outbox and a new pass
+        // starts unless the client backs off.
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (now < nextHousekeeping_ && !kick_) return;
+            kick_ = false;
+        }
+        nextHousekeeping_ = now + kIdleInterval;
+        moveRingToOutbox();
+        scanReplays();
+        countOutbox();
+        if (now < nextAttempt_) return;
+        step_ = Step::SignIn;
+    }
+    for (; step_ != Step::Done; step_ = NextStep(step_)) {
+        if (!begin(step_)) continue;
+        if (async_->Begin(request_)) {
+            inFlight_ = true;
+            return;
+        }
+        noteProblem("the browser refused to make the request");
+        step_ = Step::Done;
+        afterCycle(false);
+        return;
+    }
+    noteReachable();
+    afterCycle(true);
+    countOutbox();
 }
 
 void OnlineClient::countOutbox() {
@@ -768,15 +937,7 @@ void OnlineClient::run() {
             return;
         }
         // While backing off, events still move into the outbox each second; the network waits.
-        if (Clock::now() >= nextAttempt_) {
-            if (cycle()) {
-                backoff_ = std::chrono::milliseconds(1000);
-                nextAttempt_ = Clock::now();
-            } else {
-                nextAttempt_ = Clock::now() + backoff_;
-                backoff_ = std::min(kMaxBackoff, backoff_ * 2);
-            }
-        }
+        if (Clock::now() >= nextAttempt_) afterCycle(cycle());
         countOutbox();
     }
 }

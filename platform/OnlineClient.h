@@ -16,7 +16,9 @@
 //    leaderboard screen shows the last one fetched.
 //
 // Send() (the analytics backend) copies the event into a fixed ring under a short lock: no
-// allocation, no disk, no network. One worker thread does all the rest.
+// allocation, no disk, no network. One worker thread does all the rest; in a build without
+// threads (the browser) the main loop calls Pump() each frame instead, which starts a request
+// or looks whether its answer is in, and never waits.
 #include "platform/Analytics.h"
 #include "platform/GamesService.h"
 #include "platform/HttpClient.h"
@@ -63,6 +65,8 @@ public:
     static constexpr std::size_t kBatch = 500;       // events in one upload
 
     OnlineClient(OnlineOptions options, std::unique_ptr<HttpClient> http);
+    // Frame-stepped: no worker thread; Pump() does the work a step at a time.
+    OnlineClient(OnlineOptions options, std::unique_ptr<AsyncHttpClient> http);
     // Stops the worker at once; what is not acknowledged stays in the outbox.
     ~OnlineClient() override;
     OnlineClient(const OnlineClient&) = delete;
@@ -73,6 +77,10 @@ public:
     void Send(const AnalyticsEventView& e) override;
     // Waits (up to a second) until every event sent so far is in the outbox.
     void Flush() override;
+
+    // Once a frame from the main loop: nothing in the worker's mode; in the frame-stepped mode at
+    // most one request is started or finished. No allocation while there is nothing to send.
+    void Pump();
 
     // Feedback text and crash reports for the inbox (any thread).
     void SubmitFeedback(const std::string& text);
@@ -101,26 +109,43 @@ private:
     bool openStore();
     void moveRingToOutbox();
     void insertRow(const char* kind, const std::string& body);
+    // One pass over the server's work is these steps in order. begin() makes the step's next
+    // request in request_ (false: nothing to send); end() takes its answer.
+    enum class Step { SignIn, Config, Name, Events, Others, Board, Done };
+    enum class Outcome { Fail, Done, More };
+    static Step NextStep(Step s);
     bool cycle();
-    bool signIn();
-    bool fetchConfig();
-    bool fetchBoard();
-    bool pushName();
-    bool uploadEvents();
-    bool uploadOthers();
+    bool begin(Step step);
+    Outcome end(Step step, const HttpResponse& r);
+    void afterCycle(bool ok);
+    bool beginSignIn();
+    Outcome endSignIn(const HttpResponse& r);
+    bool beginConfig();
+    Outcome endConfig(const HttpResponse& r);
+    bool beginBoard();
+    Outcome endBoard(const HttpResponse& r);
+    bool beginName();
+    Outcome endName(const HttpResponse& r);
+    bool beginEvents();
+    Outcome endEvents(const HttpResponse& r);
+    bool beginOthers();
+    Outcome endOthers(const HttpResponse& r);
     void scanReplays();
     void countOutbox();
     void scanCrashes();
     std::string account(const std::string& key);
     void setAccount(const std::string& key, const std::string& value);
-    HttpResponse call(const std::string& method, const std::string& path, const std::string& body,
-                      const char* contentType, bool auth, int timeoutMs = 8000);
+    void request(const char* method, const std::string& path, const char* contentType, bool auth,
+                 int timeoutMs = 8000);
+    void noteWritten();
     void noteProblem(const std::string& what);
     void noteReachable();
     std::string uuid();
 
     OnlineOptions options_;
     std::unique_ptr<HttpClient> http_;
+    std::unique_ptr<AsyncHttpClient> async_;
+    bool started_ = false;
     sqlite3* db_ = nullptr;
 
     // The ring the main thread fills.
@@ -141,6 +166,16 @@ private:
     std::chrono::milliseconds backoff_{1000};
     std::uint64_t uuidState_[2] = {0, 0};
     bool problemLogged_ = false;
+    // The request being made, and what its step needs to take the answer.
+    HttpRequest request_;
+    std::vector<std::int64_t> sentSeqs_;
+    std::int64_t sentOther_ = 0;
+    std::string sentKind_, sentName_;
+    // The frame-stepped mode: where the pass is, and the answer it waits for.
+    Step step_ = Step::Done;
+    bool inFlight_ = false;
+    HttpResponse answer_;
+    std::chrono::steady_clock::time_point nextHousekeeping_{};
 
     mutable std::mutex statusMutex_;
     OnlineStatus status_;

@@ -31,7 +31,12 @@ HalyardServices::HalyardServices(const HalyardServicesOptions& options) {
         o.storePath = options.storePath;
         o.dataDir = options.dataDir;
         o.buildId = TD_BUILD_ID;
+#ifdef __EMSCRIPTEN__
+        // No threads in the browser: the page's fetch, stepped by the main loop.
+        online_ = std::make_unique<OnlineClient>(o, MakeFetchClient());
+#else
         online_ = std::make_unique<OnlineClient>(o, MakeCurlClient());
+#endif
         if (online_->Start())
             td::Log::Info("online: using the game server " + options.serverUrl);
         else

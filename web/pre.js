@@ -6,10 +6,10 @@
   // meaning as on the command line. true: the option takes a value; false: a switch (=1 or =0).
   var accepted = { 'autopilot': false, 'autopilot-noise': true, 'autopilot-decline': false, 'seed': true,
                    'mute': false, 'level': true, 'open': true, 'prefs-dump': false, 'clock-offset': true,
-                   'ghost': true, 'lang': true, 'reduce-flashing': false, 'no-shake': false };
+                   'ghost': true, 'lang': true, 'reduce-flashing': false, 'no-shake': false, 'server': true };
   var examples = { 'autopilot': '1', 'autopilot-noise': 'MS', 'autopilot-decline': '1', 'seed': 'S',
                    'mute': '1', 'level': 'N', 'open': 'NAME', 'prefs-dump': '1', 'clock-offset': 'DAYS',
-                   'ghost': 'on|off', 'lang': 'CODE', 'reduce-flashing': '1', 'no-shake': '1' };
+                   'ghost': 'on|off', 'lang': 'CODE', 'reduce-flashing': '1', 'no-shake': '1', 'server': 'URL' };
 
   function el(tag, text) {
     var e = document.createElement(tag);

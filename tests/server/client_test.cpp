@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace servertest;
@@ -206,3 +207,90 @@ TEST(ServerKilled, EveryAcknowledgedEventSurvivesAKill) {
 }
 
 } // namespace
+
+namespace {
+// The browser's way for a native test: each request is answered on a thread of its own and the
+// client only learns of it when it looks, as with the page's fetch.
+class ThreadedAnswers final : public HalyardSDK::AsyncHttpClient {
+public:
+    ~ThreadedAnswers() override {
+        if (thread_.joinable()) thread_.join();
+    }
+    bool Begin(const HalyardSDK::HttpRequest& r) override {
+        if (thread_.joinable()) {
+            ++overlapped;
+            return false;
+        }
+        ++requests;
+        ready_ = false;
+        thread_ = std::thread([this, r] {
+            answer_ = http_->Send(r.method, r.url, r.headers, r.body, r.timeoutMs);
+            ready_ = true;
+        });
+        return true;
+    }
+    bool Poll(HalyardSDK::HttpResponse& out) override {
+        if (!thread_.joinable()) return false;
+        if (!ready_) {
+            ++pollsBeforeTheAnswer;
+            return false;
+        }
+        thread_.join();
+        out = answer_;
+        return true;
+    }
+    int requests = 0, overlapped = 0, pollsBeforeTheAnswer = 0;
+
+private:
+    std::unique_ptr<HalyardSDK::HttpClient> http_ = HalyardSDK::MakeCurlClient();
+    std::thread thread_;
+    std::atomic<bool> ready_{false};
+    HalyardSDK::HttpResponse answer_;
+};
+} // namespace
+
+TEST_F(ClientTest, FrameSteppedTheMainLoopsPumpDeliversEverythingWithoutWaiting) {
+    RunningServer server(options_);
+    httplib::Client http(server.Url());
+    fs::create_directories(data_ / "replays");
+    std::ofstream(data_ / "replays" / "endless.tdr") << FakeReplay(41, 41);
+    HalyardSDK::OnlineOptions o;
+    o.serverUrl = server.Url();
+    o.storePath = (data_ / "prefs.sqlite3").string();
+    o.dataDir = data_.string();
+    o.buildId = "test";
+    auto answers = std::make_unique<ThreadedAnswers>();
+    ThreadedAnswers* seen = answers.get();
+    OnlineClient c(o, std::unique_ptr<HalyardSDK::AsyncHttpClient>(std::move(answers)));
+    ASSERT_TRUE(c.Start());
+    SendEvents(c, 700);
+    c.SubmitFeedback("a frame at a time");
+    EXPECT_TRUE(c.SetName("Pump 1"));
+    // Frames of a millisecond until everything is acknowledged or 20 s have gone.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    HalyardSDK::OnlineStatus st;
+    HalyardSDK::LeaderboardView world;
+    while (std::chrono::steady_clock::now() < deadline) {
+        c.Pump();
+        st = c.Status();
+        if (st.eventsAcked == 700 && st.runsAccepted == 1 && st.outboxRows == 0 && c.WorldBoard(world) &&
+            !world.top.empty() && world.top[0].player == "Pump 1")
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(st.signedIn);
+    EXPECT_TRUE(st.reachable);
+    EXPECT_EQ(st.eventsAcked, 700);
+    EXPECT_EQ(st.runsAccepted, 1);
+    EXPECT_EQ(st.outboxRows, 0);
+    ASSERT_FALSE(world.top.empty());
+    EXPECT_TRUE(world.top[0].isPlayer);
+    EXPECT_EQ(world.top[0].score, 41);
+    // Pump only started requests and looked for answers: never two at once, and it came back
+    // while answers were still on their way.
+    EXPECT_EQ(seen->overlapped, 0);
+    EXPECT_GE(seen->requests, 8); // sign-in, config, name, two event batches, feedback, run, board
+    EXPECT_GT(seen->pollsBeforeTheAnswer, 0);
+    EXPECT_EQ(Metric(http, "tetherdrift_events_stored_total"), 700);
+    EXPECT_EQ(Metric(http, "tetherdrift_feedback_total"), 1);
+}

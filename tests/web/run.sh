@@ -18,3 +18,10 @@ if [ "${1:-}" = "--bench" ]; then
   exec env NODE_PATH="$cache/node/node_modules" node "$here/tests/web/first_frame_bench.cjs" "$here/build-web" "$@"
 fi
 NODE_PATH="$cache/node/node_modules" node "$here/tests/web/browser_test.cjs" "$here/build-web" "$@"
+# The page on a game server: the native server (it re-simulates runs with the native game beside it).
+server=${TD_SERVER_PROGRAM:-"$here/build/tetherdrift-server"}
+if [ -x "$server" ]; then
+  NODE_PATH="$cache/node/node_modules" node "$here/tests/web/online_test.cjs" "$here/build-web" "$server"
+else
+  echo "browser test: the online case needs $server (cmake --build build builds it); not run"
+fi
