@@ -464,31 +464,23 @@ void RenderDevice::CopyNative(Texture& tex, SDL_Texture* t, const SDL_Rect* src,
 }
 
 RenderDevice::PreparedCopy* RenderDevice::PreparedSlot(const PreparedKey& key, int w, int h, bool& fresh) {
-    // A picture drawn at several sizes in one frame (a glow stretched two ways, a burst of one
-    // dot) keeps a few slots, one per size, instead of re-scaling one slot to and fro; beyond
-    // that its sizes share the first slot.
-    constexpr int kSizesPerFrame = 4;
+    // A picture drawn at several sizes in one frame (a glow stretched two ways) has one slot:
+    // the slot grows to hold every size and re-scales in place, which costs no allocation and
+    // less memory than a slot per size.
     PreparedCopy* free = nullptr;
     PreparedCopy* match = nullptr;
-    PreparedCopy* first = nullptr;
-    int drawnNow = 0;
     for (PreparedCopy& p : prepared_) {
         if (p.key == key) {
-            if (p.w == w && p.h == h) {
-                p.lastUsed = frames_;
-                fresh = false;
-                return &p;
-            }
-            if (!first) first = &p;
-            if (p.lastUsed == frames_)
-                ++drawnNow;
-            else if (!match)
-                match = &p;
-            continue;
+            match = &p;
+            break;
         }
         if (!free && !p.key.tex) free = &p;
     }
-    if (!match && first && (drawnNow >= kSizesPerFrame || !free)) match = first;
+    if (match && match->w == w && match->h == h) {
+        match->lastUsed = frames_;
+        fresh = false;
+        return match;
+    }
     bool outgrown = false;
     int keepW = 0, keepH = 0;
     if (match) {
