@@ -56,6 +56,9 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #if defined(__unix__)
 #include <sys/resource.h>
 #endif
@@ -146,6 +149,12 @@ int RunGame(int argc, char** argv);
 } // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // Pictures (surfaces, prepared copies, text blocks) are the large blocks: a fixed threshold
+    // keeps each in pages of its own that go back as it is freed, instead of glibc raising the
+    // threshold after the first one and leaving their room in the heap (a window's peak).
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     const int code = RunGame(argc, argv);
 #ifdef __EMSCRIPTEN__
     // Only a usage error or an option that just prints ends here in a browser: the page shows it.

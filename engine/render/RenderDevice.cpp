@@ -464,27 +464,45 @@ void RenderDevice::CopyNative(Texture& tex, SDL_Texture* t, const SDL_Rect* src,
 }
 
 RenderDevice::PreparedCopy* RenderDevice::PreparedSlot(const PreparedKey& key, int w, int h, bool& fresh) {
+    // A picture drawn at several sizes in one frame (a glow stretched two ways) has one slot:
+    // the slot grows to hold every size and re-scales in place, which costs no allocation and
+    // less memory than a slot per size.
     PreparedCopy* free = nullptr;
-    bool outgrown = false;
+    PreparedCopy* match = nullptr;
     for (PreparedCopy& p : prepared_) {
         if (p.key == key) {
-            p.lastUsed = frames_;
-            if (w <= p.picture->Width() && h <= p.picture->Height()) {
-                fresh = p.w != w || p.h != h;
-                p.w = w;
-                p.h = h;
-                return &p;
-            }
-            DropPrepared(p); // outgrown: made again, larger
-            free = &p;
-            outgrown = true;
+            match = &p;
             break;
         }
         if (!free && !p.key.tex) free = &p;
     }
+    if (match && match->w == w && match->h == h) {
+        match->lastUsed = frames_;
+        fresh = false;
+        return match;
+    }
+    bool outgrown = false;
+    int keepW = 0, keepH = 0;
+    if (match) {
+        match->lastUsed = frames_;
+        if (w <= match->picture->Width() && h <= match->picture->Height()) {
+            fresh = true;
+            match->w = w;
+            match->h = h;
+            return match;
+        }
+        // Outgrown: made again, larger (and never smaller than it was, so that sizes drawn in turn
+        // end up fitting in one picture).
+        keepW = match->picture->Width();
+        keepH = match->picture->Height();
+        DropPrepared(*match);
+        free = match;
+        outgrown = true;
+    }
     // A picture that outgrew its slot (a zoom, a pulse) gets room to grow a little more, so that
     // it re-scales into the same picture from then on.
-    const int cw = outgrown ? w + w / 8 + 8 : w, ch = outgrown ? h + h / 8 + 8 : h;
+    const int cw = outgrown ? std::max(keepW, w + w / 8 + 8) : w,
+              ch = outgrown ? std::max(keepH, h + h / 8 + 8) : h;
     const long long bytes = 4LL * cw * ch;
     // Short of room, pictures not drawn in this frame or the last give theirs up, least recently
     // drawn first.
