@@ -638,18 +638,23 @@ bool OnlineClient::beginEvents() {
     return true;
 }
 
-OnlineClient::Outcome OnlineClient::endEvents(const HttpResponse& r) {
+bool OnlineClient::mustRetry(const HttpResponse& r) {
     if (r.status == 401) {
         // The server no longer knows the token (its database was replaced): sign in anew.
         token_.clear();
         setAccount("token " + options_.serverUrl, "");
-        return Outcome::Fail;
+        return true;
     }
     if (r.status == 429 || r.status >= 500 || r.status == 0) {
         if (r.status == 0) noteProblem(r.error);
         if (r.retryAfter > 0) backoff_ = std::chrono::seconds(r.retryAfter);
-        return Outcome::Fail;
+        return true;
     }
+    return false;
+}
+
+OnlineClient::Outcome OnlineClient::endEvents(const HttpResponse& r) {
+    if (mustRetry(r)) return Outcome::Fail;
     std::int64_t acked = 0;
     if (r.status == 200) {
         json j = json::parse(r.body, nullptr, false);
@@ -700,16 +705,7 @@ bool OnlineClient::beginOthers() {
 }
 
 OnlineClient::Outcome OnlineClient::endOthers(const HttpResponse& r) {
-    if (r.status == 401) {
-        token_.clear();
-        setAccount("token " + options_.serverUrl, "");
-        return Outcome::Fail;
-    }
-    if (r.status == 429 || r.status >= 500 || r.status == 0) {
-        if (r.status == 0) noteProblem(r.error);
-        if (r.retryAfter > 0) backoff_ = std::chrono::seconds(r.retryAfter);
-        return Outcome::Fail;
-    }
+    if (mustRetry(r)) return Outcome::Fail;
     const bool run = sentKind_ == "run";
     if (run) {
         json j = json::parse(r.body, nullptr, false);

@@ -128,6 +128,9 @@ private:
     Outcome endName(const HttpResponse& r);
     bool beginEvents();
     Outcome endEvents(const HttpResponse& r);
+    // An answer that leaves the upload for later: an unknown token (sign in anew), a busy or failing
+    // server, no answer at all (backing off as the server asks).
+    bool mustRetry(const HttpResponse& r);
     bool beginOthers();
     Outcome endOthers(const HttpResponse& r);
     void scanReplays();
