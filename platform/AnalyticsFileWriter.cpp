@@ -10,14 +10,6 @@ namespace HalyardSDK {
 
 namespace {
 // Cuts at most `max` bytes without splitting a UTF-8 sequence.
-std::size_t CutLength(std::string_view s, std::size_t max) {
-    if (s.size() <= max) return s.size();
-    std::size_t n = max;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
-        --n;
-    return n;
-}
-
 void AppendJsonString(std::string& out, std::string_view s) {
     out += '"';
     for (char c : s) {
@@ -125,15 +117,7 @@ void AnalyticsFileWriter::Send(const AnalyticsEventView& e) {
         return;
     }
     Record& r = ring_[(head_ + count_) % ring_.size()];
-    r.kind = e.kind;
-    r.status = e.status;
-    r.severity = e.severity;
-    r.value = e.value;
-    r.unixMillis = e.unixMillis;
-    r.idLen = static_cast<std::uint16_t>(CutLength(e.id, kMaxText));
-    std::memcpy(r.id, e.id.data(), r.idLen);
-    r.dimLen = static_cast<std::uint8_t>(CutLength(e.dimension, kMaxDimension));
-    std::memcpy(r.dim, e.dimension.data(), r.dimLen);
+    r.Store(e);
     ++count_;
     ++sentSeq_;
     // A ring half full is written at once rather than at the next interval.
@@ -228,16 +212,7 @@ void AnalyticsFileWriter::run() {
             chunk.clear();
         };
         for (std::size_t i = 0; i < n; ++i) {
-            const Record& r = batch_[i];
-            AnalyticsEventView e;
-            e.kind = r.kind;
-            e.status = r.status;
-            e.severity = r.severity;
-            e.value = r.value;
-            e.unixMillis = r.unixMillis;
-            e.id = std::string_view(r.id, r.idLen);
-            e.dimension = std::string_view(r.dim, r.dimLen);
-            FormatLine(e, line);
+            FormatLine(batch_[i].View(), line);
             if (chunk.size() + line.size() + 1 > chunk.capacity()) writeChunk();
             chunk += line;
             chunk += '\n';

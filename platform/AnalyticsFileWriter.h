@@ -5,6 +5,7 @@
 // allocation, no disk); a background thread writes the ring out at least every
 // kWriteIntervalMs, so a killed process loses at most that much, and Flush waits for it.
 #include "platform/Analytics.h"
+#include "platform/AnalyticsEventRecord.h"
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -26,8 +27,8 @@ public:
     static std::string OldFileName(const std::string& path);
     static constexpr int kWriteIntervalMs = 250;
     // Longer ids and messages are cut (at a character boundary) to this many bytes.
-    static constexpr std::size_t kMaxText = 480;
-    static constexpr std::size_t kMaxDimension = 64;
+    static constexpr std::size_t kMaxText = AnalyticsEventRecord::kMaxText;
+    static constexpr std::size_t kMaxDimension = AnalyticsEventRecord::kMaxDimension;
 
     explicit AnalyticsFileWriter(std::string path, std::size_t capacity = 1024,
                                  std::int64_t rotateBytes = kRotateBytes);
@@ -51,17 +52,7 @@ public:
     static void FormatLine(const AnalyticsEventView& e, std::string& out);
 
 private:
-    struct Record {
-        AnalyticsEventView::Kind kind;
-        ProgressionStatus status;
-        ErrorSeverity severity;
-        float value;
-        std::int64_t unixMillis;
-        std::uint16_t idLen;
-        std::uint8_t dimLen;
-        char id[kMaxText];
-        char dim[kMaxDimension];
-    };
+    using Record = AnalyticsEventRecord;
     void run();
     void stop();
     void reportProblems();

@@ -19,21 +19,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kMaxText = 480;
-constexpr std::size_t kMaxDimension = 64;
 constexpr std::size_t kMaxReplayBytes = 256 * 1024;
 constexpr auto kIdleInterval = std::chrono::milliseconds(1000);
 constexpr auto kConfigInterval = std::chrono::seconds(60);
 constexpr auto kBoardInterval = std::chrono::seconds(30);
 constexpr auto kMaxBackoff = std::chrono::milliseconds(60000);
-
-std::size_t Utf8Cut(std::string_view s, std::size_t max) {
-    if (s.size() <= max) return s.size();
-    std::size_t n = max;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
-        --n;
-    return n;
-}
 
 bool ReadFile(const fs::path& path, std::string& out, std::size_t max) {
     std::error_code ec;
@@ -63,18 +53,6 @@ std::string TrimSlash(std::string url) {
 }
 
 } // namespace
-
-struct OnlineClient::Record {
-    AnalyticsEventView::Kind kind;
-    ProgressionStatus status;
-    ErrorSeverity severity;
-    float value;
-    std::int64_t unixMillis;
-    std::uint16_t idLen;
-    std::uint8_t dimLen;
-    char id[kMaxText];
-    char dim[kMaxDimension];
-};
 
 OnlineClient::OnlineClient(OnlineOptions options, std::unique_ptr<AsyncHttpClient> http)
     : OnlineClient(std::move(options), std::unique_ptr<HttpClient>()) {
@@ -166,15 +144,7 @@ void OnlineClient::Send(const AnalyticsEventView& e) {
         ++ringDropped_;
     }
     Record& r = ring_[(head_ + count_) % ring_.size()];
-    r.kind = e.kind;
-    r.status = e.status;
-    r.severity = e.severity;
-    r.value = e.value;
-    r.unixMillis = e.unixMillis;
-    r.idLen = static_cast<std::uint16_t>(Utf8Cut(e.id, kMaxText));
-    if (r.idLen) std::memcpy(r.id, e.id.data(), r.idLen);
-    r.dimLen = static_cast<std::uint8_t>(Utf8Cut(e.dimension, kMaxDimension));
-    if (r.dimLen) std::memcpy(r.dim, e.dimension.data(), r.dimLen);
+    r.Store(e);
     ++count_;
     ++sentSeq_;
     // Woken by the timer, not by each event: the game thread never pays for a context switch.
@@ -383,17 +353,8 @@ void OnlineClient::moveRingToOutbox() {
     }
     if (!batch.empty() || !inbox.empty()) {
         sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        for (const Record& r : batch) {
-            AnalyticsEventView v;
-            v.kind = r.kind;
-            v.status = r.status;
-            v.severity = r.severity;
-            v.value = r.value;
-            v.unixMillis = r.unixMillis;
-            v.id = std::string_view(r.id, r.idLen);
-            v.dimension = std::string_view(r.dim, r.dimLen);
-            insertRow("event", EventJson(v, uuid()));
-        }
+        for (const Record& r : batch)
+            insertRow("event", EventJson(r.View(), uuid()));
         for (const auto& [kind, body] : inbox) {
             // Each report gets its id here, once: resent after a lost answer, the server keeps it once.
             json j = json::parse(body, nullptr, false);

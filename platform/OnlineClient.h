@@ -20,6 +20,7 @@
 // threads (the browser) the main loop calls Pump() each frame instead, which starts a request
 // or looks whether its answer is in, and never waits.
 #include "platform/Analytics.h"
+#include "platform/AnalyticsEventRecord.h"
 #include "platform/GamesService.h"
 #include "platform/HttpClient.h"
 #include <atomic>
@@ -103,7 +104,7 @@ public:
     static std::string EventJson(const AnalyticsEventView& e, const std::string& uuid);
 
 private:
-    struct Record;
+    using Record = AnalyticsEventRecord;
     struct Row;
     void run();
     bool openStore();
