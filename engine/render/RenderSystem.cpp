@@ -8,6 +8,12 @@
 namespace td {
 
 namespace {
+
+// Whether a renderer's bounds lie wholly outside the camera's view (it is then culled).
+bool OutsideView(const Rect& b, const Rect& v) {
+    return b.x > v.x + v.w || b.x + b.w < v.x || b.y > v.y + v.h || b.y + b.h < v.y;
+}
+
 // World depth without building the placement matrix: depths simply add up.
 float WorldZ(const SceneObject& o) {
     float z = 0;
@@ -114,12 +120,9 @@ void RenderSystem::DrawCamera(Camera& cam, int fromLayer, int toLayer, bool clea
         if (it.layer < fromLayer) continue;
         if (it.layer >= toLayer) break; // sorted by layer first
         if (!(mask & it.objLayerBit)) continue;
-        if (it.bounded) {
-            const Rect& b = it.bounds;
-            if (b.x > v.x + v.w || b.x + b.w < v.x || b.y > v.y + v.h || b.y + b.h < v.y) {
-                ++stats_.culled;
-                continue;
-            }
+        if (it.bounded && OutsideView(it.bounds, v)) {
+            ++stats_.culled;
+            continue;
         }
         it.r->Draw(ctx);
         ++stats_.drawn;
@@ -160,12 +163,9 @@ std::size_t RenderSystem::DrawSoftBase(Camera& cam) {
     for (; n < items_.size() && items_[n].soft; ++n) {
         const Item& it = items_[n];
         if (!(mask & it.objLayerBit)) continue;
-        if (it.bounded) {
-            const Rect& b = it.bounds;
-            if (b.x > v.x + v.w || b.x + b.w < v.x || b.y > v.y + v.h || b.y + b.h < v.y) {
-                ++stats_.culled;
-                continue;
-            }
+        if (it.bounded && OutsideView(it.bounds, v)) {
+            ++stats_.culled;
+            continue;
         }
         it.r->Draw(ctx);
         ++stats_.drawn;
