@@ -135,6 +135,7 @@ const char* Usage() {
            "  --assets DIR          content folder (default: found next to the program)\n"
            "  --seconds N           run N simulated seconds, then exit (wins over --frames)\n"
            "  --report FILE.json    write the run summary as JSON\n"
+           "  --pose-trace FILE     write, each frame, one digest of where every physics body is\n"
            "  --open NAME           open a screen or popup after start-up (--open list: the names)\n"
            "  --clock-offset DAYS   move the game's clock by DAYS (may be negative or fractional)\n"
            "  --ads SETTINGS        simulated ad network: fill=F,latency=MS,expire=S,offline\n"
@@ -296,7 +297,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             }
         } else if (a == "--data-dir" || a == "--scene" || a == "--screenshot" || a == "--assets" ||
                    a == "--report" || a == "--open" || a == "--ads" || a == "--audio-out" ||
-                   a == "--record-dir" || a == "--replay" || a == "--verify") {
+                   a == "--record-dir" || a == "--replay" || a == "--verify" || a == "--pose-trace") {
             if (!value(v)) return false;
             if (v.empty()) {
                 error = std::string(a) + " needs a non-empty value";
@@ -314,6 +315,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (a == "--record-dir") o.recordDir = s;
             if (a == "--replay") o.replay = s;
             if (a == "--verify") o.verify = s;
+            if (a == "--pose-trace") o.poseTrace = s;
         } else if (a == "--ghost") {
             if (!value(v)) return false;
             if (v != "on" && v != "off") {

@@ -32,6 +32,7 @@ struct Options {
     int level = -1;                   // a level to play (0-based index into the level list); -1: none
     std::string recordDir;            // also write every run of the session here
     std::string replay;               // a replay to play back
+    std::string poseTrace;            // write every frame's pose digest of all bodies here
     std::string verify;               // a replay to re-simulate; prints the verdict and exits
     int ghost = -1;                   // --ghost: 1 on, 0 off, -1 the stored setting
     std::vector<std::string> actions; // --do: player actions to run in order once start-up settles

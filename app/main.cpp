@@ -391,6 +391,18 @@ int RunGame(int argc, char** argv) {
     });
 
     HalyardSDK::OnlineClient* const onlineClient = publisher.Online();
+    // --pose-trace: one line a frame, "frame digest running-digest", so two builds' motion can be
+    // compared frame for frame (the running digest carries any difference to the end).
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> poseTrace(nullptr, &std::fclose);
+    std::uint64_t poseRunning = 0;
+    if (!opt.poseTrace.empty()) {
+        poseTrace.reset(std::fopen(opt.poseTrace.c_str(), "w"));
+        if (!poseTrace) {
+            std::fprintf(stderr, "tetherdrift: could not write the pose trace \"%s\"\n",
+                         td::Log::Printable(opt.poseTrace).c_str());
+            return 1;
+        }
+    }
     FrameStats stats;
     // A headless replay runs until its last tick has been played.
     long long frames = opt.frames >= 0 ? opt.frames : (opt.headless && opt.replay.empty() ? 600 : -1);
@@ -499,6 +511,12 @@ int RunGame(int argc, char** argv) {
         engine.Tick(dt);
         auto t1 = std::chrono::steady_clock::now();
         if (++stats.frames == 1) td::MusicBank::Shared().StartWorker();
+        if (poseTrace) {
+            const std::uint64_t d = physics.PoseDigest();
+            poseRunning = (poseRunning ^ d) * 0x100000001b3ULL + 0x9e3779b97f4a7c15ULL;
+            std::fprintf(poseTrace.get(), "%lld %016llx %016llx\n", stats.frames,
+                         static_cast<unsigned long long>(d), static_cast<unsigned long long>(poseRunning));
+        }
         stats.seconds += std::chrono::duration<double>(t1 - t0).count();
         stats.simSeconds += static_cast<double>(dt) * ticks;
         if (opt.headless && !opt.replay.empty() && RunTape::Shared().PlaybackDone()) quit = true;

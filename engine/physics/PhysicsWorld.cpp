@@ -9,6 +9,7 @@
 #include <box2d/box2d.h>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace td {
 
@@ -171,6 +172,26 @@ void PhysicsWorld::SetIterations(int velocityIterations, int positionIterations)
 
 int PhysicsWorld::BodyCount() const {
     return world_->GetBodyCount();
+}
+
+std::uint64_t PhysicsWorld::PoseDigest() const {
+    auto bits = [](float f) {
+        std::uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        return static_cast<std::uint64_t>(u);
+    };
+    // splitmix64's finaliser: one body's pose to 64 well-mixed bits.
+    auto mix = [](std::uint64_t z) {
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    };
+    std::uint64_t sum = 0;
+    for (const b2Body* b = world_->GetBodyList(); b; b = b->GetNext()) {
+        const b2Vec2 p = b->GetPosition();
+        sum += mix(mix((bits(p.x) << 32 | bits(p.y)) + 0x9e3779b97f4a7c15ULL) ^ bits(b->GetAngle()));
+    }
+    return sum;
 }
 
 int PhysicsWorld::JointCount() const {

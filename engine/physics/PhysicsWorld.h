@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // The one 2-D physics world shared by every loaded scene (on Box2D 2.4).
 //
 // Each fixed step: bring Box2D up to date with the scene (bodies moved by code
@@ -48,6 +49,10 @@ public:
     // Box2D bodies alive, the ground body included.
     int BodyCount() const;
     int JointCount() const;
+    // Where every body is, as one number: the exact bits of each body's position and angle, mixed
+    // so that the order of the bodies does not matter. Two runs move alike while their digests
+    // agree frame for frame.
+    std::uint64_t PoseDigest() const;
     // For debug drawing and diagnostics.
     b2World& Native() { return *world_; }
 
