@@ -71,6 +71,7 @@ public:
     // Local placement.
     Vec3 LocalPosition() const { return localPos_; }
     void SetLocalPosition(Vec3 p) {
+        if ((layoutWatch_ & kWatchPosition) && (p.x != localPos_.x || p.y != localPos_.y)) NoteLayoutChange();
         localPos_ = p;
         MarkMoved();
     }
@@ -114,6 +115,19 @@ public:
     // Changes every time this object or one of its ancestors is moved.
     unsigned MoveStamp() const { return moveStamp_; }
 
+    // ---- layout bookkeeping ----
+    // A UI layout pass notes what it read of each object it visited: its structure (children,
+    // components and their enabled flags, active flag, parent, sibling order) and, for objects
+    // whose position the pass itself decides or passes on, the position. A change to a watched
+    // part, or NoteLayoutChange, marks the object and its ancestors out of date and moves the
+    // engine's layout stamp; the next pass visits only what is out of date.
+    enum LayoutWatch : unsigned char { kWatchStructure = 1, kWatchPosition = 2 };
+    void NoteLayoutChange();
+    bool LayoutOutOfDate() const { return (layoutWatch_ & kLayoutOutOfDate) != 0; }
+    // The pass has visited the object: it watches `bits` from now on and is up to date.
+    void LaidOut(unsigned char bits) { layoutWatch_ = bits; }
+    unsigned char LayoutWatchBits() const { return layoutWatch_ & (kWatchStructure | kWatchPosition); }
+
     template <class T, class... A> T* AddComponent(A&&... args);
     template <class T> T* GetComponent() const;
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
@@ -141,6 +155,8 @@ private:
     void MarkSubtreeMoved();
     void TellSubtree();
     void TellWatchers();
+    static constexpr unsigned char kLayoutOutOfDate = 4;
+    bool WatchedStructure() const { return (layoutWatch_ & kWatchStructure) != 0; }
     // The components changed: what GetComponent found may no longer hold.
     void ForgetLookups() {
         for (Lookup& l : lookups_)
@@ -155,6 +171,7 @@ private:
     bool activeInHierarchy_ = true;
     bool destroyed_ = false;
     bool pendingDestroy_ = false;
+    unsigned char layoutWatch_ = kLayoutOutOfDate; // a new object has never been laid out
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
     Scene* scene_ = nullptr;

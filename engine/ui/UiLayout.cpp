@@ -113,13 +113,33 @@ void UiLayoutGroup::Arrange(const Rect& rect) const {
     (void)rect;
 }
 
-void UiLayout::Run(SceneObject& obj, const Rect& parentRect) {
-    if (!obj.ActiveSelf()) return;
+namespace {
+
+// Whether a pass that skips what is up to date must still visit a child: it changed, or the
+// rectangle it sits in is not the one it was last laid out in.
+bool NeedsVisit(const SceneObject& child, const Rect& rect) {
+    if (child.LayoutOutOfDate()) return true;
+    const UiRect* r = child.GetComponent<UiRect>();
+    return !r || !r->Applied() || !(r->ParentRect() == rect);
+}
+
+// placed: a layout group of the parent decides the object's position. all: visit every object,
+// up to date or not.
+void Visit(SceneObject& obj, const Rect& parentRect, bool placed, bool all) {
+    // What the pass reads of each object it visits is watched from now on.
+    if (!obj.ActiveSelf()) {
+        obj.LaidOut(SceneObject::kWatchStructure);
+        return;
+    }
     UiRect* r = obj.GetComponent<UiRect>();
+    // A rectangle moved by code stays where it was put (see UiRect::Apply) unless a group places
+    // it; a plain object's position shifts the rectangle it passes on.
+    obj.LaidOut(SceneObject::kWatchStructure | (!r || placed ? SceneObject::kWatchPosition : 0));
     Rect own;
+    UiLayoutGroup* g = nullptr;
     if (r) {
         r->Apply(parentRect);
-        UiLayoutGroup* g = r->Parts().layout;
+        g = r->Parts().layout;
         if (g && !g->Enabled()) g = nullptr;
         if (g && (g->fitMain || g->fitCross)) {
             const Vec2 content = g->ContentSize();
@@ -138,12 +158,29 @@ void UiLayout::Run(SceneObject& obj, const Rect& parentRect) {
         own = {parentRect.x - lp.x, parentRect.y - lp.y, parentRect.w, parentRect.h};
     }
     for (SceneObject* c : obj.Children())
-        Run(*c, own);
+        if (all || NeedsVisit(*c, own)) Visit(*c, own, g && UiLayoutGroup::TakesPart(*c), all);
+}
+
+bool PlacedByParent(const SceneObject& obj) {
+    const SceneObject* p = obj.Parent();
+    return p && ActiveGroup(*p) && UiLayoutGroup::TakesPart(obj);
+}
+
+} // namespace
+
+void UiLayout::Run(SceneObject& obj, const Rect& parentRect) {
+    Visit(obj, parentRect, PlacedByParent(obj), true);
 }
 
 void UiLayout::Rebuild(SceneObject& obj) {
     const UiRect* r = obj.GetComponent<UiRect>();
     Run(obj, r ? r->ParentRect() : Rect{});
+}
+
+void UiLayout::Refresh(SceneObject& obj) {
+    if (!obj.LayoutOutOfDate()) return;
+    const UiRect* r = obj.GetComponent<UiRect>();
+    Visit(obj, r ? r->ParentRect() : Rect{}, PlacedByParent(obj), false);
 }
 
 } // namespace td

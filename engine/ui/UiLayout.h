@@ -79,6 +79,9 @@ public:
     static void Run(SceneObject& obj, const Rect& parentRect);
     // Lays out obj's subtree again inside the parent rectangle it had last time.
     static void Rebuild(SceneObject& obj);
+    // The same, visiting only what changed since it was last laid out (SceneObject::LayoutOutOfDate)
+    // and what sits in a rectangle that changed; the result is that of Rebuild.
+    static void Refresh(SceneObject& obj);
 };
 
 } // namespace td
