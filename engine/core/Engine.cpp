@@ -275,6 +275,7 @@ void Engine::DestroyImmediate(SceneObject* obj) {
 
 void Engine::DestroyTree(SceneObject* obj) {
     obj->activeInHierarchy_ = false;
+    obj->placementCache_ = 0; // taken off its parent: the kept world placement no longer holds
     for (std::size_t i = 0; i < obj->components_.size(); ++i)
         RefreshComponent(obj->components_[i].get());
     for (std::size_t i = 0; i < obj->children_.size(); ++i)

@@ -176,19 +176,16 @@ SceneObject* SceneObject::Find(std::string_view path) const {
     return const_cast<SceneObject*>(cur);
 }
 
-Affine2D SceneObject::LocalToWorld() const {
+void SceneObject::KeepWorld() const {
     Affine2D m = LocalMatrix();
     for (const SceneObject* p = parent_; p; p = p->parent_)
         m = p->LocalMatrix() * m;
-    return m;
-}
-
-Vec3 SceneObject::Position() const {
-    Affine2D m = LocalToWorld();
     float z = 0;
     for (const SceneObject* p = this; p; p = p->parent_)
         z += p->localPos_.z;
-    return {m.tx, m.ty, z};
+    world_ = m;
+    worldZ_ = z;
+    placementCache_ |= kWorldKept;
 }
 
 void SceneObject::SetPosition(Vec3 p) {
@@ -261,6 +258,7 @@ void SceneObject::TellSubtree() {
 
 void SceneObject::MarkSubtreeMoved() {
     ++moveStamp_;
+    placementCache_ = 0;
     TellSubtree();
 }
 

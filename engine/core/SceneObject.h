@@ -95,10 +95,23 @@ public:
         return local_;
     }
 
-    // World placement.
-    Affine2D LocalToWorld() const;
-    Affine2D WorldToLocal() const { return LocalToWorld().Inverse(); }
-    Vec3 Position() const;
+    // World placement, kept (with its inverse) until this object or an ancestor is moved.
+    Affine2D LocalToWorld() const {
+        if (!(placementCache_ & kWorldKept)) KeepWorld();
+        return world_;
+    }
+    Affine2D WorldToLocal() const {
+        if (!(placementCache_ & kInverseKept)) {
+            if (!(placementCache_ & kWorldKept)) KeepWorld();
+            inverse_ = world_.Inverse();
+            placementCache_ |= kInverseKept;
+        }
+        return inverse_;
+    }
+    Vec3 Position() const {
+        if (!(placementCache_ & kWorldKept)) KeepWorld();
+        return {world_.tx, world_.ty, worldZ_};
+    }
     void SetPosition(Vec3 p);
     void SetPosition(Vec2 p) { SetPosition(Vec3{p, Position().z}); }
     float Rotation() const;
@@ -149,10 +162,16 @@ private:
     // a stamp (the physics world does so for every queued collider) is one load.
     void MarkMoved() {
         localValid_ = false;
+        placementCache_ = 0;
         ++moveStamp_;
         if (watchers_ || !children_.empty()) TellSubtree();
     }
     void MarkSubtreeMoved();
+    // Works out the world placement the way it always has (the local matrices multiplied from
+    // the object up to the root, z summed the same way), so what is kept is bit for bit what
+    // each read used to compute.
+    void KeepWorld() const;
+    static constexpr unsigned char kWorldKept = 1, kInverseKept = 2;
     void TellSubtree();
     void TellWatchers();
     static constexpr unsigned char kLayoutOutOfDate = 4;
@@ -181,6 +200,10 @@ private:
     unsigned moveStamp_ = 0;
     mutable Affine2D local_{};
     mutable bool localValid_ = false;
+    mutable unsigned char placementCache_ = 0; // kWorldKept | kInverseKept
+    mutable float worldZ_ = 0;
+    mutable Affine2D world_{};
+    mutable Affine2D inverse_{};
     unsigned watchers_ = 0;     // components that asked to hear of moves and layer changes
     unsigned parkedTweens_ = 0; // endless tweens waiting for this object to be active again
     std::vector<std::unique_ptr<Component>> components_;
