@@ -49,7 +49,7 @@ public:
     // Canvas units (origin at the centre) to screen pixels (origin bottom-left).
     Affine2D CanvasToScreen() const;
 
-    // Fits the canvas to a screen of the given pixel size; the UI system calls it every frame.
+    // Fits the canvas to a screen of the given pixel size; the UI system calls it before each layout pass.
     void UpdateScale(Vec2 screenSize);
     static float ScaleFor(Vec2 screen, Vec2 reference, ScaleMode mode, float match);
 

@@ -1,5 +1,6 @@
 #pragma once
-// The UI facility: lays out every canvas after the frame's updates, draws the
+// The UI facility: lays out the canvases after the frame's updates (only what
+// changed since the last pass: see SceneObject::NoteLayoutChange), draws the
 // canvases over the game picture, and turns touches into pointer events for
 // the top-most graphic under each finger (press, release, click, drag, wheel),
 // keeps the focused control and feeds typed text to the focused text input.
