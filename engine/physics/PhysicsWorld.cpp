@@ -42,6 +42,26 @@ bool NearlyEqual(const Affine2D& p, const Affine2D& q) {
            close(p.ty, q.ty);
 }
 
+// The turn rate w that brings a body from angle `from` to exactly `to` over a step of dt, as Box2D
+// adds it up (from + dt * w, in float). The quotient may land one or more floats off, so its
+// neighbours are tried too; some targets no rate reaches exactly (false).
+bool ExactTurnRate(float from, float to, float dt, float& w) {
+    float up = (to - from) / dt, down = up;
+    for (int i = 0; i < 8; ++i) {
+        if (from + dt * up == to) {
+            w = up;
+            return true;
+        }
+        if (from + dt * down == to) {
+            w = down;
+            return true;
+        }
+        up = std::nextafter(up, HUGE_VALF);
+        down = std::nextafter(down, -HUGE_VALF);
+    }
+    return false;
+}
+
 bool Finite(const Affine2D& m) {
     return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
            std::isfinite(m.tx) && std::isfinite(m.ty);
@@ -409,6 +429,41 @@ void PhysicsWorld::CreateBody(RigidBody2D& rb) {
     rb.pendingImpulse_ = {};
 }
 
+// A body that code turns where it stands (the car's heading follows its curve every frame) is
+// turned by its angular velocity over the step instead of being re-placed: a re-placement makes Box2D
+// re-sort the body in its broad phase and look for new pairs at the start of the step. Only where the
+// step then ends exactly as after a re-placement: a free body (no joint, nothing solid that could push
+// it, turning about its origin) integrates angle + dt * w untouched, and the rate is put back after
+// the step. Otherwise (false) the body is re-placed.
+bool PhysicsWorld::TurnOverStep(RigidBody2D& rb, float angle, float dt) {
+    b2Body* b = rb.body_;
+    if (rb.hasMoveRotation_ || b->GetType() != b2_dynamicBody || !b->IsAwake() || b->GetJointList() ||
+        b->GetAngularDamping() != 0)
+        return false;
+    // Turning about the centre of mass moves the origin unless the two are one point exactly.
+    const b2Vec2 centre = b->GetLocalCenter();
+    if (centre.x != 0 || centre.y != 0) return false;
+    for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+        if (!f->IsSensor()) return false;
+    // A joint made this step would be anchored on the angle before the turn.
+    for (const HingeJoint2D* h : liveHinges_)
+        if (h->connected_ == &rb || (h->connected_ && !h->joint_)) return false;
+    // So would fixtures rebuilt this step, and their mass.
+    for (const Collider2D* c : queue_)
+        if ((c->attached_ == &rb || !c->attached_) &&
+            (!c->built_ || c->shapeDirty_ || c->topology_ != topology_))
+            return false;
+    const float spin = b->GetAngularVelocity();
+    const float to = angle + dt * spin; // where the step ends after a re-placement
+    const float from = b->GetAngle();
+    float w = 0;
+    if (!(std::fabs(to - from) < 0.25f) || !ExactTurnRate(from, to, dt, w)) return false;
+    rb.savedAngular_ = spin;
+    rb.restoreAngular_ = true;
+    b->SetAngularVelocity(w);
+    return true;
+}
+
 void PhysicsWorld::SyncBody(RigidBody2D& rb, float dt) {
     rb.wroteBack_ = false;
     if (!rb.body_) CreateBody(rb);
@@ -429,7 +484,9 @@ void PhysicsWorld::SyncBody(RigidBody2D& rb, float dt) {
         b2Vec2 p = b->GetPosition();
         bool same = std::fabs(p.x - m.tx) < 1e-6f && std::fabs(p.y - m.ty) < 1e-6f &&
                     std::fabs(std::remainder(angle - b->GetAngle(), 2 * kPi)) < 1e-7f;
-        if (!same && Finite(m)) b->SetTransform({m.tx, m.ty}, angle);
+        const bool inPlace = p.x == m.tx && p.y == m.ty;
+        if (!same && Finite(m) && !(inPlace && TurnOverStep(rb, angle, dt)))
+            b->SetTransform({m.tx, m.ty}, angle);
         rb.stamp_ = s;
     }
     if (rb.hasMovePosition_) {
@@ -564,9 +621,15 @@ void PhysicsWorld::Refilter(Collider2D& c) {
     if (!c.fixtureCount_) return;
     for (int i = 0; i < c.fixtureCount_; ++i)
         c.fixtures_[i]->Refilter();
-    // Re-placing the body where it is makes Box2D look for the new pairs at the start of the
-    // coming step instead of the end of it, so the change is felt in that step.
-    c.builtOn_->SetTransform(c.builtOn_->GetPosition(), c.builtOn_->GetAngle());
+    // Re-placing a body where it is makes Box2D look for the new pairs at the start of the coming
+    // step instead of the end of it, so the change is felt in that step. A static body re-placed
+    // where it is does nothing else, so the ground (which has no fixtures to go over) stands in for
+    // it, once a step however many pieces changed layer; a moving body may have outrun its place in
+    // the broad phase, and re-placing it re-sorts it there, so it is re-placed itself.
+    if (c.builtOn_->GetType() == b2_staticBody)
+        lookForPairs_ = true;
+    else
+        c.builtOn_->SetTransform(c.builtOn_->GetPosition(), c.builtOn_->GetAngle());
 }
 
 // ---- joints ----
@@ -757,6 +820,10 @@ void PhysicsWorld::FixedStep(float dt) {
     }
     for (std::size_t i = 0; i < liveHinges_.size(); ++i)
         SyncHinge(*liveHinges_[i]);
+    if (lookForPairs_) {
+        lookForPairs_ = false;
+        ground_->SetTransform(ground_->GetPosition(), ground_->GetAngle());
+    }
     world_->Step(dt, velocityIterations_, positionIterations_);
     if (held_) {
         // Held pairs the rebuilt shapes no longer touch have ended.

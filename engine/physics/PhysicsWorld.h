@@ -3,7 +3,9 @@
 // The one 2-D physics world shared by every loaded scene (on Box2D 2.4).
 //
 // Each fixed step: bring Box2D up to date with the scene (bodies moved by code
-// are teleported, bodies of inactive objects are switched off, colliders that
+// are teleported, or, turned where they stand, turned by their angular velocity
+// over the step where that ends exactly as the teleport would, bodies of
+// inactive objects are switched off, colliders that
 // were enabled, reshaped or moved to another layer are rebuilt or re-filtered,
 // pending joints are made), step, write body poses back to their objects, then
 // hand the trigger contacts that began during the step to the components of both
@@ -97,6 +99,7 @@ private:
     void AdoptExisting();
     void Prewarm();
     void SyncBody(RigidBody2D& rb, float dt);
+    bool TurnOverStep(RigidBody2D& rb, float angle, float dt);
     void CreateBody(RigidBody2D& rb);
     // False while it waits for its rigid body, which is not in the world yet.
     bool SyncCollider(Collider2D& c);
@@ -127,6 +130,7 @@ private:
     bool adopted_ = false;
     bool held_ = false;
     bool hingeOrderStale_ = false;
+    bool lookForPairs_ = false; // a static collider changed layer: Box2D looks for its pairs before the step
     Collider2D* rebuilding_ = nullptr;
     std::vector<RigidBody2D*> bodies_;
     std::vector<Collider2D*> colliders_;

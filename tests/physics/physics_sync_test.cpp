@@ -1,0 +1,160 @@
+// How the world brings Box2D up to date with the scene: what code moves or turns ends each step
+// exactly where Box2D's own re-placement would have put it, checked against a bare Box2D world
+// stepped alongside.
+#include "PhysicsFixture.h"
+#include "engine/physics/HingeJoint2D.h"
+#include <box2d/box2d.h>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace td;
+using namespace td::test;
+
+namespace {
+
+using SyncTest = PhysicsFixture;
+
+std::uint32_t Bits(float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+b2Body* FirstDynamic(b2World& w) {
+    for (b2Body* b = w.GetBodyList(); b; b = b->GetNext())
+        if (b->GetType() == b2_dynamicBody) return b;
+    return nullptr;
+}
+
+// A bare Box2D copy of a body: same pose, velocities and fixtures, made in the same order.
+b2Body* Copy(b2World& into, const b2Body& from) {
+    b2BodyDef def;
+    def.type = from.GetType();
+    def.position = from.GetPosition();
+    def.angle = from.GetAngle();
+    def.linearVelocity = from.GetLinearVelocity();
+    def.angularVelocity = from.GetAngularVelocity();
+    def.gravityScale = from.GetGravityScale();
+    def.allowSleep = from.IsSleepingAllowed();
+    b2Body* b = into.CreateBody(&def);
+    std::vector<const b2Fixture*> fixtures;
+    for (const b2Fixture* f = from.GetFixtureList(); f; f = f->GetNext())
+        fixtures.push_back(f);
+    // Box2D lists fixtures newest first.
+    for (auto it = fixtures.rbegin(); it != fixtures.rend(); ++it) {
+        b2FixtureDef fd;
+        fd.shape = (*it)->GetShape();
+        fd.density = (*it)->GetDensity();
+        fd.isSensor = (*it)->IsSensor();
+        b->CreateFixture(&fd);
+    }
+    return b;
+}
+
+// The angle the world reads off an object that is not mirrored.
+float SceneAngle(const SceneObject& o) {
+    const Affine2D m = o.LocalToWorld();
+    return std::atan2(m.b, m.a);
+}
+
+TEST_F(SyncTest, ATurnByCodeEndsTheStepExactlyAsBoxTwoDsReplacementWould) {
+    // A car turned by code every step while it runs free, while a pin holds it (caught in a step it
+    // turns, and let go in another) and spinning free after the pin lets go; the turns cross zero,
+    // where some headings are reached by no turn rate, and the half turn. The game's car (made
+    // unturned) turns about its origin; a longer capsule's centre of mass lies a rounding off it, as
+    // does that of a car made turned, and a damped body loses some of any turn rate.
+    struct Case {
+        Vec2 size;
+        float madeAt; // degrees
+        float angularDamping;
+    };
+    const Case cases[] = {
+        {{0.5f, 1.0f}, 0, 0}, {{0.5f, 1.2f}, 0, 0}, {{0.5f, 1.0f}, 10, 0}, {{0.5f, 1.0f}, 0, 0.7f}};
+    const float turns[] = {3,   3, -12,   -0.5f, -0.05f, 0.07f, 1.5f, 2,
+                           178, 4, -2.5f, 0.3f,  -1.79f, 1.69f, 0.1f};
+    constexpr int kCatch = 40, kRelease = 80, kSteps = 160;
+    const float dt = 0.02f;
+    for (const Case& k : cases) {
+        SceneObject* pin = engine.CreateObject("pin");
+        pin->SetPosition(Vec2{0.5f, 0.25f});
+        auto* hinge = pin->AddComponent<HingeJoint2D>();
+        SceneObject* car = engine.CreateObject("car");
+        car->SetPosition(Vec2{3, 0});
+        car->SetRotation(k.madeAt);
+        auto* rb = car->AddComponent<RigidBody2D>();
+        rb->SetGravityScale(0);
+        rb->SetSleepingAllowed(false);
+        rb->SetAngularDamping(k.angularDamping);
+        car->AddComponent<CapsuleCollider2D>(k.size, CapsuleCollider2D::Direction::Vertical, true);
+        rb->SetVelocity({0.5f, 4});
+        world.FixedStep(dt);
+
+        b2World ref(b2Vec2{0, 0});
+        b2BodyDef groundDef;
+        b2Body* refGround = ref.CreateBody(&groundDef);
+        b2Body* mine = FirstDynamic(world.Native());
+        ASSERT_NE(mine, nullptr);
+        b2Body* theirs = Copy(ref, *mine);
+        theirs->SetAngularDamping(k.angularDamping);
+        b2Joint* refJoint = nullptr;
+        const std::string name = "size " + std::to_string(k.size.y) + ", made at " +
+                                 std::to_string(k.madeAt) + ", damping " + std::to_string(k.angularDamping);
+
+        for (int i = 0; i < kSteps; ++i) {
+            car->SetRotation(car->Rotation() + turns[i % std::size(turns)]);
+            const float heading = SceneAngle(*car);
+            if (i == kCatch) hinge->SetConnectedBody(rb);
+            if (i == kRelease) hinge->SetConnectedBody(nullptr);
+            world.FixedStep(dt);
+
+            theirs->SetTransform(theirs->GetPosition(), heading);
+            if (i == kCatch) {
+                b2RevoluteJointDef jd;
+                jd.Initialize(refGround, theirs, b2Vec2{0.5f, 0.25f});
+                refJoint = ref.CreateJoint(&jd);
+            }
+            if (i == kRelease) ref.DestroyJoint(refJoint);
+            ref.Step(dt, world.VelocityIterations(), world.PositionIterations());
+
+            ASSERT_EQ(Bits(mine->GetAngle()), Bits(theirs->GetAngle())) << name << ", step " << i;
+            ASSERT_EQ(Bits(mine->GetPosition().x), Bits(theirs->GetPosition().x)) << name << ", step " << i;
+            ASSERT_EQ(Bits(mine->GetPosition().y), Bits(theirs->GetPosition().y)) << name << ", step " << i;
+            ASSERT_EQ(Bits(mine->GetAngularVelocity()), Bits(theirs->GetAngularVelocity()))
+                << name << ", step " << i;
+            ASSERT_EQ(Bits(mine->GetLinearVelocity().x), Bits(theirs->GetLinearVelocity().x))
+                << name << ", step " << i;
+            ASSERT_EQ(Bits(mine->GetLinearVelocity().y), Bits(theirs->GetLinearVelocity().y))
+                << name << ", step " << i;
+        }
+        EXPECT_NE(mine->GetAngularVelocity(), 0.0f) << name << ": the pin left the car spinning";
+        engine.DestroyImmediate(car);
+        engine.DestroyImmediate(pin);
+    }
+}
+
+TEST_F(SyncTest, AStaticColliderSwitchedToAMeetingLayerReportsAtTheNextStep) {
+    // A car standing still in a wall of a left-behind piece; the piece comes back into play. The
+    // wall stands on a body of its own or on the piece's body among other walls.
+    using L = GameLayers;
+    for (bool pieceBody : {false, true}) {
+        SceneObject* piece = engine.CreateObject("piece");
+        if (pieceBody) {
+            piece->AddComponent<RigidBody2D>(BodyType::Static);
+            for (int i = 0; i < 8; ++i)
+                Wall("other", {10.0f + static_cast<float>(i), 0}, {0.4f, 0.4f}, L::kRoad, piece);
+        }
+        SceneObject* wall = Wall("wall", {0, 0}, {3, 0.4f}, L::kDeactiveRoad, piece);
+        SceneObject* car = Car("car", {0, 0});
+        Step(3);
+        EXPECT_EQ(Hits(car), 0);
+        wall->SetLayer(L::kRoad);
+        Step();
+        EXPECT_EQ(Hits(car), 1) << (pieceBody ? "on the piece's body" : "on its own body");
+        EXPECT_EQ(Hits(wall), 1);
+        engine.DestroyImmediate(piece);
+        engine.DestroyImmediate(car);
+    }
+}
+
+} // namespace
