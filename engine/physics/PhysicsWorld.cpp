@@ -100,6 +100,8 @@ PhysicsWorld::PhysicsWorld(Engine* engine) : engine_(engine) {
     ground_ = world_->CreateBody(&def);
     layersVersion_ = PhysicsLayers::Version();
     bodies_.reserve(64);
+    moving_.reserve(64);
+    bodyQueue_.reserve(64);
     colliders_.reserve(2048);
     live_.reserve(2048);
     queue_.reserve(2048);
@@ -117,6 +119,8 @@ PhysicsWorld::~PhysicsWorld() {
     if (Engine* e = AttachedEngine()) e->RemoveSystem(this);
     // Components may outlive the world: they forget it and keep only their settings.
     for (auto* rb : bodies_) {
+        rb->WatchPlacement(false);
+        rb->queued_ = false;
         rb->world_ = nullptr;
         rb->body_ = nullptr;
         rb->worldIndex_ = -1;
@@ -234,8 +238,25 @@ void PhysicsWorld::Add(RigidBody2D& rb) {
     rb.world_ = this;
     rb.worldIndex_ = static_cast<int>(bodies_.size());
     bodies_.push_back(&rb);
+    if (rb.type_ != BodyType::Static) moving_.push_back(&rb);
+    rb.WatchPlacement(true);
+    Queue(rb);
     ++topology_;
     QueueAllLive();
+}
+
+void PhysicsWorld::Queue(RigidBody2D& rb) {
+    if (rb.queued_) return;
+    rb.queued_ = true;
+    bodyQueue_.push_back(&rb);
+}
+
+void PhysicsWorld::TypeChanged(RigidBody2D& rb) {
+    auto it = std::find(moving_.begin(), moving_.end(), &rb);
+    const bool moves = rb.type_ != BodyType::Static;
+    if (moves && it == moving_.end()) moving_.push_back(&rb);
+    if (!moves && it != moving_.end()) moving_.erase(it);
+    Queue(rb);
 }
 
 void PhysicsWorld::Remove(RigidBody2D& rb) {
@@ -247,6 +268,12 @@ void PhysicsWorld::Remove(RigidBody2D& rb) {
     DetachColliders(rb);
     if (rb.body_) world_->DestroyBody(rb.body_);
     rb.body_ = nullptr;
+    rb.WatchPlacement(false);
+    if (auto it = std::find(moving_.begin(), moving_.end(), &rb); it != moving_.end()) moving_.erase(it);
+    if (rb.queued_) {
+        rb.queued_ = false;
+        bodyQueue_.erase(std::find(bodyQueue_.begin(), bodyQueue_.end(), &rb));
+    }
     int i = rb.worldIndex_;
     bodies_[i] = bodies_.back();
     bodies_[i]->worldIndex_ = i;
@@ -357,6 +384,7 @@ void PhysicsWorld::Remove(HingeJoint2D& h) {
 
 void PhysicsWorld::BodyDisabled(RigidBody2D& rb) {
     if (rb.body_ && rb.body_->IsEnabled()) rb.body_->SetEnabled(false);
+    Queue(rb);
 }
 
 void PhysicsWorld::ColliderDisabled(Collider2D& c) {
@@ -485,8 +513,10 @@ void PhysicsWorld::SyncBody(RigidBody2D& rb, float dt) {
         bool same = std::fabs(p.x - m.tx) < 1e-6f && std::fabs(p.y - m.ty) < 1e-6f &&
                     std::fabs(std::remainder(angle - b->GetAngle(), 2 * kPi)) < 1e-7f;
         const bool inPlace = p.x == m.tx && p.y == m.ty;
-        if (!same && Finite(m) && !(inPlace && TurnOverStep(rb, angle, dt)))
+        if (!same && Finite(m) && !(inPlace && TurnOverStep(rb, angle, dt))) {
             b->SetTransform({m.tx, m.ty}, angle);
+            ++lastSync_.replaced;
+        }
         rb.stamp_ = s;
     }
     if (rb.hasMovePosition_) {
@@ -598,7 +628,10 @@ bool PhysicsWorld::SyncCollider(Collider2D& c) {
             c.ownBody_ = world_->CreateBody(&def);
         } else if (moved) {
             Affine2D m = o.LocalToWorld();
-            if (Finite(m)) c.ownBody_->SetTransform({m.tx, m.ty}, AngleOf(m));
+            if (Finite(m)) {
+                c.ownBody_->SetTransform({m.tx, m.ty}, AngleOf(m));
+                ++lastSync_.replaced;
+            }
         }
         body = c.ownBody_;
     }
@@ -628,8 +661,10 @@ void PhysicsWorld::Refilter(Collider2D& c) {
     // the broad phase, and re-placing it re-sorts it there, so it is re-placed itself.
     if (c.builtOn_->GetType() == b2_staticBody)
         lookForPairs_ = true;
-    else
+    else {
         c.builtOn_->SetTransform(c.builtOn_->GetPosition(), c.builtOn_->GetAngle());
+        ++lastSync_.replaced;
+    }
 }
 
 // ---- joints ----
@@ -759,7 +794,7 @@ void PhysicsWorld::Deliver() {
 // ---- the step ----
 
 void PhysicsWorld::WriteBack() {
-    for (auto* rb : bodies_) {
+    for (auto* rb : bodyQueue_) {
         b2Body* b = rb->body_;
         if (!b || !b->IsEnabled()) continue;
         if (rb->restoreLinear_) b->SetLinearVelocity(ToB2(rb->savedVelocity_));
@@ -787,17 +822,26 @@ void PhysicsWorld::WriteBack() {
 void PhysicsWorld::FixedStep(float dt) {
     if (!adopted_) AdoptExisting();
     if (dt <= 0) return;
+    lastSync_ = {};
     if (layersVersion_ != PhysicsLayers::Version()) {
         layersVersion_ = PhysicsLayers::Version();
         for (auto* c : colliders_)
             Refilter(*c);
     }
-    for (auto* rb : bodies_)
+    // In the order of the list of all bodies, as when every one of them was looked at: Box2D keeps
+    // its bodies in the order they were made, and steps them in that order.
+    for (RigidBody2D* rb : moving_)
+        Queue(*rb);
+    std::sort(bodyQueue_.begin(), bodyQueue_.end(),
+              [](const RigidBody2D* a, const RigidBody2D* b) { return a->worldIndex_ < b->worldIndex_; });
+    lastSync_.bodies = static_cast<int>(bodyQueue_.size());
+    for (RigidBody2D* rb : bodyQueue_)
         SyncBody(*rb, dt);
     // In the order of the list of enabled ones, as when every one of them was looked at: Box2D
     // reports new contacts in the order their fixtures were made.
     std::sort(queue_.begin(), queue_.end(),
               [](const Collider2D* a, const Collider2D* b) { return a->liveIndex_ < b->liveIndex_; });
+    lastSync_.colliders = static_cast<int>(queue_.size());
     for (std::size_t i = 0; i < queue_.size(); ++i) {
         Collider2D* c = queue_[i];
         c->queued_ = false;
@@ -807,7 +851,8 @@ void PhysicsWorld::FixedStep(float dt) {
     for (Collider2D* c : waiting_)
         Queue(*c);
     waiting_.clear();
-    for (auto* rb : bodies_)
+    // Only a dynamic body has a mass to set, and every one of them is in the list.
+    for (RigidBody2D* rb : bodyQueue_)
         if (rb->massDirty_) ApplyMass(*rb);
     if (hingeOrderStale_) {
         // Joints are made in the order of the list of all hinges.
@@ -818,8 +863,11 @@ void PhysicsWorld::FixedStep(float dt) {
         for (std::size_t i = 0; i < liveHinges_.size(); ++i)
             liveHinges_[i]->liveIndex_ = static_cast<int>(i);
     }
-    for (std::size_t i = 0; i < liveHinges_.size(); ++i)
-        SyncHinge(*liveHinges_[i]);
+    for (std::size_t i = 0; i < liveHinges_.size(); ++i) {
+        // A pin that holds nothing and had nothing to let go of has nothing to do.
+        HingeJoint2D* h = liveHinges_[i];
+        if (h->connected_ || h->joint_) SyncHinge(*h);
+    }
     if (lookForPairs_) {
         lookForPairs_ = false;
         ground_->SetTransform(ground_->GetPosition(), ground_->GetAngle());
@@ -838,6 +886,10 @@ void PhysicsWorld::FixedStep(float dt) {
         }
     }
     WriteBack();
+    // What the reports' handlers move is brought up to date at the next step.
+    for (RigidBody2D* rb : bodyQueue_)
+        rb->queued_ = false;
+    bodyQueue_.clear();
     Deliver();
 }
 

@@ -157,4 +157,112 @@ TEST_F(SyncTest, AStaticColliderSwitchedToAMeetingLayerReportsAtTheNextStep) {
     }
 }
 
+TEST_F(SyncTest, OnlyWhatCodeMovedIsBroughtUpToDate) {
+    // A track of static pieces, each a body with walls on it, under one root, and a car running
+    // through it. Still pieces cost nothing; a moved piece (or a moved root) is re-placed once, a
+    // piece switched off and on comes back, and the car is looked at every step.
+    using L = GameLayers;
+    SceneObject* track = engine.CreateObject("track");
+    std::vector<SceneObject*> pieces;
+    for (int i = 0; i < 6; ++i) {
+        SceneObject* piece = engine.CreateObject("piece", track);
+        piece->SetPosition(Vec2{0, 4.0f * static_cast<float>(i)});
+        piece->AddComponent<RigidBody2D>(BodyType::Static);
+        Wall("wall", {1.5f, 0}, {0.4f, 3.0f}, L::kRoad, piece);
+        Wall("wall", {-1.5f, 0}, {0.4f, 3.0f}, L::kRoad, piece);
+        pieces.push_back(piece);
+    }
+    SceneObject* car = Car("car", {0, 0});
+    Body(car)->SetVelocity({0, 1});
+    Step();
+    Step();
+    EXPECT_EQ(world.LastSync().bodies, 1) << "only the car";
+    EXPECT_EQ(world.LastSync().colliders, 1) << "only the car's capsule, moved by its body";
+    EXPECT_EQ(world.LastSync().replaced, 0);
+
+    struct Case {
+        const char* what;
+        SceneObject* moved;
+        int bodies;
+        int colliders;
+    };
+    const Case cases[] = {{"one piece", pieces[2], 1 + 1, 1 + 2}, {"the whole track", track, 1 + 6, 1 + 12}};
+    for (const Case& k : cases) {
+        k.moved->SetPosition(k.moved->Position().xy() + Vec2{30, 0});
+        Step();
+        EXPECT_EQ(world.LastSync().bodies, k.bodies) << k.what;
+        EXPECT_EQ(world.LastSync().colliders, k.colliders) << k.what;
+        EXPECT_EQ(world.LastSync().replaced, k.bodies - 1) << k.what;
+        Step();
+        EXPECT_EQ(world.LastSync().bodies, 1) << k.what << ", still again";
+        EXPECT_EQ(world.LastSync().replaced, 0) << k.what << ", still again";
+    }
+    // The moved pieces are where their objects are: the car runs into the first one's wall.
+    SceneObject* first = pieces[0];
+    car->SetPosition(first->Position().xy() + Vec2{1.5f, 0});
+    Step();
+    EXPECT_EQ(Hits(car), 1);
+    // Switched off, the piece meets nothing; back on, it does again.
+    first->SetActive(false);
+    car->SetPosition(first->Position().xy() + Vec2{-1.5f, 0});
+    Step();
+    EXPECT_EQ(Hits(car), 1);
+    first->SetActive(true);
+    Step();
+    EXPECT_EQ(Hits(car), 2);
+    Body(first)->SetSimulated(false);
+    car->SetPosition(first->Position().xy() + Vec2{1.5f, 0});
+    Step();
+    EXPECT_EQ(Hits(car), 2) << "a piece not simulated meets nothing";
+    Body(first)->SetSimulated(true);
+    Step();
+    EXPECT_EQ(Hits(car), 3);
+}
+
+TEST_F(SyncTest, AStaticBodyMadeDynamicIsSteppedAndWrittenBack) {
+    SceneObject* crate = engine.CreateObject("crate");
+    auto* rb = crate->AddComponent<RigidBody2D>(BodyType::Static);
+    rb->SetGravityScale(0);
+    crate->AddComponent<BoxCollider2D>(Vec2{0.5f, 0.5f}, false);
+    Step(2);
+    EXPECT_EQ(world.LastSync().bodies, 0) << "made, it lies still";
+    rb->SetType(BodyType::Dynamic);
+    rb->SetVelocity({2, 0});
+    Step(50);
+    EXPECT_NEAR(crate->Position().x, 2.0f, 1e-3f);
+    EXPECT_EQ(world.LastSync().bodies, 1);
+    rb->SetType(BodyType::Static);
+    Step(10);
+    EXPECT_NEAR(crate->Position().x, 2.0f, 1e-3f) << "static again, it stays";
+    EXPECT_EQ(world.LastSync().bodies, 0);
+}
+
+TEST_F(SyncTest, ACarTurnedByCodeIsReplacedOnlyWhileAPinHoldsIt) {
+    SceneObject* pin = engine.CreateObject("pin");
+    auto* hinge = pin->AddComponent<HingeJoint2D>();
+    SceneObject* car = engine.CreateObject("car");
+    car->SetPosition(Vec2{3, 0});
+    auto* rb = car->AddComponent<RigidBody2D>();
+    rb->SetGravityScale(0);
+    rb->SetSleepingAllowed(false);
+    car->AddComponent<CapsuleCollider2D>(Vec2{0.5f, 1.0f}, CapsuleCollider2D::Direction::Vertical, true);
+    rb->SetVelocity({0, 4});
+    Step();
+    int replaced = 0;
+    for (int i = 0; i < 20; ++i) {
+        car->SetRotation(car->Rotation() + 2);
+        Step();
+        replaced += world.LastSync().replaced;
+    }
+    EXPECT_EQ(replaced, 0) << "running free";
+    hinge->SetConnectedBody(rb);
+    replaced = 0;
+    for (int i = 0; i < 20; ++i) {
+        car->SetRotation(car->Rotation() + 2);
+        Step();
+        replaced += world.LastSync().replaced;
+    }
+    EXPECT_EQ(replaced, 20) << "held: a turn rate would pull on the pin";
+}
+
 } // namespace
