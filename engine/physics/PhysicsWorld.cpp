@@ -43,16 +43,18 @@ bool NearlyEqual(const Affine2D& p, const Affine2D& q) {
 }
 
 // The turn rate w that brings a body from angle `from` to exactly `to` over a step of dt, as Box2D
-// adds it up (from + dt * w, in float). The quotient may land one or more floats off, so its
-// neighbours are tried too; some targets no rate reaches exactly (false).
+// adds it up (from + dt * w, in float, whether or not its build fuses the multiply and the add).
+// The quotient may land one or more floats off, so its neighbours are tried too; some targets no
+// rate reaches exactly (false).
 bool ExactTurnRate(float from, float to, float dt, float& w) {
+    auto lands = [&](float rate) { return from + dt * rate == to && std::fma(dt, rate, from) == to; };
     float up = (to - from) / dt, down = up;
     for (int i = 0; i < 8; ++i) {
-        if (from + dt * up == to) {
+        if (lands(up)) {
             w = up;
             return true;
         }
-        if (from + dt * down == to) {
+        if (lands(down)) {
             w = down;
             return true;
         }
