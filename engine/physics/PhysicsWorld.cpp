@@ -36,6 +36,12 @@ Affine2D RelativeTo(const Affine2D& bodyObject, const Affine2D& m) {
     return inv * m;
 }
 
+// Where a collider's shapes lie on the body they stand on.
+Affine2D PlacementOnBody(const Collider2D& c) {
+    const Affine2D m = c.Object().LocalToWorld();
+    return RelativeTo(c.AttachedRigidbody() ? c.AttachedRigidbody()->Object().LocalToWorld() : m, m);
+}
+
 bool NearlyEqual(const Affine2D& p, const Affine2D& q) {
     auto close = [](float x, float y) { return std::fabs(x - y) <= 1e-4f * (1.0f + std::fabs(x)); };
     return close(p.a, q.a) && close(p.b, q.b) && close(p.c, q.c) && close(p.d, q.d) && close(p.tx, q.tx) &&
@@ -478,11 +484,20 @@ bool PhysicsWorld::TurnOverStep(RigidBody2D& rb, float angle, float dt) {
     // A joint made this step would be anchored on the angle before the turn.
     for (const HingeJoint2D* h : liveHinges_)
         if (h->connected_ == &rb || (h->connected_ && !h->joint_)) return false;
-    // So would fixtures rebuilt this step, and their mass.
-    for (const Collider2D* c : queue_)
-        if ((c->attached_ == &rb || !c->attached_) &&
-            (!c->built_ || c->shapeDirty_ || c->topology_ != topology_))
-            return false;
+    // So would fixtures made or dropped this step: Box2D sets the mass about the pose the body has
+    // as it makes or drops each fixture. That is a collider that joins or leaves the body, is
+    // switched off, reshaped, or moved on it by code (as SyncCollider will find).
+    if (rb.massDirty_) return false;
+    for (const Collider2D* c : queue_) {
+        if (c->liveIndex_ < 0) continue;
+        const bool moved = c->Object().MoveStamp() != c->stamp_;
+        const RigidBody2D* on = moved || c->topology_ != topology_
+                                    ? c->Object().GetComponentInParent<RigidBody2D>()
+                                    : c->attached_;
+        if (on != &rb && c->attached_ != &rb) continue;
+        if (on != c->attached_ || !c->IsActiveAndEnabled() || !c->built_ || c->shapeDirty_) return false;
+        if (moved && !NearlyEqual(PlacementOnBody(*c), c->builtXf_)) return false;
+    }
     const float spin = b->GetAngularVelocity();
     const float to = angle + dt * spin; // where the step ends after a re-placement
     const float from = b->GetAngle();
@@ -638,8 +653,7 @@ bool PhysicsWorld::SyncCollider(Collider2D& c) {
         body = c.ownBody_;
     }
     if (moved || !c.built_ || c.shapeDirty_ || c.builtOn_ != body) {
-        Affine2D m = o.LocalToWorld();
-        Affine2D xf = RelativeTo(c.attached_ ? c.attached_->Object().LocalToWorld() : m, m);
+        Affine2D xf = PlacementOnBody(c);
         if (!c.built_ || c.shapeDirty_ || c.builtOn_ != body || !NearlyEqual(xf, c.builtXf_))
             Rebuild(c, body, xf);
         c.stamp_ = s;

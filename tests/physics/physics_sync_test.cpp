@@ -133,6 +133,82 @@ TEST_F(SyncTest, ATurnByCodeEndsTheStepExactlyAsBoxTwoDsReplacementWould) {
     }
 }
 
+TEST_F(SyncTest, ACarReshapedInTheStepItTurnsEndsItExactlyAsAfterAReplacement) {
+    // Box2D sets a body's mass about the pose it has as fixtures come and go: the car's capsule
+    // moves off its centre, or a collider on a child of the car is moved on it, in a step the car
+    // is turned by code.
+    for (bool child : {false, true}) {
+        SceneObject* car = engine.CreateObject("car");
+        car->SetPosition(Vec2{3, 0});
+        auto* rb = car->AddComponent<RigidBody2D>();
+        rb->SetGravityScale(0);
+        rb->SetSleepingAllowed(false);
+        auto* capsule = car->AddComponent<CapsuleCollider2D>(Vec2{0.5f, 1.0f},
+                                                             CapsuleCollider2D::Direction::Vertical, true);
+        SceneObject* nose = engine.CreateObject("nose", car);
+        auto* bumper = nose->AddComponent<BoxCollider2D>(Vec2{0.5f, 0.5f}, true);
+        rb->SetVelocity({0.5f, 4});
+        rb->SetAngularVelocity(20);
+        const float dt = 0.02f;
+        world.FixedStep(dt);
+        b2World ref(b2Vec2{0, 0});
+        b2Body* mine = FirstDynamic(world.Native());
+        ASSERT_NE(mine, nullptr);
+        b2Body* theirs = Copy(ref, *mine);
+        Collider2D* changed = child ? static_cast<Collider2D*>(bumper) : capsule;
+        auto ofChanged = [&](const b2Fixture* f) {
+            return const_cast<b2Fixture*>(f)->GetUserData().pointer ==
+                   reinterpret_cast<std::uintptr_t>(changed);
+        };
+        for (int i = 0; i < 12; ++i) {
+            car->SetRotation(car->Rotation() + 2.5f);
+            const float heading = SceneAngle(*car);
+            const bool reshaped = i == 5;
+            // Box2D lists fixtures newest first; the copy holds them in the same order.
+            std::vector<b2Fixture*> gone;
+            for (b2Fixture *f = mine->GetFixtureList(), *g = theirs->GetFixtureList(); f;
+                 f = f->GetNext(), g = g->GetNext())
+                if (ofChanged(f)) gone.insert(gone.begin(), g);
+            if (reshaped) {
+                if (child)
+                    nose->SetLocalPosition({0.1f, 0.6f, 0});
+                else
+                    capsule->SetOffset({0.1f, 0.05f});
+            }
+            world.FixedStep(dt);
+
+            theirs->SetTransform(theirs->GetPosition(), heading);
+            if (reshaped) {
+                for (b2Fixture* g : gone)
+                    theirs->DestroyFixture(g);
+                std::vector<const b2Fixture*> made;
+                for (const b2Fixture* f = mine->GetFixtureList(); f; f = f->GetNext())
+                    if (ofChanged(f)) made.insert(made.begin(), f);
+                for (const b2Fixture* f : made) {
+                    b2FixtureDef fd;
+                    fd.shape = f->GetShape();
+                    fd.density = f->GetDensity();
+                    fd.isSensor = f->IsSensor();
+                    theirs->CreateFixture(&fd);
+                }
+                theirs->ResetMassData();
+                ASSERT_NE(theirs->GetLocalCenter().x, 0.0f)
+                    << "the centre of mass moved off the car's origin";
+            }
+            ref.Step(dt, world.VelocityIterations(), world.PositionIterations());
+            const std::string at =
+                std::string(child ? "child moved" : "reshaped") + ", step " + std::to_string(i);
+            ASSERT_EQ(Bits(mine->GetAngle()), Bits(theirs->GetAngle())) << at;
+            ASSERT_EQ(Bits(mine->GetPosition().x), Bits(theirs->GetPosition().x)) << at;
+            ASSERT_EQ(Bits(mine->GetPosition().y), Bits(theirs->GetPosition().y)) << at;
+            ASSERT_EQ(Bits(mine->GetLinearVelocity().x), Bits(theirs->GetLinearVelocity().x)) << at;
+            ASSERT_EQ(Bits(mine->GetLinearVelocity().y), Bits(theirs->GetLinearVelocity().y)) << at;
+            ASSERT_EQ(Bits(mine->GetAngularVelocity()), Bits(theirs->GetAngularVelocity())) << at;
+        }
+        engine.DestroyImmediate(car);
+    }
+}
+
 TEST_F(SyncTest, AStaticColliderSwitchedToAMeetingLayerReportsAtTheNextStep) {
     // A car standing still in a wall of a left-behind piece; the piece comes back into play. The
     // wall stands on a body of its own or on the piece's body among other walls.
