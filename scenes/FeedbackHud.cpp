@@ -32,6 +32,9 @@ bool SpanCrossesBox(Vec2 a, Vec2 b, Vec2 lo, Vec2 hi) {
     // Clips the segment against each side of the box in turn; what is left lies inside.
     float t0 = 0, t1 = 1;
     const Vec2 d = b - a;
+    // A pin is a span of no length: the clipping below then only asks whether it lies inside.
+    if (std::fabs(d.x) < 1e-6f && std::fabs(d.y) < 1e-6f)
+        return a.x - lo.x >= 0 && hi.x - a.x >= 0 && a.y - lo.y >= 0 && hi.y - a.y >= 0;
     const float ps[] = {-d.x, d.x, -d.y, d.y};
     const float qs[] = {a.x - lo.x, hi.x - a.x, a.y - lo.y, hi.y - a.y};
     for (int k = 0; k < 4; ++k) {
@@ -102,9 +105,8 @@ public:
     }
 
 private:
-    static Vec2 Local(const SceneObject& hud, Vec3 world) {
-        return hud.InverseTransformPoint(Vec2{world.x, world.y});
-    }
+    // Into the overlay's own frame, through the inverse worked out once per placement.
+    Vec2 Local(Vec3 world) const { return toHud_.Apply(Vec2{world.x, world.y}); }
     // Whether a span covers the word (when it shows) or the counter with the group at `at`.
     static bool Covers(Vec2 at, bool withWord, Vec2 a, Vec2 b) {
         const float wx = kWordHalfWidth + kKeepClear;
@@ -114,38 +116,39 @@ private:
         const float cx = kCounterHalfWidth + kKeepClear, ch = kCounterHalfHeight + kKeepClear;
         return word || SpanCrossesBox(a, b, {at.x - cx, cy - ch}, {at.x + cx, cy + ch});
     }
-    void Keep(const SceneObject& hud, Vec3 world) { Keep(hud, world, world); }
+    void Keep(Vec3 world) { Keep(world, world); }
     // Everything between two points (a rope) is kept clear of, not only its ends.
-    void Keep(const SceneObject& hud, Vec3 from, Vec3 to) {
-        if (n_ < kMaxKeep) keep_[n_++] = {Local(hud, from), Local(hud, to)};
+    void Keep(Vec3 from, Vec3 to) {
+        if (n_ < kMaxKeep) keep_[n_++] = {Local(from), Local(to)};
     }
     // A car and the rope it throws to its pin (all along its length).
-    void KeepCar(const SceneObject& hud, const Car* car, const RoadFactory* f) {
+    void KeepCar(const Car* car, const RoadFactory* f) {
         if (!car || !car->Object().ActiveInHierarchy()) return;
         const Vec3 c = car->Object().Position();
-        Keep(hud, c);
+        Keep(c);
         const Pin* pin = f ? f->GetActivePin(car->carId) : nullptr;
         if (!pin) return;
-        Keep(hud, c, pin->Object().Position());
+        Keep(c, pin->Object().Position());
     }
     // Chooses the clearest place; `smooth` glides there (only when it is clearer than the one in use).
     void Place(bool smooth) {
         SceneObject* hud = group->Parent();
         if (!hud) return;
         n_ = 0;
+        toHud_ = hud->WorldToLocal();
         RoadFactory* f = RoadFactory::Instance();
         // Every pin laid ahead (the next one too, before it is active), every car and its rope.
         if (f)
             for (const RoadObject* road : f->ActiveRoads()) {
-                if (road && road->pin) Keep(*hud, road->pin->Object().Position());
+                if (road && road->pin) Keep(road->pin->Object().Position());
                 if (road)
                     for (const Pin* p : road->Pins)
-                        if (p) Keep(*hud, p->Object().Position());
+                        if (p) Keep(p->Object().Position());
             }
         if (GameManager* gm = GameManager::Instance()) {
-            KeepCar(*hud, gm->car, f);
+            KeepCar(gm->car, f);
             for (const Car* ai : gm->aiCars)
-                KeepCar(*hud, ai, f);
+                KeepCar(ai, f);
         }
         // A word coming or up keeps the group centred; the counter alone may step to a side.
         const bool withWord = !smooth || word->GetColor().a > 0.05f;
@@ -190,6 +193,7 @@ private:
     static constexpr int kMaxKeep = 96;
     Span keep_[kMaxKeep];
     int n_ = 0;
+    td::Affine2D toHud_{};
     float alpha_ = 0;
     float sinceCheck_ = 0;
 };
