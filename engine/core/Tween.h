@@ -124,7 +124,11 @@ private:
     void Park(std::uint32_t idx);
     void Unpark(TweenRecord& r);
     void Advance(TweenRecord& r, float dt);
+    // The end of a run: the end value, then the next loop or the release.
+    [[gnu::noinline]] void Finish(TweenRecord& r);
     void Apply(TweenRecord& r, float e);
+    [[gnu::noinline]] void ApplyToComponent(TweenRecord& r, float e, float* v);
+    [[gnu::noinline]] void CallUpdateHandlers(TweenRecord& r, const float* v);
     void CaptureFrom(TweenRecord& r);
     void Release(TweenRecord& r);
     void Compact();
