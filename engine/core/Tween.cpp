@@ -53,7 +53,7 @@ TweenHandle& TweenHandle::SetEase(Ease e) {
     TD_TWEEN_SET(r->ease = e);
 }
 TweenHandle& TweenHandle::SetDelay(float s) {
-    TD_TWEEN_SET(r->delay = s > 0 ? s : 0);
+    TD_TWEEN_SET(r->delay = s > 0 ? s : 0; r->pending = r->pending || r->delay > 0);
 }
 TweenHandle& TweenHandle::SetTime(float s) {
     TD_TWEEN_SET(r->duration = s > 0 ? s : 0);
@@ -151,6 +151,7 @@ TweenHandle TweenManager::Start(TweenKind kind, SceneObject* target, const float
     r.loop = LoopType::None;
     r.alive = true;
     r.started = r.fromSet = r.relative = r.reversed = false;
+    r.pending = true;
     r.ignoreTimeScale = r.useFixedUpdate = false;
     r.hasUpdateHandlers = false;
     r.parked = false;
@@ -445,7 +446,7 @@ void TweenManager::CallUpdateHandlers(TweenRecord& r, const float* v) {
 }
 
 void TweenManager::Advance(TweenRecord& r, float dt) {
-    if (r.delay > 0 || !r.started) [[unlikely]] {
+    if (r.pending) [[unlikely]] {
         if (r.delay > 0) {
             r.delay -= dt;
             if (r.delay > 0) return;
@@ -456,6 +457,7 @@ void TweenManager::Advance(TweenRecord& r, float dt) {
             r.started = true;
             CaptureFrom(r);
         }
+        r.pending = false;
     }
     r.elapsed += dt;
     const float t = r.duration > 0 ? r.elapsed / r.duration : 1.0f;
