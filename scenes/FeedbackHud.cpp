@@ -28,13 +28,19 @@ using td::SceneObject;
 using td::Vec2;
 using td::Vec3;
 
+namespace {
+// Whether a point lies in the box, its edges included.
+bool PointInBox(Vec2 p, Vec2 lo, Vec2 hi) {
+    return p.x - lo.x >= 0 && hi.x - p.x >= 0 && p.y - lo.y >= 0 && hi.y - p.y >= 0;
+}
+} // namespace
+
 bool SpanCrossesBox(Vec2 a, Vec2 b, Vec2 lo, Vec2 hi) {
     // Clips the segment against each side of the box in turn; what is left lies inside.
     float t0 = 0, t1 = 1;
     const Vec2 d = b - a;
     // A pin is a span of no length: the clipping below then only asks whether it lies inside.
-    if (std::fabs(d.x) < 1e-6f && std::fabs(d.y) < 1e-6f)
-        return a.x - lo.x >= 0 && hi.x - a.x >= 0 && a.y - lo.y >= 0 && hi.y - a.y >= 0;
+    if (std::fabs(d.x) < 1e-6f && std::fabs(d.y) < 1e-6f) return PointInBox(a, lo, hi);
     const float ps[] = {-d.x, d.x, -d.y, d.y};
     const float qs[] = {a.x - lo.x, hi.x - a.x, a.y - lo.y, hi.y - a.y};
     for (int k = 0; k < 4; ++k) {
@@ -110,11 +116,15 @@ private:
     // Whether a span covers the word (when it shows) or the counter with the group at `at`.
     static bool Covers(Vec2 at, bool withWord, Vec2 a, Vec2 b) {
         const float wx = kWordHalfWidth + kKeepClear;
-        const bool word = withWord && SpanCrossesBox(a, b, {at.x - wx, at.y - kWordBelow - kKeepClear},
-                                                     {at.x + wx, at.y + kWordAbove + kKeepClear});
+        const Vec2 wordLo{at.x - wx, at.y - kWordBelow - kKeepClear},
+            wordHi{at.x + wx, at.y + kWordAbove + kKeepClear};
         const float cy = at.y + kCounterY - kWordY;
         const float cx = kCounterHalfWidth + kKeepClear, ch = kCounterHalfHeight + kKeepClear;
-        return word || SpanCrossesBox(a, b, {at.x - cx, cy - ch}, {at.x + cx, cy + ch});
+        const Vec2 counterLo{at.x - cx, cy - ch}, counterHi{at.x + cx, cy + ch};
+        if (a.x == b.x && a.y == b.y) // a pin or a car: only whether it stands in either box
+            return (withWord && PointInBox(a, wordLo, wordHi)) || PointInBox(a, counterLo, counterHi);
+        return (withWord && SpanCrossesBox(a, b, wordLo, wordHi)) ||
+               SpanCrossesBox(a, b, counterLo, counterHi);
     }
     void Keep(Vec3 world) { Keep(world, world); }
     // Everything between two points (a rope) is kept clear of, not only its ends.
