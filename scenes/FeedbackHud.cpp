@@ -162,9 +162,11 @@ private:
         }
         // A word coming or up keeps the group centred; the counter alone may step to a side.
         const bool withWord = !smooth || word->GetColor().a > 0.05f;
-        auto coveredAt = [this, withWord](Vec2 at) {
+        // How many spans cover the group at `at`, counted only until they pass `enough`: a place
+        // that many cover is no better than one already found.
+        auto coveredAt = [this, withWord](Vec2 at, int enough) {
             int covered = 0;
-            for (int i = 0; i < n_; ++i)
+            for (int i = 0; i < n_ && covered <= enough; ++i)
                 covered += Covers(at, withWord, keep_[i].a, keep_[i].b) ? 1 : 0;
             return covered;
         };
@@ -172,7 +174,7 @@ private:
         int fewest = 1 << 30;
         auto consider = [&](Vec2 at) {
             if (fewest == 0) return;
-            const int covered = coveredAt(at);
+            const int covered = coveredAt(at, fewest - 1);
             if (covered < fewest) {
                 fewest = covered;
                 best = at;
@@ -191,7 +193,8 @@ private:
         }
         const Vec3 now = group->LocalPosition();
         // Moves only to a place that is clearer than where it stands.
-        if ((Vec2{now.x, now.y} - best).Length() < 0.01f || coveredAt({now.x, now.y}) <= fewest) return;
+        if ((Vec2{now.x, now.y} - best).Length() < 0.01f || coveredAt({now.x, now.y}, fewest) <= fewest)
+            return;
         td::Tween::StopAll(group);
         td::Tween::MoveLocal(group, Vec3{best.x, best.y, 0}, 0.25f)
             .SetEase(td::Ease::OutQuad)
