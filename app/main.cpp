@@ -433,7 +433,9 @@ int RunGame(int argc, char** argv) {
     // A headless run draws only the frames whose picture it saves, unless --draw asks for all.
     const bool drawEvery = !opt.headless || opt.draw;
     auto last = std::chrono::steady_clock::now();
-    double owed = 0; // real time not yet played, in seconds
+    // Real time not yet played, in seconds. The first tick is owed from the start: the first
+    // picture is shown as soon as the game is ready, not a tick's length later.
+    double owed = replay::kTickSeconds;
     constexpr int kMaxTicksPerFrame = 8;
     // One frame: the desktop calls it in a loop, a browser once per animation frame.
     auto frame = [&]() -> bool {
