@@ -119,12 +119,12 @@ void TextTexture::Layout() {
         // Spaces before the first word of a line still count when they open the text or follow a '\n'.
         if (pendingSpace > 0) {
             for (std::size_t s = pendingFrom; s < k; ++s)
-                segments_.push_back(
-                    {pieces_[s].begin, pieces_[s].length, pieces_[s].px, lineIndex, cur.width}),
+                segments_.push_back({pieces_[s].begin, pieces_[s].length, pieces_[s].px, lineIndex, cur.width,
+                                     pieces_[s].width}),
                     cur.width += pieces_[s].width;
             pendingSpace = 0;
         }
-        segments_.push_back({p.begin, p.length, p.px, lineIndex, cur.width});
+        segments_.push_back({p.begin, p.length, p.px, lineIndex, cur.width, p.width});
         cur.width += p.width;
     }
 
@@ -136,6 +136,7 @@ void TextTexture::Layout() {
             const Segment& s = segments_[r];
             if (prev.line == s.line && prev.px == s.px && prev.begin + prev.length == s.begin) {
                 prev.length += s.length;
+                prev.width = -1;
                 continue;
             }
         }
@@ -147,7 +148,8 @@ void TextTexture::Layout() {
     for (auto& s : segments_) {
         Line& l = lines_[static_cast<std::size_t>(s.line)];
         s.x = l.width;
-        l.width += Measure(font, s.px, s.begin, s.length);
+        // A word on its own keeps its width; merged words are measured together, kerning included.
+        l.width += s.width >= 0 ? s.width : Measure(font, s.px, s.begin, s.length);
     }
 
     // Vertical metrics per line, from the sizes used on it.
