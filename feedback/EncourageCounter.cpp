@@ -18,6 +18,7 @@ void EncourageCounter::Start() {
     if (started_) return;
     started_ = true;
     originalPosY_ = Object().LocalPosition().y;
+    label_.reserve(64); // the streak's label, formatted on every perfect drift
 }
 
 void EncourageCounter::LightCounter() {

@@ -13,6 +13,7 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextTexture.h"
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -20,19 +21,28 @@ namespace td {
 
 class TextRenderer : public Renderer, public ISizable, public IColorable {
 public:
-    TextRenderer() = default;
+    static constexpr std::size_t kTextRoom = 40;
+    // The text's storage is made with the renderer, with room for a counter's or a label's
+    // changes in play.
+    TextRenderer() { text_.reserve(kTextRoom); }
     explicit TextRenderer(std::string_view text, float fontSize = 1, FontFace face = FontFace::Title)
-        : text_(text), size_(fontSize), face_(face) {}
+        : size_(fontSize), face_(face) {
+        text_.reserve(std::max(kTextRoom, text.size()));
+        text_.assign(text.data(), text.size());
+    }
 
     // What it says now (a text from the tables is looked up again after a language change).
     const std::string& Text() const {
         Resolve();
         return text_;
     }
-    // A text given as it is shown.
+    // A text given as it is shown. Storage grows with room to spare, so that a counter gaining a
+    // digit keeps it.
     void SetText(std::string_view t) {
         textId_.clear();
-        if (t != text_) text_.assign(t.data(), t.size());
+        if (t == text_) return;
+        if (t.size() > text_.capacity()) text_.reserve(t.size() + 16);
+        text_.assign(t.data(), t.size());
     }
     // A text from the language tables, looked up again whenever the language changes.
     void SetTextId(std::string_view id);

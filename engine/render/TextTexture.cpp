@@ -15,7 +15,11 @@ constexpr int kMaxPx = 400;
 
 void TextTexture::Set(std::string_view text, const TextStyle& style) {
     if (!dirty_ && text == text_ && style == style_) return;
-    if (text != text_) text_.assign(text.data(), text.size());
+    if (text != text_) {
+        // Room to spare, so that a counter gaining a digit keeps its storage.
+        if (text.size() > text_.capacity()) text_.reserve(text.size() + 16);
+        text_.assign(text.data(), text.size());
+    }
     style_ = style;
     dirty_ = unpainted_ = true;
 }
@@ -70,7 +74,13 @@ void TextTexture::Layout() {
         return std::clamp(static_cast<int>(std::lround(base * scale)), kMinPx, kMaxPx);
     };
 
-    // Words, spaces and line breaks, each measured at its run's size.
+    // Words, spaces and line breaks, each measured at its run's size. The lists keep their
+    // storage from one text to the next; a first layout makes room for a few lines' worth.
+    if (pieces_.capacity() == 0) {
+        pieces_.reserve(16);
+        segments_.reserve(16);
+        lines_.reserve(4);
+    }
     pieces_.clear();
     for (int r = 0; r < nRuns; ++r) {
         const int px = pxOf(runs[r].scale);
