@@ -527,6 +527,7 @@ RenderDevice::PreparedCopy* RenderDevice::PreparedSlot(const PreparedKey& key, i
         picture->w_ = cw;
         picture->h_ = ch;
         if (!picture->Native(*this)) return nullptr;
+        ++preparedMade_;
     }
     preparedBytes_ += 4LL * picture->Width() * picture->Height();
     free->key = key;

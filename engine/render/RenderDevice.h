@@ -133,6 +133,8 @@ public:
                   float unitsPerPixel = 1);
     // Immediate texts that were not in the cache and had to be laid out again.
     int TextCacheMisses() const { return textMisses_; }
+    // Textures made for scaled or turned pictures (software renderers), spares taken not counted.
+    long long PreparedTexturesMade() const { return preparedMade_; }
     // Draws a prepared text block (the UI toolkit keeps one per text element).
     void DrawText(TextTexture& block, Vec2 anchor, TextAlign align, Color c, float unitsPerPixel = 1);
     // Replaces the whole current target with `src` (a render target of this device), scaled.
@@ -251,6 +253,7 @@ private:
     std::array<Spare, 32> spares_{};
     long long spareBytes_ = 0;
     long long spareClock_ = 0;
+    long long preparedMade_ = 0;
     // The slot of `key` with room for w x h (fresh: its pixels must be drawn); null when full.
     PreparedCopy* PreparedSlot(const PreparedKey& key, int w, int h, bool& fresh);
     std::vector<PreparedCopy> prepared_;
