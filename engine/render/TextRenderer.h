@@ -13,7 +13,6 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextTexture.h"
-#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -21,15 +20,11 @@ namespace td {
 
 class TextRenderer : public Renderer, public ISizable, public IColorable {
 public:
-    static constexpr std::size_t kTextRoom = 40;
-    // The text's storage is made with the renderer, with room for a counter's or a label's
-    // changes in play.
-    TextRenderer() { text_.reserve(kTextRoom); }
+    TextRenderer() = default;
     explicit TextRenderer(std::string_view text, float fontSize = 1, FontFace face = FontFace::Title)
-        : size_(fontSize), face_(face) {
-        text_.reserve(std::max(kTextRoom, text.size()));
-        text_.assign(text.data(), text.size());
-    }
+        : text_(text), size_(fontSize), face_(face) {}
+    // Room for texts of n bytes, made now: a label that changes in play keeps its storage.
+    void ReserveText(std::size_t n) { text_.reserve(n); }
 
     // What it says now (a text from the tables is looked up again after a language change).
     const std::string& Text() const {
