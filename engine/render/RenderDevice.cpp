@@ -616,8 +616,8 @@ void RenderDevice::DropPrepared(PreparedCopy& p) {
 
 void RenderDevice::KeepSpare(Texture& picture) {
     // The texture is kept for the next picture of its size (the same text with other digits, a
-    // pop drawn again); the oldest spares go beyond the spare budget. Large pictures (whole road
-    // pieces) are not kept: the window's memory matters more than their rare remakes.
+    // pop drawn again); the oldest spares go beyond the spare budget. Large pictures (the road's
+    // turns) are not kept: the window's memory matters more than their rare remakes.
     if (!picture.native_ || picture.device_ != this || 4LL * picture.w_ * picture.h_ > kSpareMost) {
         picture.Release();
         return;

@@ -244,8 +244,8 @@ private:
         int w = 0, h = 0;
         long long kept = 0;
     };
-    static constexpr long long kSpareBudget = 256LL << 10; // bytes
-    static constexpr long long kSpareMost = 64LL << 10;     // bytes of the largest picture kept
+    static constexpr long long kSpareBudget = 1LL << 20; // bytes
+    static constexpr long long kSpareMost = 160LL << 10; // bytes of the largest picture kept
     void KeepSpare(Texture& picture);
     // Gives the picture a spare texture of w x h; false when there is none.
     bool TakeSpare(Texture& picture, int w, int h);
