@@ -28,9 +28,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Where every awake-able body is and how it is turned, summed so that the order of the world's
-// body list does not count. Bodies at rest in a pool (disabled) and the fixed pieces are left out:
-// they are scenery, not the run's motion.
+// Where every body is and how it is turned, summed so that the order of the world's body list
+// does not count. Road pieces waiting in the pool (fixed and switched off) are left out: their
+// bodies keep the pose of their last use, which a fresh load never saw, and nothing touches them.
 std::uint64_t MotionDigest(td::PhysicsWorld& physics) {
     auto bits = [](float f) {
         std::uint32_t u;
@@ -44,7 +44,7 @@ std::uint64_t MotionDigest(td::PhysicsWorld& physics) {
     };
     std::uint64_t sum = 0;
     for (const b2Body* b = physics.Native().GetBodyList(); b; b = b->GetNext()) {
-        if (!b->IsEnabled() || b->GetType() == b2_staticBody) continue;
+        if (!b->IsEnabled() && b->GetType() == b2_staticBody) continue;
         const b2Vec2 p = b->GetPosition();
         sum += mix(mix((bits(p.x) << 32 | bits(p.y)) + 0x9e3779b97f4a7c15ULL) ^ bits(b->GetAngle()));
     }
