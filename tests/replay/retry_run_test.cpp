@@ -14,6 +14,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiSystem.h"
 #include "game/GameManager.h"
+#include "game/RunTape.h"
 #include "scenes/GameScenes.h"
 #include "scenes/Replays.h"
 #include "services/ServicesHost.h"
@@ -52,14 +53,23 @@ std::uint64_t MotionDigest(td::PhysicsWorld& physics) {
 }
 
 struct Session {
-    std::vector<std::uint64_t> digests;   // after each tick
-    std::vector<long long> contentScenes; // the tick in which each content scene was built
-    std::vector<int> scores;              // the score when each content scene ended
+    // Each run that started, in the order of the recorded files: where the bodies were after each
+    // tick the run counted (the tape's ticks, from the scene's first), and the score it ended with.
+    std::vector<std::vector<std::uint64_t>> runs;
+    std::vector<int> scores;
 };
 
-// The game as the program runs it headless with --autopilot, recording every run into `recordDir`,
-// until `runs` content scenes have ended (or a time limit).
-Session PlayAutopilotSession(const fs::path& root, int runs) {
+// After an engine tick: the digest of the tick the tape of the current scene counted last.
+void Note(std::vector<std::uint64_t>& ticks, td::PhysicsWorld& physics) {
+    const std::uint32_t n = RunTape::Shared().Ticks();
+    if (n == 0) return;
+    ticks.resize(n);
+    ticks[n - 1] = MotionDigest(physics);
+}
+
+// The game as the program runs it headless with --autopilot, recording every run into root/rec,
+// until `runs` runs have ended (or a time limit).
+Session PlayAutopilotSession(const fs::path& root, int startLevel, int runs) {
     Session out;
     std::unique_ptr<td::Prefs> prefs = td::Prefs::InMemory();
     td::Prefs::SetCurrent(prefs.get());
@@ -92,22 +102,25 @@ Session PlayAutopilotSession(const fs::path& root, int runs) {
         options.content = &content;
         options.post = &render.Post();
         options.autopilot = true;
+        options.startLevel = startLevel;
         options.dataDir = (root / "save").string();
         RegisterGameScenes(engine, options);
-        long long tick = 0;
-        engine.SceneLoaded.Add([&](td::Scene& s) {
-            if (s.Name() == "Menu" || s.Name() == "GameScene") out.contentScenes.push_back(tick);
+        std::vector<std::uint64_t> scene;
+        engine.SceneLoaded.Add([&](td::Scene& loaded) {
+            if (loaded.Name() == "Menu" || loaded.Name() == "GameScene") scene.clear();
         });
-        engine.SceneUnloading.Add([&](td::Scene& s) {
-            if (s.Name() != "Menu" && s.Name() != "GameScene") return;
+        engine.SceneUnloading.Add([&](td::Scene& ending) {
+            if (ending.Name() != "Menu" && ending.Name() != "GameScene") return;
+            if (!RunTape::Shared().RunStarted()) return;
             GameManager* gm = GameManager::Instance();
+            out.runs.push_back(scene);
             out.scores.push_back(gm ? gm->Score() : -1);
         });
         StartReplayRecording({(root / "save").string(), (root / "rec").string()});
         LoadStartScene(engine, kLoaderScene);
-        for (; tick < 60000 && static_cast<int>(out.scores.size()) < runs; ++tick) {
+        for (int tick = 0; tick < 60000 && static_cast<int>(out.runs.size()) < runs; ++tick) {
             engine.Tick(static_cast<float>(replay::kTickSeconds));
-            out.digests.push_back(MotionDigest(physics));
+            Note(scene, physics);
         }
         FinishReplayRecording();
         engine.RemoveSystem(&audio);
@@ -119,33 +132,50 @@ Session PlayAutopilotSession(const fs::path& root, int runs) {
 
 } // namespace
 
-TEST(Retry, TheRunAfterARetryMovesAsAFreshLoadOfItsReplayMoves) {
-    const fs::path root = fs::temp_directory_path() / ("td_retry_run_" + std::to_string(::getpid()));
+struct RetryCase {
+    const char* name;
+    int level; // as --level takes it; -1: endless mode
+};
+
+void PrintTo(const RetryCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RetryRun : public ::testing::TestWithParam<RetryCase> {};
+
+TEST_P(RetryRun, MovesAsAFreshLoadOfItsReplayMoves) {
+    const RetryCase& c = GetParam();
+    const fs::path root =
+        fs::temp_directory_path() / ("td_retry_" + std::string(c.name) + "_" + std::to_string(::getpid()));
     fs::remove_all(root);
-    const Session s = PlayAutopilotSession(root, 2);
-    ASSERT_EQ(s.scores.size(), 2u) << "the autopilot crashed and retried within the time limit";
-    ASSERT_GE(s.contentScenes.size(), 2u);
+    const Session s = PlayAutopilotSession(root, c.level, 2);
+    ASSERT_EQ(s.runs.size(), 2u) << "the autopilot ended a run and retried within the time limit";
 
     std::vector<std::uint8_t> bytes;
     std::string reason;
     ASSERT_TRUE(replay::ReadFileBytes((root / "rec" / "run-0002.tdr").string(), bytes, reason)) << reason;
     std::vector<std::uint64_t> fresh;
-    const ReplayVerdict v =
-        VerifyReplay(bytes, [&](td::PhysicsWorld& physics) { fresh.push_back(MotionDigest(physics)); });
+    const ReplayVerdict v = VerifyReplay(bytes, [&](td::PhysicsWorld& physics) { Note(fresh, physics); });
     EXPECT_TRUE(v.valid) << v.reason;
     EXPECT_EQ(v.score, s.scores[1]) << "the fresh load reaches the score the retried run reached";
+    EXPECT_EQ(v.level, c.level >= 0);
 
-    // The replay's first tick builds its scene, as the session's retry tick built the second run's.
-    const long long start = s.contentScenes[1];
-    const long long played = static_cast<long long>(s.digests.size()) - start;
-    ASSERT_GT(played, 600) << "the second run lasted at least ten seconds";
-    ASSERT_GE(static_cast<long long>(fresh.size()), played - 1);
-    long long moving = 0;
-    for (long long i = 0; i + 1 < played; ++i) {
-        ASSERT_EQ(fresh[static_cast<std::size_t>(i)], s.digests[static_cast<std::size_t>(start + i)])
+    // Tick by tick of the run (as its tape counts them from the scene's build).
+    const std::vector<std::uint64_t>& retried = s.runs[1];
+    ASSERT_GT(retried.size(), 300u) << "the second run lasted at least five seconds";
+    // The session's last tick of the run ends its scene, before the bodies of that tick can be read.
+    ASSERT_GE(fresh.size(), retried.size()) << "the replay covers the run";
+    ASSERT_LE(fresh.size(), retried.size() + 1) << "the replay covers the run and no more";
+    std::size_t moving = 0;
+    for (std::size_t i = 0; i < retried.size(); ++i) {
+        ASSERT_EQ(fresh[i], retried[i])
             << "the motion first differs at tick " << i << " of the run after the retry";
-        moving += i > 0 && fresh[static_cast<std::size_t>(i)] != fresh[static_cast<std::size_t>(i - 1)];
+        moving += i > 0 && fresh[i] != fresh[i - 1];
     }
-    EXPECT_GT(moving, played / 2) << "the digest follows bodies that move";
+    EXPECT_GT(moving, retried.size() / 2) << "the digest follows bodies that move";
     fs::remove_all(root);
 }
+
+const RetryCase kRetryCases[] = {{"endless", -1}, {"timing_level", 0}, {"racing_level", 2}};
+INSTANTIATE_TEST_SUITE_P(Modes, RetryRun, ::testing::ValuesIn(kRetryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
