@@ -839,6 +839,12 @@ void RenderDevice::Bloom(const PostEffects& fx) {
     SDL_Texture* glow = NativeOf(band_.get());
     SDL_Texture* small = NativeOf(blur8_.get());
     if (!glow || !small) return;
+    if (!software_) {
+        // A GPU (or a GL driver) stretches while it blends at no cost, and every change of target
+        // is a flush there: the glow goes onto the picture in one copy.
+        Blit(blur8_.get(), frame_.get(), nullptr, SDL_BLENDMODE_ADD, Color{last, last, last, 1});
+        return;
+    }
     const float scale = static_cast<float>(H) / static_cast<float>(gh);
     for (int r0 = 0; r0 < gh; r0 += kGlowBandRows) {
         const int r1 = std::min(gh, r0 + kGlowBandRows);
