@@ -2,6 +2,7 @@
 // A scene object: name, tag, physics layer, active flag, hierarchy, 2-D
 // placement (position with z, rotation about z in degrees, scale; x scale -1
 // mirrors) and the components that hang on it.
+#include "engine/core/BlockPool.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include <iterator>
@@ -36,6 +37,9 @@ struct Affine2D {
 class SceneObject {
 public:
     ~SceneObject();
+    // From the engine's block pool: a scene built again reuses the memory of the last one.
+    static void* operator new(std::size_t n) { return BlockAlloc(n); }
+    static void operator delete(void* p, std::size_t n) noexcept { BlockFree(p, n); }
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
 

@@ -1,0 +1,54 @@
+#include "engine/core/BlockPool.h"
+#include <new>
+
+namespace td {
+
+namespace {
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+#else
+constexpr bool kPooled = true;
+#endif
+
+constexpr std::size_t kClassSize = 16;
+constexpr std::size_t kClasses = 4096 / kClassSize + 1;
+struct FreeBlock {
+    FreeBlock* next;
+};
+// Constant-initialised, with no destructor: valid for objects freed during the program's exit.
+FreeBlock* g_free[kClasses] = {};
+
+std::size_t ClassOf(std::size_t n) {
+    return (n + kClassSize - 1) / kClassSize;
+}
+} // namespace
+
+void* BlockAlloc(std::size_t n) {
+    const std::size_t c = ClassOf(n);
+    if (!kPooled || c >= kClasses) return ::operator new(n);
+    if (FreeBlock* b = g_free[c]) {
+        g_free[c] = b->next;
+        return b;
+    }
+    return ::operator new(c* kClassSize);
+}
+
+void BlockFree(void* p, std::size_t n) noexcept {
+    if (!p) return;
+    const std::size_t c = ClassOf(n);
+    if (!kPooled || c >= kClasses) {
+        ::operator delete(p);
+        return;
+    }
+    auto* b = static_cast<FreeBlock*>(p);
+    b->next = g_free[c];
+    g_free[c] = b;
+}
+
+} // namespace td
