@@ -14,3 +14,22 @@ void* BlockAlloc(std::size_t n);
 void BlockFree(void* p, std::size_t n) noexcept;
 
 } // namespace td
+
+#include <vector>
+
+namespace td {
+
+// A standard allocator over the pool, for the small lists every scene object keeps (its children,
+// its components): they too are made again from the blocks the last scene left.
+template <class T> struct BlockAllocator {
+    using value_type = T;
+    BlockAllocator() noexcept = default;
+    template <class U> BlockAllocator(const BlockAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(BlockAlloc(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { BlockFree(p, n * sizeof(T)); }
+    friend bool operator==(const BlockAllocator&, const BlockAllocator&) noexcept { return true; }
+};
+
+template <class T> using BlockVector = std::vector<T, BlockAllocator<T>>;
+
+} // namespace td

@@ -59,7 +59,7 @@ public:
 
     SceneObject* Parent() const { return parent_; }
     void SetParent(SceneObject* parent, bool worldPositionStays = true);
-    const std::vector<SceneObject*>& Children() const { return children_; }
+    const BlockVector<SceneObject*>& Children() const { return children_; }
     std::size_t ChildCount() const { return children_.size(); }
     // Room for n children, so that parenting objects here later takes no allocation.
     void ReserveChildren(std::size_t n) { children_.reserve(n); }
@@ -123,7 +123,7 @@ public:
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T> T* GetComponentInParent() const;
     template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
-    const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+    const BlockVector<std::unique_ptr<Component>>& Components() const { return components_; }
 
     Engine& GetEngine() const { return *engine_; }
 
@@ -160,7 +160,7 @@ private:
     bool destroyed_ = false;
     bool pendingDestroy_ = false;
     SceneObject* parent_ = nullptr;
-    std::vector<SceneObject*> children_;
+    BlockVector<SceneObject*> children_;
     Scene* scene_ = nullptr;
     Vec3 localPos_{};
     float localRot_ = 0;
@@ -170,7 +170,7 @@ private:
     mutable bool localValid_ = false;
     unsigned watchers_ = 0;     // components that asked to hear of moves and layer changes
     unsigned parkedTweens_ = 0; // endless tweens waiting for this object to be active again
-    std::vector<std::unique_ptr<Component>> components_;
+    BlockVector<std::unique_ptr<Component>> components_;
     // The last few GetComponent answers (found or not), kept until a component comes or goes:
     // layout, drawing and physics ask the same objects for the same types every frame.
     struct Lookup {
