@@ -29,6 +29,10 @@ std::size_t ClassOf(std::size_t n) {
 }
 } // namespace
 
+bool BlockPoolKeepsBlocks() {
+    return kPooled;
+}
+
 void* BlockAlloc(std::size_t n) {
     const std::size_t c = ClassOf(n);
     if (!kPooled || c >= kClasses) return ::operator new(n);

@@ -12,6 +12,8 @@ namespace td {
 
 void* BlockAlloc(std::size_t n);
 void BlockFree(void* p, std::size_t n) noexcept;
+// False where blocks go straight back to the heap (AddressSanitizer builds).
+bool BlockPoolKeepsBlocks();
 
 } // namespace td
 

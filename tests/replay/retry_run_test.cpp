@@ -5,6 +5,8 @@
 #include "common/Replay.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SoundBank.h"
+#include "engine/core/AllocationCounter.h"
+#include "engine/core/BlockPool.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
@@ -18,6 +20,7 @@
 #include "scenes/GameScenes.h"
 #include "scenes/Replays.h"
 #include "services/ServicesHost.h"
+#include "ui/StartMenu.h"
 #include <box2d/box2d.h>
 #include <cstring>
 #include <filesystem>
@@ -67,49 +70,69 @@ void Note(std::vector<std::uint64_t>& ticks, td::PhysicsWorld& physics) {
     ticks[n - 1] = MotionDigest(physics);
 }
 
-// The game as the program runs it headless with --autopilot, recording every run into root/rec,
-// until `runs` runs have ended (or a time limit).
-Session PlayAutopilotSession(const fs::path& root, int startLevel, int runs) {
-    Session out;
+// The game as the program runs it headless with --autopilot, in this process.
+struct HeadlessGame {
     std::unique_ptr<td::Prefs> prefs = td::Prefs::InMemory();
-    td::Prefs::SetCurrent(prefs.get());
-    td::Random::InitState(1);
     GameContent content;
-    if (!content.Load()) {
-        ADD_FAILURE() << "the game data did not load";
-        return out;
-    }
-    {
-        ServicesHost services;
+    bool loaded = false;
+    ServicesHost services;
+    td::Engine engine;
+    td::PhysicsWorld physics{&engine};
+    td::InputSystem input;
+    td::AudioSystem audio{{.backend = td::AudioBackend::Null, .muted = true}};
+    std::unique_ptr<td::RenderDevice> device = td::HeadlessDevice::Create(540, 960);
+    std::unique_ptr<td::RenderSystem> render;
+    std::unique_ptr<td::UiSystem> ui;
+
+    HeadlessGame(const fs::path& root, int startLevel) {
+        td::Prefs::SetCurrent(prefs.get());
+        td::Random::InitState(1);
+        loaded = content.Load();
         std::string error;
         EXPECT_TRUE(services.Configure({}, error)) << error;
-        td::Engine engine;
-        td::PhysicsWorld physics(&engine);
-        td::InputSystem input;
         engine.AddSystem(&input);
-        td::AudioSystem audio({.backend = td::AudioBackend::Null, .muted = true});
         engine.AddSystem(&audio);
         td::SoundBank::SetTimingOnly(true);
         td::SoundBank::Shared().Preload(audio);
-        std::unique_ptr<td::RenderDevice> device = td::HeadlessDevice::Create(540, 960);
         services.Start(true, 1);
-        td::RenderSystem render(&engine, device.get());
-        render.SetDrawing(false);
-        td::UiSystem ui(engine);
-        ui.SetInput(&input);
-        ui.AttachTo(render);
+        render = std::make_unique<td::RenderSystem>(&engine, device.get());
+        render->SetDrawing(false);
+        ui = std::make_unique<td::UiSystem>(engine);
+        ui->SetInput(&input);
+        ui->AttachTo(*render);
         GameOptions options;
         options.content = &content;
-        options.post = &render.Post();
+        options.post = &render->Post();
         options.autopilot = true;
         options.startLevel = startLevel;
         options.dataDir = (root / "save").string();
         RegisterGameScenes(engine, options);
+    }
+    ~HeadlessGame() {
+        engine.RemoveSystem(&audio);
+        engine.RemoveSystem(&input);
+        ui.reset();
+        render.reset();
+        td::Prefs::SetCurrent(nullptr);
+    }
+    void Tick() { engine.Tick(static_cast<float>(replay::kTickSeconds)); }
+};
+
+// An autopilot session recording every run into root/rec, until `runs` runs have ended (or a time
+// limit).
+Session PlayAutopilotSession(const fs::path& root, int startLevel, int runs) {
+    Session out;
+    {
+        HeadlessGame game(root, startLevel);
+        if (!game.loaded) {
+            ADD_FAILURE() << "the game data did not load";
+            return out;
+        }
         std::vector<std::uint64_t> scene;
-        engine.SceneLoaded.Add([&](td::Scene& loaded) {
+        game.engine.SceneLoaded.Add([&](td::Scene& loaded) {
             if (loaded.Name() == "Menu" || loaded.Name() == "GameScene") scene.clear();
         });
-        engine.SceneUnloading.Add([&](td::Scene& ending) {
+        game.engine.SceneUnloading.Add([&](td::Scene& ending) {
             if (ending.Name() != "Menu" && ending.Name() != "GameScene") return;
             if (!RunTape::Shared().RunStarted()) return;
             GameManager* gm = GameManager::Instance();
@@ -117,16 +140,13 @@ Session PlayAutopilotSession(const fs::path& root, int startLevel, int runs) {
             out.scores.push_back(gm ? gm->Score() : -1);
         });
         StartReplayRecording({(root / "save").string(), (root / "rec").string()});
-        LoadStartScene(engine, kLoaderScene);
+        LoadStartScene(game.engine, kLoaderScene);
         for (int tick = 0; tick < 60000 && static_cast<int>(out.runs.size()) < runs; ++tick) {
-            engine.Tick(static_cast<float>(replay::kTickSeconds));
-            Note(scene, physics);
+            game.Tick();
+            Note(scene, game.physics);
         }
         FinishReplayRecording();
-        engine.RemoveSystem(&audio);
-        engine.RemoveSystem(&input);
     }
-    td::Prefs::SetCurrent(nullptr);
     return out;
 }
 
@@ -179,3 +199,35 @@ TEST_P(RetryRun, MovesAsAFreshLoadOfItsReplayMoves) {
 const RetryCase kRetryCases[] = {{"endless", -1}, {"timing_level", 0}, {"racing_level", 2}};
 INSTANTIATE_TEST_SUITE_P(Modes, RetryRun, ::testing::ValuesIn(kRetryCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// RETRY builds its scene again from the memory the last scene left: once the pools have seen a
+// scene freed, a retry takes at most a quarter of what the first one took from the heap.
+TEST(Retry, AfterTheFirstARetryTakesASmallPartOfTheHeapTheFirstTook) {
+    if (!td::BlockPoolKeepsBlocks()) GTEST_SKIP() << "blocks go back to the heap in this build";
+    const fs::path root = fs::temp_directory_path() / ("td_retry_heap_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    {
+        HeadlessGame game(root, -1);
+        ASSERT_TRUE(game.loaded);
+        LoadStartScene(game.engine, kLoaderScene);
+        for (int i = 0; i < 600; ++i)
+            game.Tick();
+        std::vector<long long> allocs;
+        for (int retry = 0; retry < 4; ++retry) {
+            for (int i = 0; i < 180; ++i)
+                game.Tick();
+            GameManager* gm = GameManager::Instance();
+            ASSERT_NE(gm, nullptr);
+            const long long before = td::AllocationCount();
+            StartMenu::SkipNextOnce();
+            gm->RestartGame();
+            game.Tick();
+            allocs.push_back(td::AllocationCount() - before);
+        }
+        ASSERT_GT(allocs[0], 1000) << "the first retry builds the scene's objects from the heap";
+        for (std::size_t i = 2; i < allocs.size(); ++i)
+            EXPECT_LE(allocs[i] * 4, allocs[0])
+                << "retry " << i << " took " << allocs[i] << " of " << allocs[0];
+    }
+    fs::remove_all(root);
+}
