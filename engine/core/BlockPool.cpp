@@ -17,7 +17,7 @@ constexpr bool kPooled = true;
 #endif
 
 constexpr std::size_t kClassSize = 16;
-constexpr std::size_t kClasses = 4096 / kClassSize + 1;
+constexpr std::size_t kClasses = 16384 / kClassSize + 1;
 struct FreeBlock {
     FreeBlock* next;
 };

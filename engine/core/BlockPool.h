@@ -1,7 +1,7 @@
 #pragma once
 // Memory for scene objects and components, kept for reuse: a retry builds its scene from the
 // blocks the last scene's objects freed, not from the heap. Blocks are sorted by 16-byte size
-// class (up to 4 KiB; larger ones go to the heap); a class with none free takes one block from the
+// class (up to 16 KiB; larger ones go to the heap); a class with none free takes one block from the
 // heap, and nothing is handed back, so the pool holds what the largest scene needed.
 //
 // Like the engine itself, the pool serves one thread at a time (the thread running the engine).
