@@ -25,6 +25,7 @@ void BM_EndlessFrame(benchmark::State& state) {
         return;
     }
     long long allocs = 0;
+    const unsigned passes = game.ui->LayoutPasses();
     for (auto _ : state) {
         long long before = td::AllocationCount();
         game.engine->Tick(kFrame);
@@ -36,6 +37,9 @@ void BM_EndlessFrame(benchmark::State& state) {
     state.counters["perfect_drifts"] = s.perfectDrifts;
     state.counters["crashes"] = s.crashes;
     state.counters["bodies"] = game.physics->BodyCount();
+    // The share of frames whose interface had changed and was laid out again.
+    state.counters["layout_passes_per_frame"] =
+        static_cast<double>(game.ui->LayoutPasses() - passes) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_EndlessFrame)->Unit(benchmark::kMicrosecond)->Iterations(30000);
 

@@ -346,11 +346,11 @@ TabParts BuildTab(SceneObject* panel, SceneObject* tabs, const char* label, floa
     content->SetPivot({0, 0.5f});
     content->SetSizeDelta({0, 0});
     auto* row = content->Object().AddComponent<td::UiHorizontalLayout>();
-    row->padding = {20, 20, 16, 24};
-    row->spacing = 26;
-    row->fitMain = true;
-    row->stretchChildren = false;
-    row->childAlignment = td::ChildAlignment::MiddleLeft;
+    row->SetPadding({20, 20, 16, 24});
+    row->SetSpacing(26);
+    row->SetFitMain(true);
+    row->SetStretchChildren(false);
+    row->SetAlignment(td::ChildAlignment::MiddleLeft);
     scroll->SetContent(content);
     scroll->SetViewport(viewport);
 

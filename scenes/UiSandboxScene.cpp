@@ -59,8 +59,8 @@ UiImage* Icon(SceneObject* parent, std::string_view name, std::string_view key, 
 
 UiLayoutElement* Height(SceneObject* o, float h, float flexible = 0) {
     auto* le = o->AddComponent<UiLayoutElement>();
-    le->preferredHeight = h;
-    le->flexibleHeight = flexible;
+    le->SetPreferredHeight(h);
+    le->SetFlexibleHeight(flexible);
     return le;
 }
 
@@ -260,7 +260,7 @@ SandboxPopup* BuildPopup(SceneObject* parent) {
     // Body: one column.
     UiRect* body = UiBuild::NewStretched(o, "Body", 52, 52, 52, 236 + 34);
     auto* column = body->Object().AddComponent<UiVerticalLayout>();
-    column->spacing = 22;
+    column->SetSpacing(22);
 
     auto sectionLabel = [&](std::string_view text) {
         UiText* t = UiBuild::NewText(&body->Object(), "Label", text, 30, FontFace::BodyBold, kMuted);
@@ -358,9 +358,9 @@ SandboxPopup* BuildPopup(SceneObject* parent) {
         content->SetPivot({0.5f, 1});
         content->SetSizeDelta({0, 0});
         auto* rows = content->Object().AddComponent<UiVerticalLayout>();
-        rows->padding = {18, 18, 12, 12};
-        rows->spacing = 14;
-        rows->fitMain = true;
+        rows->SetPadding({18, 18, 12, 12});
+        rows->SetSpacing(14);
+        rows->SetFitMain(true);
         scroll->SetContent(content);
         scroll->SetViewport(viewport);
         popup->list = &content->Object();
@@ -379,15 +379,15 @@ SandboxPopup* BuildPopup(SceneObject* parent) {
     UiRect* buttons = UiBuild::NewRect(&body->Object(), "Buttons", {0, 132});
     Height(&buttons->Object(), 132);
     auto* row = buttons->Object().AddComponent<UiHorizontalLayout>();
-    row->spacing = 28;
-    row->padding = {0, 0, 8, 8};
+    row->SetSpacing(28);
+    row->SetPadding({0, 0, 8, 8});
     UiButton* later =
         UiBuild::NewButton(&buttons->Object(), "Later", "LATER", {300, 116}, Color::Hex(0xE3E6F0), kInk, 46);
-    later->Object().AddComponent<UiLayoutElement>()->flexibleWidth = 1;
+    later->Object().AddComponent<UiLayoutElement>()->SetFlexibleWidth(1);
     later->onClick.Add([popup] { popup->CloseAnimated(); });
     UiButton* play =
         UiBuild::NewButton(&buttons->Object(), "Play", "PLAY", {400, 116}, kGreen, Color::White(), 50);
-    play->Object().AddComponent<UiLayoutElement>()->flexibleWidth = 1.4f;
+    play->Object().AddComponent<UiLayoutElement>()->SetFlexibleWidth(1.4f);
     UiText* playLabel = UiBuild::LabelOf(play);
     playLabel->GetRect()->SetAnchoredPosition({26, 0});
     UiImage* playIcon = Icon(&play->Object(), "Icon", "icon_play", Color::White(), {44, 44});

@@ -16,6 +16,7 @@ Component::~Component() {
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
+    if (object_ && object_->WatchedStructure()) object_->NoteLayoutChange();
     if (object_) object_->GetEngine().RefreshComponent(this);
 }
 

@@ -93,6 +93,7 @@ SceneObject* Engine::CreateObject(std::string_view name, SceneObject* parent) {
     auto obj = std::unique_ptr<SceneObject>(new SceneObject(*this, name));
     SceneObject* raw = obj.get();
     if (parent) {
+        if (parent->WatchedStructure()) parent->NoteLayoutChange();
         raw->parent_ = parent;
         raw->scene_ = parent->scene_;
         raw->activeInHierarchy_ = parent->activeInHierarchy_;
@@ -262,6 +263,7 @@ void Engine::Destroy(SceneObject* obj) {
 
 void Engine::DestroyImmediate(SceneObject* obj) {
     if (!obj || obj->destroyed_) return;
+    if (obj->parent_ && obj->parent_->WatchedStructure()) obj->parent_->NoteLayoutChange();
     if (obj->parent_) {
         auto& sib = obj->parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), obj), sib.end());
@@ -273,6 +275,7 @@ void Engine::DestroyImmediate(SceneObject* obj) {
 
 void Engine::DestroyTree(SceneObject* obj) {
     obj->activeInHierarchy_ = false;
+    obj->placementCache_ = 0; // taken off its parent: the kept world placement no longer holds
     for (std::size_t i = 0; i < obj->components_.size(); ++i)
         RefreshComponent(obj->components_[i].get());
     for (std::size_t i = 0; i < obj->children_.size(); ++i)
@@ -295,6 +298,7 @@ void Engine::DestroyTree(SceneObject* obj) {
 
 void Engine::DestroyImmediate(Component* c) {
     if (!c || c->destroyed_) return;
+    if (c->object_->WatchedStructure()) c->object_->NoteLayoutChange();
     if (c->enabledDelivered_) {
         c->enabledDelivered_ = false;
         Deactivated(c);

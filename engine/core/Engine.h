@@ -131,6 +131,12 @@ public:
     void RefreshObject(SceneObject* obj);
     void RegisterComponent(Component* c);
 
+    // Moves whenever something a UI layout pass read has changed: an object it watches (see
+    // SceneObject::SetLayoutWatch) gained or lost a child or component, was shown or hidden,
+    // re-parented, re-ordered or moved, or a layout setting changed. A pass runs only after a move.
+    unsigned LayoutStamp() const { return layoutStamp_; }
+    void NoteLayoutChange() { ++layoutStamp_; }
+
 private:
     friend class SceneObject;
     friend class Scene;
@@ -181,6 +187,7 @@ private:
     Engine* previous_ = nullptr;
     int awakeSuspend_ = 0;
     unsigned nextSerial_ = 0;
+    unsigned layoutStamp_ = 0;
     bool phaseHoles_ = false;
     bool garbage_ = false;
 };

@@ -49,8 +49,17 @@ void SceneObject::SetLayerRecursive(int layer) {
         c->SetLayerRecursive(layer);
 }
 
+void SceneObject::NoteLayoutChange() {
+    engine_->NoteLayoutChange();
+    layoutWatch_ |= kLayoutOutOfDate;
+    // Ancestors out of date have theirs marked already.
+    for (SceneObject* p = parent_; p && !(p->layoutWatch_ & kLayoutOutOfDate); p = p->parent_)
+        p->layoutWatch_ |= kLayoutOutOfDate;
+}
+
 void SceneObject::SetActive(bool on) {
     if (activeSelf_ == on || destroyed_) return;
+    if (WatchedStructure()) NoteLayoutChange();
     activeSelf_ = on;
     UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
 }
@@ -93,6 +102,9 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
         Log::Error("Cannot parent \"" + name_ + "\" under its own descendant");
         return;
     }
+    // The old parent loses a child, the new one gains one: both trees are laid out again.
+    if (parent_ && parent_->WatchedStructure()) parent_->NoteLayoutChange();
+    const bool layoutMoves = WatchedStructure() || (parent && parent->WatchedStructure());
     Vec3 wp{};
     float wr = 0;
     Vec3 ws{};
@@ -124,6 +136,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
         SetPosition(wp);
     }
     MarkMoved();
+    if (layoutMoves) NoteLayoutChange();
     UpdateActiveInHierarchy(parent ? parent->activeInHierarchy_ : true);
 }
 
@@ -136,6 +149,7 @@ int SceneObject::SiblingIndex() const {
 
 void SceneObject::SetSiblingIndex(int index) {
     if (!parent_) return;
+    if (parent_->WatchedStructure()) parent_->NoteLayoutChange();
     auto& sib = parent_->children_;
     int cur = SiblingIndex();
     sib.erase(sib.begin() + cur);
@@ -162,26 +176,25 @@ SceneObject* SceneObject::Find(std::string_view path) const {
     return const_cast<SceneObject*>(cur);
 }
 
-Affine2D SceneObject::LocalToWorld() const {
+void SceneObject::KeepWorld() const {
     Affine2D m = LocalMatrix();
     for (const SceneObject* p = parent_; p; p = p->parent_)
         m = p->LocalMatrix() * m;
-    return m;
-}
-
-Vec3 SceneObject::Position() const {
-    Affine2D m = LocalToWorld();
     float z = 0;
     for (const SceneObject* p = this; p; p = p->parent_)
         z += p->localPos_.z;
-    return {m.tx, m.ty, z};
+    world_ = m;
+    worldZ_ = z;
+    placementCache_ |= kWorldKept;
 }
 
 void SceneObject::SetPosition(Vec3 p) {
     if (parent_) {
         Vec2 l = parent_->WorldToLocal().Apply(p.xy());
+        if ((layoutWatch_ & kWatchPosition) && (l.x != localPos_.x || l.y != localPos_.y)) NoteLayoutChange();
         localPos_ = {l.x, l.y, p.z - parent_->Position().z};
     } else {
+        if ((layoutWatch_ & kWatchPosition) && (p.x != localPos_.x || p.y != localPos_.y)) NoteLayoutChange();
         localPos_ = p;
     }
     MarkMoved();
@@ -245,6 +258,7 @@ void SceneObject::TellSubtree() {
 
 void SceneObject::MarkSubtreeMoved() {
     ++moveStamp_;
+    placementCache_ = 0;
     TellSubtree();
 }
 
@@ -256,6 +270,7 @@ void SceneObject::TellWatchers() {
 void SceneObject::AttachComponent(Component* c) {
     c->object_ = this;
     ForgetLookups();
+    if (WatchedStructure()) NoteLayoutChange();
     engine_->RegisterComponent(c);
 }
 

@@ -75,6 +75,7 @@ public:
     // Local placement.
     Vec3 LocalPosition() const { return localPos_; }
     void SetLocalPosition(Vec3 p) {
+        if ((layoutWatch_ & kWatchPosition) && (p.x != localPos_.x || p.y != localPos_.y)) NoteLayoutChange();
         localPos_ = p;
         MarkMoved();
     }
@@ -98,10 +99,23 @@ public:
         return local_;
     }
 
-    // World placement.
-    Affine2D LocalToWorld() const;
-    Affine2D WorldToLocal() const { return LocalToWorld().Inverse(); }
-    Vec3 Position() const;
+    // World placement, kept (with its inverse) until this object or an ancestor is moved.
+    Affine2D LocalToWorld() const {
+        if (!(placementCache_ & kWorldKept)) KeepWorld();
+        return world_;
+    }
+    Affine2D WorldToLocal() const {
+        if (!(placementCache_ & kInverseKept)) {
+            if (!(placementCache_ & kWorldKept)) KeepWorld();
+            inverse_ = world_.Inverse();
+            placementCache_ |= kInverseKept;
+        }
+        return inverse_;
+    }
+    Vec3 Position() const {
+        if (!(placementCache_ & kWorldKept)) KeepWorld();
+        return {world_.tx, world_.ty, worldZ_};
+    }
     void SetPosition(Vec3 p);
     void SetPosition(Vec2 p) { SetPosition(Vec3{p, Position().z}); }
     float Rotation() const;
@@ -117,6 +131,19 @@ public:
     void Translate(Vec3 delta) { SetPosition(Position() + delta); }
     // Changes every time this object or one of its ancestors is moved.
     unsigned MoveStamp() const { return moveStamp_; }
+
+    // ---- layout bookkeeping ----
+    // A UI layout pass notes what it read of each object it visited: its structure (children,
+    // components and their enabled flags, active flag, parent, sibling order) and, for objects
+    // whose position the pass itself decides or passes on, the position. A change to a watched
+    // part, or NoteLayoutChange, marks the object and its ancestors out of date and moves the
+    // engine's layout stamp; the next pass visits only what is out of date.
+    enum LayoutWatch : unsigned char { kWatchStructure = 1, kWatchPosition = 2 };
+    void NoteLayoutChange();
+    bool LayoutOutOfDate() const { return (layoutWatch_ & kLayoutOutOfDate) != 0; }
+    // The pass has visited the object: it watches `bits` from now on and is up to date.
+    void LaidOut(unsigned char bits) { layoutWatch_ = bits; }
+    unsigned char LayoutWatchBits() const { return layoutWatch_ & (kWatchStructure | kWatchPosition); }
 
     template <class T, class... A> T* AddComponent(A&&... args);
     template <class T> T* GetComponent() const;
@@ -139,12 +166,20 @@ private:
     // a stamp (the physics world does so for every queued collider) is one load.
     void MarkMoved() {
         localValid_ = false;
+        placementCache_ = 0;
         ++moveStamp_;
         if (watchers_ || !children_.empty()) TellSubtree();
     }
     void MarkSubtreeMoved();
+    // Works out the world placement the way it always has (the local matrices multiplied from
+    // the object up to the root, z summed the same way), so what is kept is bit for bit what
+    // each read used to compute.
+    void KeepWorld() const;
+    static constexpr unsigned char kWorldKept = 1, kInverseKept = 2;
     void TellSubtree();
     void TellWatchers();
+    static constexpr unsigned char kLayoutOutOfDate = 4;
+    bool WatchedStructure() const { return (layoutWatch_ & kWatchStructure) != 0; }
     // The components changed: what GetComponent found may no longer hold.
     void ForgetLookups() {
         for (Lookup& l : lookups_)
@@ -159,6 +194,7 @@ private:
     bool activeInHierarchy_ = true;
     bool destroyed_ = false;
     bool pendingDestroy_ = false;
+    unsigned char layoutWatch_ = kLayoutOutOfDate; // a new object has never been laid out
     SceneObject* parent_ = nullptr;
     BlockVector<SceneObject*> children_;
     Scene* scene_ = nullptr;
@@ -168,6 +204,10 @@ private:
     unsigned moveStamp_ = 0;
     mutable Affine2D local_{};
     mutable bool localValid_ = false;
+    mutable unsigned char placementCache_ = 0; // kWorldKept | kInverseKept
+    mutable float worldZ_ = 0;
+    mutable Affine2D world_{};
+    mutable Affine2D inverse_{};
     unsigned watchers_ = 0;     // components that asked to hear of moves and layer changes
     unsigned parkedTweens_ = 0; // endless tweens waiting for this object to be active again
     BlockVector<std::unique_ptr<Component>> components_;

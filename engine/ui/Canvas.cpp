@@ -15,7 +15,7 @@ std::uint32_t g_canvasSeq = 0;
 Canvas::Canvas() : seq_(g_canvasSeq++) {}
 
 Canvas::~Canvas() {
-    OnDisable();
+    Unregister();
 }
 
 const std::vector<Canvas*>& Canvas::Enabled() {
@@ -26,7 +26,12 @@ void Canvas::Awake() {
     UiRect::Of(&Object());
 }
 
+void Canvas::NoteChange() const {
+    if (SceneObject* o = ObjectPtr()) o->NoteLayoutChange();
+}
+
 void Canvas::OnEnable() {
+    NoteChange();
     if (slot_ >= 0) return;
     auto& r = Registry();
     slot_ = static_cast<int>(r.size());
@@ -34,6 +39,12 @@ void Canvas::OnEnable() {
 }
 
 void Canvas::OnDisable() {
+    if (slot_ < 0) return;
+    NoteChange();
+    Unregister();
+}
+
+void Canvas::Unregister() {
     if (slot_ < 0) return;
     auto& r = Registry();
     Canvas* last = r.back();

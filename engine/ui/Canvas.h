@@ -30,13 +30,14 @@ public:
     ~Canvas() override;
 
     Vec2 ReferenceResolution() const { return reference_; }
-    void SetReferenceResolution(Vec2 r) { reference_ = r; }
+    // The setters move the engine's layout stamp when they change a value.
+    void SetReferenceResolution(Vec2 r) { Set(reference_, r); }
     ScaleMode GetScaleMode() const { return mode_; }
-    void SetScaleMode(ScaleMode m) { mode_ = m; }
+    void SetScaleMode(ScaleMode m) { Set(mode_, m); }
     float MatchWidthOrHeight() const { return match_; }
-    void SetMatchWidthOrHeight(float m) { match_ = m; }
+    void SetMatchWidthOrHeight(float m) { Set(match_, m); }
     int SortOrder() const { return sortOrder_; }
-    void SetSortOrder(int order) { sortOrder_ = order; }
+    void SetSortOrder(int order) { Set(sortOrder_, order); }
 
     // True when no ancestor carries a canvas.
     bool IsRoot() const;
@@ -48,7 +49,7 @@ public:
     // Canvas units (origin at the centre) to screen pixels (origin bottom-left).
     Affine2D CanvasToScreen() const;
 
-    // Fits the canvas to a screen of the given pixel size; the UI system calls it every frame.
+    // Fits the canvas to a screen of the given pixel size; the UI system calls it before each layout pass.
     void UpdateScale(Vec2 screenSize);
     static float ScaleFor(Vec2 screen, Vec2 reference, ScaleMode mode, float match);
 
@@ -61,6 +62,14 @@ public:
     void OnDisable() override;
 
 private:
+    template <class T> void Set(T& field, T v) {
+        if (field == v) return;
+        field = v;
+        NoteChange();
+    }
+    void NoteChange() const;
+    void Unregister();
+
     Vec2 reference_{1080, 1920};
     ScaleMode mode_ = ScaleMode::Expand;
     float match_ = 0;

@@ -19,10 +19,14 @@ Vec2 AlignFraction(ChildAlignment a) {
 
 } // namespace
 
+void UiLayoutSettings::NoteChange(SceneObject& o) {
+    o.NoteLayoutChange();
+}
+
 bool UiLayoutGroup::TakesPart(const SceneObject& child) {
     if (!child.ActiveSelf() || !child.GetComponent<UiRect>()) return false;
     const auto* le = child.GetComponent<UiLayoutElement>();
-    return !(le && le->Enabled() && le->ignoreLayout);
+    return !(le && le->Enabled() && le->IgnoreLayout());
 }
 
 Vec2 UiLayoutGroup::PreferredSizeOf(const SceneObject& child) {
@@ -36,12 +40,12 @@ Vec2 UiLayoutGroup::PreferredSizeOf(const SceneObject& child) {
     }
     if (const UiLayoutGroup* g = ActiveGroup(child)) {
         const Vec2 c = g->ContentSize();
-        if (g->Vertical() ? g->fitCross : g->fitMain) s.x = c.x;
-        if (g->Vertical() ? g->fitMain : g->fitCross) s.y = c.y;
+        if (g->Vertical() ? g->FitCross() : g->FitMain()) s.x = c.x;
+        if (g->Vertical() ? g->FitMain() : g->FitCross()) s.y = c.y;
     }
     if (const auto* le = child.GetComponent<UiLayoutElement>(); le && le->Enabled()) {
-        if (le->preferredWidth >= 0) s.x = le->preferredWidth;
-        if (le->preferredHeight >= 0) s.y = le->preferredHeight;
+        if (le->PreferredWidth() >= 0) s.x = le->PreferredWidth();
+        if (le->PreferredHeight() >= 0) s.y = le->PreferredHeight();
     }
     return s;
 }
@@ -57,18 +61,18 @@ Vec2 UiLayoutGroup::ContentSize() const {
         cross = std::max(cross, v ? s.x : s.y);
         ++n;
     }
-    if (n > 1) main += spacing * (n - 1);
-    const float padMain = v ? padding.top + padding.bottom : padding.left + padding.right;
-    const float padCross = v ? padding.left + padding.right : padding.top + padding.bottom;
+    if (n > 1) main += spacing_ * (n - 1);
+    const float padMain = v ? padding_.top + padding_.bottom : padding_.left + padding_.right;
+    const float padCross = v ? padding_.left + padding_.right : padding_.top + padding_.bottom;
     return v ? Vec2{cross + padCross, main + padMain} : Vec2{main + padMain, cross + padCross};
 }
 
 void UiLayoutGroup::Arrange(const Rect& rect) const {
     const bool v = Vertical();
-    const Vec2 align = AlignFraction(childAlignment);
+    const Vec2 align = AlignFraction(childAlignment_);
     // Inner box, measured from the top-left corner with y growing downwards.
-    const float innerW = rect.w - padding.left - padding.right;
-    const float innerH = rect.h - padding.top - padding.bottom;
+    const float innerW = rect.w - padding_.left - padding_.right;
+    const float innerH = rect.h - padding_.top - padding_.bottom;
     const float innerMain = v ? innerH : innerW;
     const float innerCross = v ? innerW : innerH;
 
@@ -79,11 +83,11 @@ void UiLayoutGroup::Arrange(const Rect& rect) const {
         const Vec2 s = PreferredSizeOf(*c);
         used += v ? s.y : s.x;
         if (const auto* le = c->GetComponent<UiLayoutElement>(); le && le->Enabled())
-            flexTotal += v ? le->flexibleHeight : le->flexibleWidth;
+            flexTotal += v ? le->FlexibleHeight() : le->FlexibleWidth();
         ++n;
     }
     if (n == 0) return;
-    used += spacing * (n - 1);
+    used += spacing_ * (n - 1);
     const float spare = std::max(0.0f, innerMain - used);
     // Without flexible children, spare room is shared out by the alignment.
     float cursor = flexTotal > 0 ? 0 : spare * (v ? align.y : align.x);
@@ -95,12 +99,12 @@ void UiLayoutGroup::Arrange(const Rect& rect) const {
         float mainSize = v ? s.y : s.x;
         if (flexTotal > 0)
             if (const auto* le = c->GetComponent<UiLayoutElement>(); le && le->Enabled())
-                mainSize += spare * (v ? le->flexibleHeight : le->flexibleWidth) / flexTotal;
-        float crossSize = stretchChildren ? innerCross : (v ? s.x : s.y);
+                mainSize += spare * (v ? le->FlexibleHeight() : le->FlexibleWidth()) / flexTotal;
+        float crossSize = stretchChildren_ ? innerCross : (v ? s.x : s.y);
         const float crossPos = (innerCross - crossSize) * (v ? align.x : align.y);
 
-        const float left = padding.left + (v ? crossPos : cursor);
-        const float top = padding.top + (v ? cursor : crossPos);
+        const float left = padding_.left + (v ? crossPos : cursor);
+        const float top = padding_.top + (v ? cursor : crossPos);
         const float w = v ? crossSize : mainSize;
         const float h = v ? mainSize : crossSize;
         // Point anchors at the group's top-left corner.
@@ -108,25 +112,45 @@ void UiLayoutGroup::Arrange(const Rect& rect) const {
         cr->SetSizeDelta({w, h});
         const Vec2 pv = cr->Pivot();
         cr->SetAnchoredPosition({left + w * pv.x, -top - h * (1 - pv.y)});
-        cursor += mainSize + spacing;
+        cursor += mainSize + spacing_;
     }
     (void)rect;
 }
 
-void UiLayout::Run(SceneObject& obj, const Rect& parentRect) {
-    if (!obj.ActiveSelf()) return;
+namespace {
+
+// Whether a pass that skips what is up to date must still visit a child: it changed, or the
+// rectangle it sits in is not the one it was last laid out in.
+bool NeedsVisit(const SceneObject& child, const Rect& rect) {
+    if (child.LayoutOutOfDate()) return true;
+    const UiRect* r = child.GetComponent<UiRect>();
+    return !r || !r->Applied() || !(r->ParentRect() == rect);
+}
+
+// placed: a layout group of the parent decides the object's position. all: visit every object,
+// up to date or not.
+void Visit(SceneObject& obj, const Rect& parentRect, bool placed, bool all) {
+    // What the pass reads of each object it visits is watched from now on.
+    if (!obj.ActiveSelf()) {
+        obj.LaidOut(SceneObject::kWatchStructure);
+        return;
+    }
     UiRect* r = obj.GetComponent<UiRect>();
+    // A rectangle moved by code stays where it was put (see UiRect::Apply) unless a group places
+    // it; a plain object's position shifts the rectangle it passes on.
+    obj.LaidOut(SceneObject::kWatchStructure | (!r || placed ? SceneObject::kWatchPosition : 0));
     Rect own;
+    UiLayoutGroup* g = nullptr;
     if (r) {
         r->Apply(parentRect);
-        UiLayoutGroup* g = r->Parts().layout;
+        g = r->Parts().layout;
         if (g && !g->Enabled()) g = nullptr;
-        if (g && (g->fitMain || g->fitCross)) {
+        if (g && (g->FitMain() || g->FitCross())) {
             const Vec2 content = g->ContentSize();
             Vec2 size = r->Size();
             const bool v = g->Vertical();
-            if (v ? g->fitCross : g->fitMain) size.x = content.x;
-            if (v ? g->fitMain : g->fitCross) size.y = content.y;
+            if (v ? g->FitCross() : g->FitMain()) size.x = content.x;
+            if (v ? g->FitMain() : g->FitCross()) size.y = content.y;
             r->SetSize(size);
             r->Apply(parentRect);
         }
@@ -138,12 +162,29 @@ void UiLayout::Run(SceneObject& obj, const Rect& parentRect) {
         own = {parentRect.x - lp.x, parentRect.y - lp.y, parentRect.w, parentRect.h};
     }
     for (SceneObject* c : obj.Children())
-        Run(*c, own);
+        if (all || NeedsVisit(*c, own)) Visit(*c, own, g && UiLayoutGroup::TakesPart(*c), all);
+}
+
+bool PlacedByParent(const SceneObject& obj) {
+    const SceneObject* p = obj.Parent();
+    return p && ActiveGroup(*p) && UiLayoutGroup::TakesPart(obj);
+}
+
+} // namespace
+
+void UiLayout::Run(SceneObject& obj, const Rect& parentRect) {
+    Visit(obj, parentRect, PlacedByParent(obj), true);
 }
 
 void UiLayout::Rebuild(SceneObject& obj) {
     const UiRect* r = obj.GetComponent<UiRect>();
     Run(obj, r ? r->ParentRect() : Rect{});
+}
+
+void UiLayout::Refresh(SceneObject& obj) {
+    if (!obj.LayoutOutOfDate()) return;
+    const UiRect* r = obj.GetComponent<UiRect>();
+    Visit(obj, r ? r->ParentRect() : Rect{}, PlacedByParent(obj), false);
 }
 
 } // namespace td

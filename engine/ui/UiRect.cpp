@@ -7,6 +7,10 @@
 
 namespace td {
 
+void UiRect::NoteChange() const {
+    if (SceneObject* o = ObjectPtr()) o->NoteLayoutChange();
+}
+
 Vec2 UiRect::AnchorReference(const Rect& pr) const {
     const Vec2 a0{pr.x + anchorMin_.x * pr.w, pr.y + anchorMin_.y * pr.h};
     const Vec2 a1{pr.x + anchorMax_.x * pr.w, pr.y + anchorMax_.y * pr.h};
@@ -45,28 +49,29 @@ Vec2 UiRect::OffsetMax() const {
 
 void UiRect::SetOffsetMin(Vec2 v) {
     const Vec2 mx = OffsetMax();
-    sizeDelta_ = mx - v;
+    Set(sizeDelta_, mx - v);
     SetAnchoredPosition({v.x + sizeDelta_.x * pivot_.x, v.y + sizeDelta_.y * pivot_.y});
 }
 
 void UiRect::SetOffsetMax(Vec2 v) {
     const Vec2 mn = OffsetMin();
-    sizeDelta_ = v - mn;
+    Set(sizeDelta_, v - mn);
     SetAnchoredPosition({mn.x + sizeDelta_.x * pivot_.x, mn.y + sizeDelta_.y * pivot_.y});
 }
 
 void UiRect::Stretch(float left, float bottom, float right, float top) {
-    anchorMin_ = {0, 0};
-    anchorMax_ = {1, 1};
-    sizeDelta_ = {-(left + right), -(bottom + top)};
+    Set(anchorMin_, {0, 0});
+    Set(anchorMax_, {1, 1});
+    Set(sizeDelta_, {-(left + right), -(bottom + top)});
     // With the edges fixed, the pivot sits between them: offsetMin = (left, bottom).
     SetAnchoredPosition({left + sizeDelta_.x * pivot_.x, bottom + sizeDelta_.y * pivot_.y});
 }
 
 void UiRect::Place(Vec2 anchor, Vec2 pivot, Vec2 position, Vec2 size) {
-    anchorMin_ = anchorMax_ = anchor;
-    pivot_ = pivot;
-    sizeDelta_ = size;
+    Set(anchorMin_, anchor);
+    Set(anchorMax_, anchor);
+    Set(pivot_, pivot);
+    Set(sizeDelta_, size);
     SetAnchoredPosition(position);
 }
 
@@ -84,24 +89,30 @@ Rect UiRect::LocalRect() const {
 void UiRect::SetSize(Vec2 size) {
     const Vec2 span{(anchorMax_.x - anchorMin_.x) * parentRect_.w,
                     (anchorMax_.y - anchorMin_.y) * parentRect_.h};
-    sizeDelta_ = size - span;
+    Set(sizeDelta_, size - span);
 }
 
 void UiRect::Apply(const Rect& parentRect) {
     const SceneObject* parent = Object().Parent();
     const Vec2 ref = AnchorReference(parentRect);
     const Vec2 lp = Object().LocalPosition().xy();
+    // Moved by code since the last layout, in a frame that stays put: the object stays where it
+    // was moved to, so a pass finds nothing to do for a move alone.
+    const bool movedInPlace = lp != written_ && applied_ && parent == lastParent_ && ref == reference_;
     if (lp != written_) {
         // Moved by code since the last layout; after a re-parent the new parent's frame applies.
         anchoredPos_ = lp - (applied_ && parent == lastParent_ ? reference_ : ref);
     }
+    // A pass that finds the rectangle somewhere new has changed what the next pass reads.
+    if (!applied_ || parent != lastParent_ || !(parentRect == parentRect_) || ref != reference_) NoteChange();
     parentRect_ = parentRect;
     reference_ = ref;
     lastParent_ = parent;
     applied_ = true;
-    const Vec2 pos = ref + anchoredPos_;
+    const Vec2 pos = movedInPlace ? lp : ref + anchoredPos_;
     written_ = pos;
     if (pos != lp) {
+        NoteChange();
         const Vec3 cur = Object().LocalPosition();
         Object().SetLocalPosition({pos, cur.z});
     }

@@ -34,21 +34,22 @@ class UiRect : public Component, public ISizable {
 public:
     Vec2 AnchorMin() const { return anchorMin_; }
     Vec2 AnchorMax() const { return anchorMax_; }
-    void SetAnchorMin(Vec2 a) { anchorMin_ = a; }
-    void SetAnchorMax(Vec2 a) { anchorMax_ = a; }
+    // Every setter that changes a value moves the engine's layout stamp: the next layout pass runs.
+    void SetAnchorMin(Vec2 a) { Set(anchorMin_, a); }
+    void SetAnchorMax(Vec2 a) { Set(anchorMax_, a); }
     void SetAnchors(Vec2 min, Vec2 max) {
-        anchorMin_ = min;
-        anchorMax_ = max;
+        Set(anchorMin_, min);
+        Set(anchorMax_, max);
     }
     Vec2 Pivot() const { return pivot_; }
-    void SetPivot(Vec2 p) { pivot_ = p; }
+    void SetPivot(Vec2 p) { Set(pivot_, p); }
 
     // The pivot's offset from its reference point in the anchor box.
     Vec2 AnchoredPosition() const;
     void SetAnchoredPosition(Vec2 p);
     // The size beyond the anchor box: the whole size for point anchors.
     Vec2 SizeDelta() const { return sizeDelta_; }
-    void SetSizeDelta(Vec2 s) { sizeDelta_ = s; }
+    void SetSizeDelta(Vec2 s) { Set(sizeDelta_, s); }
     // Edges relative to the anchor box's corners (bottom-left and top-right).
     Vec2 OffsetMin() const;
     Vec2 OffsetMax() const;
@@ -66,6 +67,8 @@ public:
     float Height() const { return Size().y; }
     // The parent's rectangle used by the last layout, in the parent's space.
     Rect ParentRect() const { return parentRect_; }
+    // True once a layout pass has placed it.
+    bool Applied() const { return applied_; }
 
     // ISizable: sets the size the rectangle will have (tweens of size drive this).
     Vec2 GetSize() const override { return Size(); }
@@ -94,6 +97,12 @@ public:
     static UiRect* Of(SceneObject* obj);
 
 private:
+    void Set(Vec2& field, Vec2 v) {
+        if (field == v) return;
+        field = v;
+        NoteChange();
+    }
+    void NoteChange() const;
     Vec2 AnchorReference(const Rect& parentRect) const;
     void SyncFromObject() const;
 

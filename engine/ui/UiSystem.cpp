@@ -103,13 +103,28 @@ void UiSystem::CollectCanvases() const {
 // ---- layout ----
 
 void UiSystem::LayoutNow() {
-    CollectCanvases();
     const Vec2 screen = ScreenSize();
+    if (layoutSettled_ && engine_.LayoutStamp() == layoutStamp_ && screen == layoutScreen_) {
+        // Nothing the pass reads has changed since one that changed nothing: it would again.
+        if (textScale_ > 0) UiText::SetDefaultScale(textScale_);
+        return;
+    }
+    const unsigned before = engine_.LayoutStamp();
+    CollectCanvases();
+    textScale_ = 0;
     for (Canvas* c : canvases_) {
         c->UpdateScale(screen);
-        UiText::SetDefaultScale(c->ScaleFactor());
-        UiLayout::Rebuild(c->Object());
+        textScale_ = c->ScaleFactor();
+        UiText::SetDefaultScale(textScale_);
+        UiLayout::Refresh(c->Object());
     }
+    ++layoutPasses_;
+    // A pass that moved or resized something may settle further at the next one (a list sized
+    // by its rows, rows stretched before their first arrangement): the passes go on until one
+    // changes nothing.
+    layoutSettled_ = engine_.LayoutStamp() == before;
+    layoutStamp_ = engine_.LayoutStamp();
+    layoutScreen_ = screen;
 }
 
 void UiSystem::AfterLateUpdate() {

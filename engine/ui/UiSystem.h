@@ -1,5 +1,6 @@
 #pragma once
-// The UI facility: lays out every canvas after the frame's updates, draws the
+// The UI facility: lays out the canvases after the frame's updates (only what
+// changed since the last pass: see SceneObject::NoteLayoutChange), draws the
 // canvases over the game picture, and turns touches into pointer events for
 // the top-most graphic under each finger (press, release, click, drag, wheel),
 // keeps the focused control and feeds typed text to the focused text input.
@@ -61,8 +62,11 @@ public:
     void BeforeFrame() override;
     void AfterLateUpdate() override;
     void OnObjectDestroyed(SceneObject& obj) override;
-    // Lays out every canvas now.
+    // Lays out every canvas now, unless nothing it reads has changed since the last pass (the
+    // screen size, the engine's layout stamp) and that pass changed nothing.
     void LayoutNow();
+    // How many layout passes have run.
+    unsigned LayoutPasses() const { return layoutPasses_; }
     // Draws every canvas; the device may be in any space.
     void Draw(RenderDevice& device);
 
@@ -163,6 +167,11 @@ private:
     std::vector<std::string> fitProblems_;
     std::vector<std::string> untranslated_;
     std::string fitScratch_;
+    unsigned layoutStamp_ = 0;
+    unsigned layoutPasses_ = 0;
+    bool layoutSettled_ = false;
+    Vec2 layoutScreen_{};
+    float textScale_ = 0;
 };
 
 } // namespace td

@@ -243,6 +243,96 @@ TEST(PlacementTest, MirroringAndHierarchyCompose) {
 
 namespace {
 
+// The world placement as the chain of local matrices composes it, from the object up to the root.
+Affine2D Composed(const SceneObject& o) {
+    Affine2D m = o.LocalMatrix();
+    for (const SceneObject* p = o.Parent(); p; p = p->Parent())
+        m = p->LocalMatrix() * m;
+    return m;
+}
+
+void ExpectSame(const Affine2D& got, const Affine2D& want) {
+    EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+        << got.a << ' ' << got.b << ' ' << got.c << ' ' << got.d << ' ' << got.tx << ' ' << got.ty;
+}
+
+} // namespace
+
+TEST(PlacementTest, KeptWorldPlacementsFollowEveryMoveBitForBit) {
+    Engine engine;
+    SceneObject* root = engine.CreateObject("root");
+    SceneObject* a = engine.CreateObject("a", root);
+    SceneObject* b = engine.CreateObject("b", a);
+    SceneObject* c = engine.CreateObject("c", b);
+    SceneObject* other = engine.CreateObject("other");
+    other->SetLocalPosition({-3.3f, 8.1f, 2});
+    other->SetLocalRotation(-17);
+    root->SetLocalPosition({0.1f, 0.2f, 1});
+    a->SetLocalRotation(33.3f);
+    a->SetLocalPosition({3.7f, -1.9f, 0.5f});
+    b->SetLocalScale({1.3f, -0.7f, 1});
+    b->SetLocalPosition({-2.1f, 0.9f, 0.25f});
+    c->SetLocalPosition({5.5f, 1.1f, 0.125f});
+    c->SetLocalRotation(-71);
+    SceneObject* all[] = {root, a, b, c, other};
+
+    struct Move {
+        const char* what;
+        void (*apply)(SceneObject* root, SceneObject* a, SceneObject* b, SceneObject* c, SceneObject* other);
+    };
+    const Move moves[] = {
+        {"nothing", [](SceneObject*, SceneObject*, SceneObject*, SceneObject*, SceneObject*) {}},
+        {"the root moved",
+         [](SceneObject* r, SceneObject*, SceneObject*, SceneObject*, SceneObject*) {
+             r->SetLocalPosition({7.3f, -2.2f, 3});
+         }},
+        {"a middle object turned", [](SceneObject*, SceneObject* a, SceneObject*, SceneObject*,
+                                      SceneObject*) { a->SetLocalRotation(-122.5f); }},
+        {"a middle object scaled",
+         [](SceneObject*, SceneObject*, SceneObject* b, SceneObject*, SceneObject*) {
+             b->SetLocalScale({-2, 0.5f, 1});
+         }},
+        {"a leaf placed in the world",
+         [](SceneObject*, SceneObject*, SceneObject*, SceneObject* c, SceneObject*) {
+             c->SetPosition(Vec3{1.25f, -4.5f, 9});
+         }},
+        {"a middle object turned in the world", [](SceneObject*, SceneObject*, SceneObject* b, SceneObject*,
+                                                   SceneObject*) { b->SetRotation(12.5f); }},
+        {"a leaf re-parented keeping its place",
+         [](SceneObject* r, SceneObject*, SceneObject*, SceneObject* c, SceneObject*) { c->SetParent(r); }},
+        {"a subtree re-parented as it is", [](SceneObject*, SceneObject*, SceneObject* b, SceneObject*,
+                                              SceneObject* o) { b->SetParent(o, false); }},
+        {"a subtree taken to the top", [](SceneObject*, SceneObject* a, SceneObject*, SceneObject*,
+                                          SceneObject*) { a->SetParent(nullptr); }},
+        {"an object put under a moved one",
+         [](SceneObject* r, SceneObject* a, SceneObject*, SceneObject*, SceneObject*) {
+             a->SetParent(r, false);
+             r->SetLocalScale({0.75f, 0.75f, 2});
+         }},
+    };
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.what);
+        for (SceneObject* o : all) // every placement is read (and kept) before the move
+            (void)o->WorldToLocal();
+        m.apply(root, a, b, c, other);
+        for (SceneObject* o : all) {
+            SCOPED_TRACE(o->Name());
+            const Affine2D want = Composed(*o);
+            ExpectSame(o->LocalToWorld(), want);
+            ExpectSame(o->WorldToLocal(), want.Inverse());
+            float z = 0;
+            for (const SceneObject* p = o; p; p = p->Parent())
+                z += p->LocalPosition().z;
+            const Vec3 pos = o->Position();
+            EXPECT_EQ(pos.x, want.tx);
+            EXPECT_EQ(pos.y, want.ty);
+            EXPECT_EQ(pos.z, z);
+        }
+    }
+}
+
+namespace {
+
 struct WatchingSystem : EngineSystem {
     int* seen;
     explicit WatchingSystem(int* s) : seen(s) {}

@@ -60,8 +60,8 @@ protected:
         content->SetAnchors({0, 1}, {1, 1});
         content->SetPivot({0.5f, 1});
         auto* v = content->Object().AddComponent<UiVerticalLayout>();
-        v->spacing = 20;
-        v->fitMain = true;
+        v->SetSpacing(20);
+        v->SetFitMain(true);
         for (int i = 0; i < 20; ++i)
             UiBuild::NewImage(&content->Object(), "Row", Color::Black(), {0, 100});
         scroll->SetContent(content);

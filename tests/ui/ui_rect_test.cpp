@@ -120,9 +120,9 @@ TEST_F(UiLayoutTest, VerticalListStacksFromTheTopAndFitsItsHeight) {
     UiRect* list = UiBuild::NewRect(root, "List", {600, 0});
     list->SetPivot({0.5f, 1});
     auto* v = list->Object().AddComponent<UiVerticalLayout>();
-    v->padding = {20, 20, 10, 30};
-    v->spacing = 8;
-    v->fitMain = true;
+    v->SetPadding({20, 20, 10, 30});
+    v->SetSpacing(8);
+    v->SetFitMain(true);
     UiRect* rows[3];
     for (int i = 0; i < 3; ++i)
         rows[i] = UiBuild::NewRect(&list->Object(), "Row", {50, 100.0f + 10 * i});
@@ -146,14 +146,14 @@ TEST_F(UiLayoutTest, VerticalListStacksFromTheTopAndFitsItsHeight) {
 TEST_F(UiLayoutTest, RowSharesSpareRoomByFlexibleWeightsAndAlignsFixedChildren) {
     UiRect* row = UiBuild::NewRect(root, "Row", {1000, 120});
     auto* h = row->Object().AddComponent<UiHorizontalLayout>();
-    h->spacing = 20;
-    h->stretchChildren = false;
-    h->childAlignment = ChildAlignment::MiddleCenter;
+    h->SetSpacing(20);
+    h->SetStretchChildren(false);
+    h->SetAlignment(ChildAlignment::MiddleCenter);
     UiRect* icon = UiBuild::NewRect(&row->Object(), "Icon", {100, 60});
     UiRect* a = UiBuild::NewRect(&row->Object(), "A", {0, 80});
     UiRect* b = UiBuild::NewRect(&row->Object(), "B", {0, 80});
-    a->Object().AddComponent<UiLayoutElement>()->flexibleWidth = 1;
-    b->Object().AddComponent<UiLayoutElement>()->flexibleWidth = 3;
+    a->Object().AddComponent<UiLayoutElement>()->SetFlexibleWidth(1);
+    b->Object().AddComponent<UiLayoutElement>()->SetFlexibleWidth(3);
     ui.LayoutNow();
     // 1000 - 100 - 2 * 20 = 860 spare, shared 1:3.
     EXPECT_FLOAT_EQ(a->Width(), 215);

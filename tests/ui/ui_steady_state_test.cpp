@@ -33,8 +33,8 @@ TEST_F(UiSteadyState, FramesAllocateNothingOnceWarmedUp) {
     content->SetAnchors({0, 1}, {1, 1});
     content->SetPivot({0.5f, 1});
     auto* v = content->Object().AddComponent<UiVerticalLayout>();
-    v->spacing = 12;
-    v->fitMain = true;
+    v->SetSpacing(12);
+    v->SetFitMain(true);
     int clicks = 0;
     for (int i = 0; i < 50; ++i) {
         UiButton* row = UiBuild::NewButton(&content->Object(), "Row", "Mission row with a label", {0, 110},
