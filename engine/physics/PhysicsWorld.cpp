@@ -36,10 +36,38 @@ Affine2D RelativeTo(const Affine2D& bodyObject, const Affine2D& m) {
     return inv * m;
 }
 
+// Where a collider's shapes lie on the body they stand on.
+Affine2D PlacementOnBody(const Collider2D& c) {
+    const Affine2D m = c.Object().LocalToWorld();
+    return RelativeTo(c.AttachedRigidbody() ? c.AttachedRigidbody()->Object().LocalToWorld() : m, m);
+}
+
 bool NearlyEqual(const Affine2D& p, const Affine2D& q) {
     auto close = [](float x, float y) { return std::fabs(x - y) <= 1e-4f * (1.0f + std::fabs(x)); };
     return close(p.a, q.a) && close(p.b, q.b) && close(p.c, q.c) && close(p.d, q.d) && close(p.tx, q.tx) &&
            close(p.ty, q.ty);
+}
+
+// The turn rate w that brings a body from angle `from` to exactly `to` over a step of dt, as Box2D
+// adds it up (from + dt * w, in float, whether or not its build fuses the multiply and the add).
+// The quotient may land one or more floats off, so its neighbours are tried too; some targets no
+// rate reaches exactly (false).
+bool ExactTurnRate(float from, float to, float dt, float& w) {
+    auto lands = [&](float rate) { return from + dt * rate == to && std::fma(dt, rate, from) == to; };
+    float up = (to - from) / dt, down = up;
+    for (int i = 0; i < 8; ++i) {
+        if (lands(up)) {
+            w = up;
+            return true;
+        }
+        if (lands(down)) {
+            w = down;
+            return true;
+        }
+        up = std::nextafter(up, HUGE_VALF);
+        down = std::nextafter(down, -HUGE_VALF);
+    }
+    return false;
 }
 
 bool Finite(const Affine2D& m) {
@@ -80,6 +108,8 @@ PhysicsWorld::PhysicsWorld(Engine* engine) : engine_(engine) {
     ground_ = world_->CreateBody(&def);
     layersVersion_ = PhysicsLayers::Version();
     bodies_.reserve(64);
+    moving_.reserve(64);
+    bodyQueue_.reserve(64);
     colliders_.reserve(2048);
     live_.reserve(2048);
     queue_.reserve(2048);
@@ -97,6 +127,8 @@ PhysicsWorld::~PhysicsWorld() {
     if (Engine* e = AttachedEngine()) e->RemoveSystem(this);
     // Components may outlive the world: they forget it and keep only their settings.
     for (auto* rb : bodies_) {
+        rb->WatchPlacement(false);
+        rb->queued_ = false;
         rb->world_ = nullptr;
         rb->body_ = nullptr;
         rb->worldIndex_ = -1;
@@ -214,8 +246,25 @@ void PhysicsWorld::Add(RigidBody2D& rb) {
     rb.world_ = this;
     rb.worldIndex_ = static_cast<int>(bodies_.size());
     bodies_.push_back(&rb);
+    if (rb.type_ != BodyType::Static) moving_.push_back(&rb);
+    rb.WatchPlacement(true);
+    Queue(rb);
     ++topology_;
     QueueAllLive();
+}
+
+void PhysicsWorld::Queue(RigidBody2D& rb) {
+    if (rb.queued_) return;
+    rb.queued_ = true;
+    bodyQueue_.push_back(&rb);
+}
+
+void PhysicsWorld::TypeChanged(RigidBody2D& rb) {
+    auto it = std::find(moving_.begin(), moving_.end(), &rb);
+    const bool moves = rb.type_ != BodyType::Static;
+    if (moves && it == moving_.end()) moving_.push_back(&rb);
+    if (!moves && it != moving_.end()) moving_.erase(it);
+    Queue(rb);
 }
 
 void PhysicsWorld::Remove(RigidBody2D& rb) {
@@ -227,6 +276,12 @@ void PhysicsWorld::Remove(RigidBody2D& rb) {
     DetachColliders(rb);
     if (rb.body_) world_->DestroyBody(rb.body_);
     rb.body_ = nullptr;
+    rb.WatchPlacement(false);
+    if (auto it = std::find(moving_.begin(), moving_.end(), &rb); it != moving_.end()) moving_.erase(it);
+    if (rb.queued_) {
+        rb.queued_ = false;
+        bodyQueue_.erase(std::find(bodyQueue_.begin(), bodyQueue_.end(), &rb));
+    }
     int i = rb.worldIndex_;
     bodies_[i] = bodies_.back();
     bodies_[i]->worldIndex_ = i;
@@ -337,6 +392,7 @@ void PhysicsWorld::Remove(HingeJoint2D& h) {
 
 void PhysicsWorld::BodyDisabled(RigidBody2D& rb) {
     if (rb.body_ && rb.body_->IsEnabled()) rb.body_->SetEnabled(false);
+    Queue(rb);
 }
 
 void PhysicsWorld::ColliderDisabled(Collider2D& c) {
@@ -409,6 +465,50 @@ void PhysicsWorld::CreateBody(RigidBody2D& rb) {
     rb.pendingImpulse_ = {};
 }
 
+// A body that code turns where it stands (the car's heading follows its curve every frame) is
+// turned by its angular velocity over the step instead of being re-placed: a re-placement makes Box2D
+// re-sort the body in its broad phase and look for new pairs at the start of the step. Only where the
+// step then ends exactly as after a re-placement: a free body (no joint, nothing solid that could push
+// it, turning about its origin) integrates angle + dt * w untouched, and the rate is put back after
+// the step. Otherwise (false) the body is re-placed.
+bool PhysicsWorld::TurnOverStep(RigidBody2D& rb, float angle, float dt) {
+    b2Body* b = rb.body_;
+    if (rb.hasMoveRotation_ || b->GetType() != b2_dynamicBody || !b->IsAwake() || b->GetJointList() ||
+        b->GetAngularDamping() != 0)
+        return false;
+    // Turning about the centre of mass moves the origin unless the two are one point exactly.
+    const b2Vec2 centre = b->GetLocalCenter();
+    if (centre.x != 0 || centre.y != 0) return false;
+    for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+        if (!f->IsSensor()) return false;
+    // A joint made this step would be anchored on the angle before the turn.
+    for (const HingeJoint2D* h : liveHinges_)
+        if (h->connected_ == &rb || (h->connected_ && !h->joint_)) return false;
+    // So would fixtures made or dropped this step: Box2D sets the mass about the pose the body has
+    // as it makes or drops each fixture. That is a collider that joins or leaves the body, is
+    // switched off, reshaped, or moved on it by code (as SyncCollider will find).
+    if (rb.massDirty_) return false;
+    for (const Collider2D* c : queue_) {
+        if (c->liveIndex_ < 0) continue;
+        const bool moved = c->Object().MoveStamp() != c->stamp_;
+        const RigidBody2D* on = moved || c->topology_ != topology_
+                                    ? c->Object().GetComponentInParent<RigidBody2D>()
+                                    : c->attached_;
+        if (on != &rb && c->attached_ != &rb) continue;
+        if (on != c->attached_ || !c->IsActiveAndEnabled() || !c->built_ || c->shapeDirty_) return false;
+        if (moved && !NearlyEqual(PlacementOnBody(*c), c->builtXf_)) return false;
+    }
+    const float spin = b->GetAngularVelocity();
+    const float to = angle + dt * spin; // where the step ends after a re-placement
+    const float from = b->GetAngle();
+    float w = 0;
+    if (!(std::fabs(to - from) < 0.25f) || !ExactTurnRate(from, to, dt, w)) return false;
+    rb.savedAngular_ = spin;
+    rb.restoreAngular_ = true;
+    b->SetAngularVelocity(w);
+    return true;
+}
+
 void PhysicsWorld::SyncBody(RigidBody2D& rb, float dt) {
     rb.wroteBack_ = false;
     if (!rb.body_) CreateBody(rb);
@@ -429,7 +529,11 @@ void PhysicsWorld::SyncBody(RigidBody2D& rb, float dt) {
         b2Vec2 p = b->GetPosition();
         bool same = std::fabs(p.x - m.tx) < 1e-6f && std::fabs(p.y - m.ty) < 1e-6f &&
                     std::fabs(std::remainder(angle - b->GetAngle(), 2 * kPi)) < 1e-7f;
-        if (!same && Finite(m)) b->SetTransform({m.tx, m.ty}, angle);
+        const bool inPlace = p.x == m.tx && p.y == m.ty;
+        if (!same && Finite(m) && !(inPlace && TurnOverStep(rb, angle, dt))) {
+            b->SetTransform({m.tx, m.ty}, angle);
+            ++lastSync_.replaced;
+        }
         rb.stamp_ = s;
     }
     if (rb.hasMovePosition_) {
@@ -541,13 +645,15 @@ bool PhysicsWorld::SyncCollider(Collider2D& c) {
             c.ownBody_ = world_->CreateBody(&def);
         } else if (moved) {
             Affine2D m = o.LocalToWorld();
-            if (Finite(m)) c.ownBody_->SetTransform({m.tx, m.ty}, AngleOf(m));
+            if (Finite(m)) {
+                c.ownBody_->SetTransform({m.tx, m.ty}, AngleOf(m));
+                ++lastSync_.replaced;
+            }
         }
         body = c.ownBody_;
     }
     if (moved || !c.built_ || c.shapeDirty_ || c.builtOn_ != body) {
-        Affine2D m = o.LocalToWorld();
-        Affine2D xf = RelativeTo(c.attached_ ? c.attached_->Object().LocalToWorld() : m, m);
+        Affine2D xf = PlacementOnBody(c);
         if (!c.built_ || c.shapeDirty_ || c.builtOn_ != body || !NearlyEqual(xf, c.builtXf_))
             Rebuild(c, body, xf);
         c.stamp_ = s;
@@ -564,9 +670,17 @@ void PhysicsWorld::Refilter(Collider2D& c) {
     if (!c.fixtureCount_) return;
     for (int i = 0; i < c.fixtureCount_; ++i)
         c.fixtures_[i]->Refilter();
-    // Re-placing the body where it is makes Box2D look for the new pairs at the start of the
-    // coming step instead of the end of it, so the change is felt in that step.
-    c.builtOn_->SetTransform(c.builtOn_->GetPosition(), c.builtOn_->GetAngle());
+    // Re-placing a body where it is makes Box2D look for the new pairs at the start of the coming
+    // step instead of the end of it, so the change is felt in that step. A static body re-placed
+    // where it is does nothing else, so the ground (which has no fixtures to go over) stands in for
+    // it, once a step however many pieces changed layer; a moving body may have outrun its place in
+    // the broad phase, and re-placing it re-sorts it there, so it is re-placed itself.
+    if (c.builtOn_->GetType() == b2_staticBody)
+        lookForPairs_ = true;
+    else {
+        c.builtOn_->SetTransform(c.builtOn_->GetPosition(), c.builtOn_->GetAngle());
+        ++lastSync_.replaced;
+    }
 }
 
 // ---- joints ----
@@ -696,7 +810,7 @@ void PhysicsWorld::Deliver() {
 // ---- the step ----
 
 void PhysicsWorld::WriteBack() {
-    for (auto* rb : bodies_) {
+    for (auto* rb : bodyQueue_) {
         b2Body* b = rb->body_;
         if (!b || !b->IsEnabled()) continue;
         if (rb->restoreLinear_) b->SetLinearVelocity(ToB2(rb->savedVelocity_));
@@ -724,17 +838,26 @@ void PhysicsWorld::WriteBack() {
 void PhysicsWorld::FixedStep(float dt) {
     if (!adopted_) AdoptExisting();
     if (dt <= 0) return;
+    lastSync_ = {};
     if (layersVersion_ != PhysicsLayers::Version()) {
         layersVersion_ = PhysicsLayers::Version();
         for (auto* c : colliders_)
             Refilter(*c);
     }
-    for (auto* rb : bodies_)
+    // In the order of the list of all bodies, as when every one of them was looked at: Box2D keeps
+    // its bodies in the order they were made, and steps them in that order.
+    for (RigidBody2D* rb : moving_)
+        Queue(*rb);
+    std::sort(bodyQueue_.begin(), bodyQueue_.end(),
+              [](const RigidBody2D* a, const RigidBody2D* b) { return a->worldIndex_ < b->worldIndex_; });
+    lastSync_.bodies = static_cast<int>(bodyQueue_.size());
+    for (RigidBody2D* rb : bodyQueue_)
         SyncBody(*rb, dt);
     // In the order of the list of enabled ones, as when every one of them was looked at: Box2D
     // reports new contacts in the order their fixtures were made.
     std::sort(queue_.begin(), queue_.end(),
               [](const Collider2D* a, const Collider2D* b) { return a->liveIndex_ < b->liveIndex_; });
+    lastSync_.colliders = static_cast<int>(queue_.size());
     for (std::size_t i = 0; i < queue_.size(); ++i) {
         Collider2D* c = queue_[i];
         c->queued_ = false;
@@ -744,7 +867,8 @@ void PhysicsWorld::FixedStep(float dt) {
     for (Collider2D* c : waiting_)
         Queue(*c);
     waiting_.clear();
-    for (auto* rb : bodies_)
+    // Only a dynamic body has a mass to set, and every one of them is in the list.
+    for (RigidBody2D* rb : bodyQueue_)
         if (rb->massDirty_) ApplyMass(*rb);
     if (hingeOrderStale_) {
         // Joints are made in the order of the list of all hinges.
@@ -755,8 +879,15 @@ void PhysicsWorld::FixedStep(float dt) {
         for (std::size_t i = 0; i < liveHinges_.size(); ++i)
             liveHinges_[i]->liveIndex_ = static_cast<int>(i);
     }
-    for (std::size_t i = 0; i < liveHinges_.size(); ++i)
-        SyncHinge(*liveHinges_[i]);
+    for (std::size_t i = 0; i < liveHinges_.size(); ++i) {
+        // A pin that holds nothing and had nothing to let go of has nothing to do.
+        HingeJoint2D* h = liveHinges_[i];
+        if (h->connected_ || h->joint_) SyncHinge(*h);
+    }
+    if (lookForPairs_) {
+        lookForPairs_ = false;
+        ground_->SetTransform(ground_->GetPosition(), ground_->GetAngle());
+    }
     world_->Step(dt, velocityIterations_, positionIterations_);
     if (held_) {
         // Held pairs the rebuilt shapes no longer touch have ended.
@@ -771,6 +902,10 @@ void PhysicsWorld::FixedStep(float dt) {
         }
     }
     WriteBack();
+    // What the reports' handlers move is brought up to date at the next step.
+    for (RigidBody2D* rb : bodyQueue_)
+        rb->queued_ = false;
+    bodyQueue_.clear();
     Deliver();
 }
 

@@ -3,7 +3,9 @@
 // The one 2-D physics world shared by every loaded scene (on Box2D 2.4).
 //
 // Each fixed step: bring Box2D up to date with the scene (bodies moved by code
-// are teleported, bodies of inactive objects are switched off, colliders that
+// are teleported, or, turned where they stand, turned by their angular velocity
+// over the step where that ends exactly as the teleport would, bodies of
+// inactive objects are switched off, colliders that
 // were enabled, reshaped or moved to another layer are rebuilt or re-filtered,
 // pending joints are made), step, write body poses back to their objects, then
 // hand the trigger contacts that began during the step to the components of both
@@ -53,6 +55,15 @@ public:
     // so that the order of the bodies does not matter. Two runs move alike while their digests
     // agree frame for frame.
     std::uint64_t PoseDigest() const;
+    // What the last step had to bring up to date: the bodies and colliders it looked at, and the
+    // bodies it re-placed in Box2D (each re-placement re-sorts the body's fixtures in the broad
+    // phase). Pieces lying still and bodies left alone by code cost nothing.
+    struct SyncCounts {
+        int bodies = 0;
+        int colliders = 0;
+        int replaced = 0;
+    };
+    const SyncCounts& LastSync() const { return lastSync_; }
     // For debug drawing and diagnostics.
     b2World& Native() { return *world_; }
 
@@ -75,6 +86,9 @@ private:
     static PhysicsWorld* Find(Component& c);
     void Add(RigidBody2D& rb);
     void Remove(RigidBody2D& rb);
+    // The body is brought up to date at the next step (bodies that Box2D moves always are).
+    void Queue(RigidBody2D& rb);
+    void TypeChanged(RigidBody2D& rb);
     void Add(Collider2D& c);
     void Remove(Collider2D& c);
     void Add(HingeJoint2D& h);
@@ -97,6 +111,7 @@ private:
     void AdoptExisting();
     void Prewarm();
     void SyncBody(RigidBody2D& rb, float dt);
+    bool TurnOverStep(RigidBody2D& rb, float angle, float dt);
     void CreateBody(RigidBody2D& rb);
     // False while it waits for its rigid body, which is not in the world yet.
     bool SyncCollider(Collider2D& c);
@@ -122,13 +137,19 @@ private:
     b2Body* ground_ = nullptr;
     int velocityIterations_ = 8;
     int positionIterations_ = 3;
+    SyncCounts lastSync_;
     unsigned layersVersion_ = 0;
     unsigned topology_ = 1; // changes when a rigid body comes or goes
     bool adopted_ = false;
     bool held_ = false;
     bool hingeOrderStale_ = false;
+    bool lookForPairs_ = false; // a static collider changed layer: Box2D looks for its pairs before the step
     Collider2D* rebuilding_ = nullptr;
     std::vector<RigidBody2D*> bodies_;
+    // Of these, the ones Box2D moves (dynamic and kinematic) are brought up to date at every step;
+    // a static one only when it was moved, switched on or off, or asked to move.
+    std::vector<RigidBody2D*> moving_;
+    std::vector<RigidBody2D*> bodyQueue_;
     std::vector<Collider2D*> colliders_;
     // The enabled ones; of these, only those moved, reshaped, re-layered or just enabled (queued_)
     // are brought up to date at a step, so the pieces that lie still cost nothing.

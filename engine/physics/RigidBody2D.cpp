@@ -15,6 +15,7 @@ void RigidBody2D::SetType(BodyType t) {
     type_ = t;
     massDirty_ = true;
     if (body_) body_->SetType(ToB2(t));
+    if (world_) world_->TypeChanged(*this);
 }
 
 Vec2 RigidBody2D::Velocity() const {
@@ -62,11 +63,13 @@ void RigidBody2D::SetRotation(float deg) {
 void RigidBody2D::MovePosition(Vec2 p) {
     movePosition_ = p;
     hasMovePosition_ = true;
+    if (world_) world_->Queue(*this);
 }
 
 void RigidBody2D::MoveRotation(float deg) {
     moveRotation_ = deg;
     hasMoveRotation_ = true;
+    if (world_) world_->Queue(*this);
 }
 
 void RigidBody2D::SetGravityScale(float s) {
@@ -132,12 +135,24 @@ void RigidBody2D::WakeUp() {
 
 void RigidBody2D::SetSimulated(bool on) {
     simulated_ = on;
-    if (!on && world_) world_->BodyDisabled(*this);
+    if (!world_) return;
+    if (on)
+        world_->Queue(*this);
+    else
+        world_->BodyDisabled(*this);
 }
 
 void RigidBody2D::Awake() {
     awoken_ = true;
     if (auto* w = PhysicsWorld::Find(*this)) w->Add(*this);
+}
+
+void RigidBody2D::OnEnable() {
+    if (world_) world_->Queue(*this);
+}
+
+void RigidBody2D::PlacementChanged() {
+    if (world_) world_->Queue(*this);
 }
 
 void RigidBody2D::OnDisable() {

@@ -69,12 +69,14 @@ public:
     void SetSimulated(bool on);
 
     void Awake() final;
+    void OnEnable() final;
     void OnDisable() final;
     void OnDestroy() final;
 
 private:
     friend class PhysicsWorld;
     bool Live() const;
+    void PlacementChanged() final;
 
     BodyType type_ = BodyType::Dynamic;
     Vec2 velocity_{};
@@ -92,6 +94,7 @@ private:
     PhysicsWorld* world_ = nullptr;
     b2Body* body_ = nullptr;
     int worldIndex_ = -1;
+    bool queued_ = false; // in the world's list of bodies to bring up to date at the next step
     bool awoken_ = false;
     bool massDirty_ = true;
     bool wroteBack_ = false;

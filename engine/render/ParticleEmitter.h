@@ -136,7 +136,10 @@ private:
     float cycleTime_ = 0;
     float emitCarry_ = 0;
     RandomStream rng_{0};
-    Rect bounds_{};
+    // Worked out when asked for (drawing): a frame that is not drawn never needs them.
+    mutable Rect bounds_{};
+    mutable bool boundsStale_ = false;
+    Vec2 boundsOrigin_{}; // a local-space emitter's object, where it stood at the last step
 };
 
 } // namespace td
