@@ -64,8 +64,8 @@ public:
 private:
     struct State;
     static int Wrap(int index);
-    static void RenderInto(const MusicStyle& style, synth::Buffer& out, synth::Buffer& pad,
-                           synth::Buffer& arpeggio);
+    // Plays the loop into `out` (the loop and its tail); pad and arpeggio borrow one scratch buffer.
+    static void RenderInto(const MusicStyle& style, synth::Buffer& out);
     // Takes one asked-for loop and synthesizes it; false when none is waiting.
     bool ServeOne();
     std::unique_ptr<State> state_;

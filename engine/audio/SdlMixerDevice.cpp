@@ -16,6 +16,7 @@ namespace {
 
 // SDL_mixer is one global mixer; a second device would steal its channels.
 bool g_mixerOpen = false;
+constexpr int kMixerChannels = 1;
 std::uint64_t g_nextSerial = 1;
 
 bool TryOpen(int sampleRate, std::string& error) {
@@ -23,8 +24,10 @@ bool TryOpen(int sampleRate, std::string& error) {
         error = SDL_GetError();
         return false;
     }
-    if (Mix_OpenAudioDevice(sampleRate, AUDIO_S16SYS, 2, 1024, nullptr, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) !=
-        0) {
+    // Every sound of the game is mono and nothing is panned: the mixer works in mono (each sound
+    // kept at half the size a stereo copy takes) and SDL spreads the mix to both speakers.
+    if (Mix_OpenAudioDevice(sampleRate, AUDIO_S16SYS, kMixerChannels, 1024, nullptr,
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) != 0) {
         error = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
@@ -79,20 +82,36 @@ std::unique_ptr<SdlMixerDevice> SdlMixerDevice::Open(int channels, int sampleRat
 bool SdlMixerDevice::StartCapture(const std::string& path, std::string& error) {
     int freq = 0, chans = 0;
     Uint16 format = 0;
-    if (!Mix_QuerySpec(&freq, &format, &chans) || format != AUDIO_S16SYS || chans != 2) {
-        error = "the sound output is not 16-bit stereo, it cannot be written to " + path;
+    if (!Mix_QuerySpec(&freq, &format, &chans) || format != AUDIO_S16SYS || chans < 1 || chans > 2) {
+        error = "the sound output is not 16-bit mono or stereo, it cannot be written to " + path;
         return false;
     }
-    if (!capture_.Open(path, chans, freq, error)) return false;
+    // The file is stereo whatever the mixer's layout: what both speakers play.
+    if (!capture_.Open(path, 2, freq, error)) return false;
     capturing_ = true;
+    captureMono_ = chans == 1;
     // Runs on the sound thread with the final mix of each buffer.
     Mix_SetPostMix(
         [](void* self, Uint8* stream, int len) {
-            auto* w = static_cast<WavStreamWriter*>(self);
-            w->Append(reinterpret_cast<const std::int16_t*>(stream),
-                      static_cast<std::size_t>(len) / (sizeof(std::int16_t) * 2));
+            auto* dev = static_cast<SdlMixerDevice*>(self);
+            const auto* in = reinterpret_cast<const std::int16_t*>(stream);
+            if (!dev->captureMono_) {
+                dev->capture_.Append(in, static_cast<std::size_t>(len) / (sizeof(std::int16_t) * 2));
+                return;
+            }
+            // Both speakers' samples, a block at a time (no allocation on the sound thread).
+            std::int16_t both[2 * 512];
+            std::size_t frames = static_cast<std::size_t>(len) / sizeof(std::int16_t);
+            while (frames > 0) {
+                const std::size_t n = std::min<std::size_t>(frames, 512);
+                for (std::size_t f = 0; f < n; ++f)
+                    both[2 * f] = both[2 * f + 1] = in[f];
+                dev->capture_.Append(both, n);
+                in += n;
+                frames -= n;
+            }
         },
-        &capture_);
+        this);
     return true;
 }
 
@@ -122,29 +141,30 @@ std::int16_t ToS16(float v) {
     return static_cast<std::int16_t>(scaled);
 }
 
-// The clip in the mixer's own format (16-bit stereo at its rate), made straight into the buffer
-// the mixer plays from: one copy, where going through a WAV file in memory made three at once.
+// The clip in the mixer's own format (16-bit mono or stereo at its rate), made straight into the
+// buffer the mixer plays from: one copy, where going through a WAV file in memory made three at once.
+// A stereo clip is left to the WAV path on a mono mixer (which mixes it down).
 Mix_Chunk* DirectChunk(const AudioClip& clip, int outputRate) {
     int freq = 0, chans = 0;
     Uint16 format = 0;
-    if (!Mix_QuerySpec(&freq, &format, &chans) || format != AUDIO_S16SYS || chans != 2 ||
-        freq != outputRate || clip.SampleRate() != freq || clip.Channels() < 1 || clip.Channels() > 2 ||
+    if (!Mix_QuerySpec(&freq, &format, &chans) || format != AUDIO_S16SYS || chans < 1 || chans > 2 ||
+        freq != outputRate || clip.SampleRate() != freq || clip.Channels() < 1 || clip.Channels() > chans ||
         !clip.IsValid())
         return nullptr;
     const std::size_t frames = clip.Frames();
-    auto* buf = static_cast<std::int16_t*>(SDL_malloc(frames * 2 * sizeof(std::int16_t)));
+    const auto out = static_cast<std::size_t>(chans);
+    auto* buf = static_cast<std::int16_t*>(SDL_malloc(frames * out * sizeof(std::int16_t)));
     if (!buf) return nullptr;
     const int ch = clip.Channels();
     const std::int16_t* ints = clip.Int16Data();
     const float* floats = clip.FloatData();
     for (std::size_t f = 0; f < frames; ++f)
-        for (int c = 0; c < 2; ++c) {
-            const std::size_t i =
-                f * static_cast<std::size_t>(ch) + static_cast<std::size_t>(ch == 2 ? c : 0);
-            buf[2 * f + static_cast<std::size_t>(c)] = ints ? ints[i] : ToS16(floats[i]);
+        for (std::size_t c = 0; c < out; ++c) {
+            const std::size_t i = f * static_cast<std::size_t>(ch) + (ch == 2 ? c : 0);
+            buf[out * f + c] = ints ? ints[i] : ToS16(floats[i]);
         }
     Mix_Chunk* chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(buf),
-                                         static_cast<Uint32>(frames * 2 * sizeof(std::int16_t)));
+                                         static_cast<Uint32>(frames * out * sizeof(std::int16_t)));
     if (!chunk) {
         SDL_free(buf);
         return nullptr;
