@@ -16,8 +16,11 @@ constexpr bool kPooled = true;
 constexpr bool kPooled = true;
 #endif
 
+// Class c holds blocks of 16c + 8 bytes: the sizes the C heap's chunks hold (16-byte steps, 8
+// bytes of each chunk its own), so a pooled block costs the heap exactly what the same request
+// made directly would.
 constexpr std::size_t kClassSize = 16;
-constexpr std::size_t kClasses = 16384 / kClassSize + 1;
+constexpr std::size_t kClasses = 1025; // the largest holds 16 392 bytes
 struct FreeBlock {
     FreeBlock* next;
 };
@@ -25,7 +28,10 @@ struct FreeBlock {
 FreeBlock* g_free[kClasses] = {};
 
 std::size_t ClassOf(std::size_t n) {
-    return (n + kClassSize - 1) / kClassSize;
+    return n <= kClassSize + 8 ? 1 : (n - 8 + kClassSize - 1) / kClassSize;
+}
+std::size_t BytesOf(std::size_t c) {
+    return c * kClassSize + 8;
 }
 } // namespace
 
@@ -40,7 +46,7 @@ void* BlockAlloc(std::size_t n) {
         g_free[c] = b->next;
         return b;
     }
-    return ::operator new(c* kClassSize);
+    return ::operator new(BytesOf(c));
 }
 
 void BlockFree(void* p, std::size_t n) noexcept {

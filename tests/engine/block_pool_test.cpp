@@ -63,7 +63,7 @@ TEST(BlockPool, ATreeBuiltAgainAfterTheFirstIsFreedTakesNothingFromTheHeap) {
 
 TEST(BlockPool, BlocksOfEverySizeComeBackWhole) {
     // Sizes across the classes, the last past the largest class (from the heap, as ever).
-    for (std::size_t n : {1u, 15u, 16u, 17u, 100u, 1000u, 16384u, 16385u}) {
+    for (std::size_t n : {1u, 24u, 25u, 40u, 41u, 1000u, 16392u, 16393u}) {
         std::vector<unsigned char*> blocks;
         for (int k = 0; k < 8; ++k) {
             auto* b = static_cast<unsigned char*>(td::BlockAlloc(n));
