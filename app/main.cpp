@@ -331,11 +331,13 @@ int RunGame(int argc, char** argv) {
     // Nothing is heard through the null device: its clips need only their lengths.
     td::SoundBank::SetTimingOnly(std::string_view(audio.BackendName()) == "null");
     td::SoundBank::Shared().Preload(audio);
-    // Music loops are made as the player first asks for them (a silent device gets them at the
-    // timing rate), on a worker that starts once the first frame is shown.
-    td::MusicBank::Shared().SetSampleRate(std::string_view(audio.BackendName()) == "null"
-                                              ? td::SoundBank::kTimingSampleRate
-                                              : td::SoundBank::kDefaultSampleRate);
+    // Music loops are made as the player first asks for them, on a worker that starts once the
+    // first frame is shown. A silent device gets silence of the loops' lengths at once: nothing
+    // is synthesized for it, and nothing is made (or allocated) later in play.
+    if (std::string_view(audio.BackendName()) == "null")
+        td::MusicBank::Shared().MakeSilent(td::SoundBank::kTimingSampleRate);
+    else
+        td::MusicBank::Shared().SetSampleRate(td::SoundBank::kDefaultSampleRate);
 
     std::unique_ptr<td::RenderDevice> device;
     if (!opt.headless) {

@@ -59,6 +59,15 @@ void Hat(Buffer& b, float at, float gain, float decay, std::uint32_t seed) {
 
 } // namespace
 
+namespace {
+// The loop's own length, without the tail that is folded over its start.
+float LoopSeconds(const MusicStyle& style) {
+    const float beat = 60.0f / std::max(style.bpm, 30.0f);
+    const float bar = 4.0f * beat;
+    return bar * static_cast<float>(std::max(style.bars, 1));
+}
+} // namespace
+
 MusicStyle MusicBank::Style(int index) {
     const int i = std::clamp(index, 0, kLoopCount - 1);
     // Keys walk round so that neighbouring levels sound different; modes alternate in pairs.
@@ -95,7 +104,7 @@ void MusicBank::RenderInto(const MusicStyle& style, Buffer& b) {
     const float beat = 60.0f / std::max(style.bpm, 30.0f);
     const float bar = 4.0f * beat;
     const int bars = std::max(style.bars, 1);
-    const float loopSeconds = bar * static_cast<float>(bars);
+    const float loopSeconds = LoopSeconds(style);
     const float e = std::clamp(style.energy, 0.0f, 1.0f);
     Rng rng(style.seed);
     const Chord* progression = style.minor ? kMinorProgression : kMajorProgression;
@@ -278,6 +287,29 @@ void MusicBank::Build(int sampleRate) {
     SetSampleRate(sampleRate);
     for (int i = 0; i < kLoopCount; ++i)
         WaitFor(i);
+}
+
+void MusicBank::MakeSilent(int sampleRate) {
+    State& s = *state_;
+    const int rate = std::max(sampleRate, 1);
+    {
+        std::lock_guard lock(s.mutex);
+        s.sampleRate = rate;
+        for (int i = 0; i < kLoopCount; ++i) {
+            State::Slot& slot = s.slots[i];
+            if (slot.stage.load(std::memory_order_relaxed) != State::kNone) continue;
+            // As many frames as a synthesized loop keeps (the buffer's size and index rounding).
+            const auto rendered = static_cast<std::size_t>(
+                std::max(0.0f, std::round(RenderSeconds(Style(i)) * static_cast<float>(rate))));
+            const auto frames = std::min(rendered, static_cast<std::size_t>(std::lround(
+                                                       LoopSeconds(Style(i)) * static_cast<float>(rate))));
+            char name[16];
+            std::snprintf(name, sizeof name, "Music%d", i + 1);
+            slot.clip = AudioClip::FromInt16(name, std::vector<std::int16_t>(frames, 0), 1, rate);
+            slot.stage.store(State::kReady, std::memory_order_release);
+        }
+    }
+    s.made.notify_all();
 }
 
 void MusicBank::Request(int index) {

@@ -44,6 +44,9 @@ public:
     void SetSampleRate(int sampleRate);
     // Synthesizes every loop not made yet, on this thread (tools, tests).
     void Build(int sampleRate = 44100);
+    // Every loop not made yet becomes silence of its own length, at once, on this thread: all that
+    // a device nobody hears needs of the music (no synthesis, and no work for the worker in play).
+    void MakeSilent(int sampleRate);
     // Asks for loop `index` (wrapping round like Loop): the worker synthesizes it if it is not
     // there or asked for already. Cheap, any thread.
     void Request(int index);

@@ -66,11 +66,11 @@ void SceneObject::SetActive(bool on) {
 
 void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
     bool now = parentActive && activeSelf_;
-    if (now != activeInHierarchy_) {
-        activeInHierarchy_ = now;
-        if (now && parkedTweens_) engine_->Tweens().Wake(*this);
-        engine_->RefreshObject(this);
-    }
+    // Every child already agrees with this object's state: when it stays, nothing below changes.
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    if (now && parkedTweens_) engine_->Tweens().Wake(*this);
+    engine_->RefreshObject(this);
     for (std::size_t i = 0; i < children_.size(); ++i)
         children_[i]->UpdateActiveInHierarchy(activeInHierarchy_);
 }
