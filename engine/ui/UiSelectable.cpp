@@ -56,20 +56,10 @@ void UiSelectable::LateUpdate() {
                        : selected_ ? look_.selected
                                    : look_.normal;
     const float wantScale = on && held_ ? look_.pressedScale : 1;
-    const Vec2 wantOffset = on && held_ ? look_.pressedOffset : Vec2{};
-    // Settled on its look: a fade step would give back the very same values (a negative zero
-    // aside, which the step turns positive), so the button only hands its tint on.
-    auto same = [](float x, float y) { return x == y && std::isfinite(x) && (x != 0 || !std::signbit(x)); };
-    if (same(tint_.r, want.r) && same(tint_.g, want.g) && same(tint_.b, want.b) && same(tint_.a, want.a) &&
-        visualScale_ == wantScale && visualOffset_.x == wantOffset.x && visualOffset_.y == wantOffset.y) {
-        visualScale_ = wantScale;
-        visualOffset_ = wantOffset;
-        if (UiGraphic* g = TargetGraphic()) g->SetTint(tint_);
-        return;
-    }
     const float dt = Time::unscaledDeltaTime();
     const float k = look_.fadeTime > 0 ? 1 - std::exp(-dt / look_.fadeTime * 2.5f) : 1;
     tint_ = Color::Lerp(tint_, want, k);
+    const Vec2 wantOffset = on && held_ ? look_.pressedOffset : Vec2{};
     visualScale_ += (wantScale - visualScale_) * k;
     visualOffset_ += (wantOffset - visualOffset_) * k;
     if (std::fabs(visualScale_ - wantScale) < 1e-3f) visualScale_ = wantScale;
