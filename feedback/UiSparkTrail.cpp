@@ -68,10 +68,12 @@ void UiSparkTrail::LateUpdate() {
     count_ = w;
     if (!emitting_) return;
     td::UiRect* rect = GetRect();
-    td::Canvas* canvas = rect ? rect->RootCanvas() : nullptr;
+    if (!rect) return;
+    td::Canvas* canvas = nullptr;
+    const td::Affine2D toScreen = rect->LocalToScreen(canvas);
     if (!canvas) return;
     const float scale = canvas->ScaleFactor();
-    const td::Vec2 here = rect->LocalToScreen().Apply({0, 0});
+    const td::Vec2 here = toScreen.Apply({0, 0});
     if (!hasLast_) {
         last_ = here;
         hasLast_ = true;

@@ -85,7 +85,7 @@ bool AudioSystem::Preload(const AudioClip& clip) {
 
 int AudioSystem::BusyChannelCount() const {
     int n = 0;
-    for (std::size_t i = 0; i < channels_.size(); ++i)
+    for (std::size_t i = 0; i < usedEnd_; ++i)
         if (channels_[i].owner && device_->IsPlaying(static_cast<int>(i))) ++n;
     return n;
 }
@@ -116,7 +116,7 @@ bool AudioSystem::Owns(const AudioSource& src) const {
 int AudioSystem::OldestVoiceOf(const AudioClip* clip, int& count) const {
     int oldest = -1;
     count = 0;
-    for (std::size_t i = 0; i < channels_.size(); ++i) {
+    for (std::size_t i = 0; i < usedEnd_; ++i) {
         const Channel& c = channels_[i];
         if (!c.owner || c.owner->clip_ != clip || !device_->IsPlaying(static_cast<int>(i))) continue;
         ++count;
@@ -127,7 +127,7 @@ int AudioSystem::OldestVoiceOf(const AudioClip* clip, int& count) const {
 
 float AudioSystem::HeadroomGain(float extra) const {
     float sum = extra;
-    for (std::size_t i = 0; i < channels_.size(); ++i) {
+    for (std::size_t i = 0; i < usedEnd_; ++i) {
         const Channel& c = channels_[i];
         if (c.owner && c.owner->clip_ && device_->IsPlaying(static_cast<int>(i)))
             sum += c.owner->clip_->Peak() * UnlimitedVolume(*c.owner);
@@ -167,6 +167,7 @@ bool AudioSystem::StartSource(AudioSource& src) {
     }
     if (appPaused_) device_->Pause(ch);
     c.owner = &src;
+    usedEnd_ = std::max(usedEnd_, static_cast<std::size_t>(ch) + 1);
     c.ticket = ++nextTicket_;
     c.startOrder = ++nextStartOrder_;
     c.applied = volume;
@@ -223,15 +224,17 @@ void AudioSystem::Release(int channel) {
     c.owner = nullptr;
     c.applied = -1;
     c.loop = false;
+    while (usedEnd_ > 0 && !channels_[usedEnd_ - 1].owner)
+        --usedEnd_;
 }
 
 void AudioSystem::ReleaseEnded() {
-    for (std::size_t i = 0; i < channels_.size(); ++i)
+    for (std::size_t i = 0; i < usedEnd_; ++i)
         if (channels_[i].owner && !device_->IsPlaying(static_cast<int>(i))) Release(static_cast<int>(i));
 }
 
 void AudioSystem::ApplyVolumes() {
-    for (std::size_t i = 0; i < channels_.size(); ++i) {
+    for (std::size_t i = 0; i < usedEnd_; ++i) {
         Channel& c = channels_[i];
         if (!c.owner) continue;
         const float v = EffectiveVolume(*c.owner);

@@ -127,6 +127,9 @@ private:
     std::unique_ptr<AudioDevice> device_;
     std::string outputProblem_;
     std::vector<Channel> channels_;
+    // One past the highest channel with an owner: channels are taken lowest first, so the passes
+    // made every frame (ended sounds, headroom, volumes) stop here instead of at the last channel.
+    std::size_t usedEnd_ = 0;
     std::vector<std::unique_ptr<AudioMixerGroup>> groups_;
     float listenerVolume_ = 1;
     float mixGain_ = 1;

@@ -140,6 +140,7 @@ void RoutineScheduler::Resume(RoutineTask& t) {
     t.running = true;
     t.current.resume();
     t.running = false;
+    if (t.wait == WaitKind::EndOfFrame) endOfFrameDue_ = true;
     if (t.stopRequested || t.root.done()) Finish(t);
 }
 
@@ -207,6 +208,11 @@ void RoutineScheduler::Compact() {
 }
 
 void RoutineScheduler::RunPhase(bool endOfFrame) {
+    // Only routines waiting for the end of the frame run there: without one the walk is skipped.
+    if (endOfFrame) {
+        if (!endOfFrameDue_) return;
+        endOfFrameDue_ = false;
+    }
     Compact();
     const TimeState& ts = Time::State();
     const std::size_t n = active_.size();

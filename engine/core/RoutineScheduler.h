@@ -46,6 +46,7 @@ private:
     std::vector<std::uint32_t> free_;
     std::vector<std::uint32_t> active_;
     bool dirty_ = false;
+    bool endOfFrameDue_ = false; // a routine has paused until the end of the frame
 };
 
 } // namespace td

@@ -65,7 +65,7 @@ TweenHandle& TweenHandle::SetIgnoreTimeScale(bool on) {
     TD_TWEEN_SET(r->ignoreTimeScale = on);
 }
 TweenHandle& TweenHandle::SetUseFixedUpdate(bool on) {
-    TD_TWEEN_SET(r->useFixedUpdate = on);
+    TD_TWEEN_SET(Mgr().SetUseFixedUpdate(*r, on));
 }
 TweenHandle& TweenHandle::SetName(std::string_view name) {
     TD_TWEEN_SET(r->nameHash = TweenManager::HashName(name));
@@ -164,6 +164,15 @@ TweenHandle TweenManager::Start(TweenKind kind, SceneObject* target, const float
     return TweenHandle{idx, gen};
 }
 
+void TweenManager::SetUseFixedUpdate(TweenRecord& r, bool on) {
+    if (r.useFixedUpdate == on) return;
+    r.useFixedUpdate = on;
+    if (on)
+        ++fixedLive_;
+    else
+        --fixedLive_;
+}
+
 TweenRecord* TweenManager::Get(TweenHandle h) {
     if (h.Index() >= count_) return nullptr;
     TweenRecord& r = At(h.Index());
@@ -198,6 +207,7 @@ void TweenManager::Wake(SceneObject& target) {
 void TweenManager::Release(TweenRecord& r) {
     if (!r.alive) return;
     if (r.parked) Unpark(r); // back in the stepped list, whose compaction frees it
+    if (r.useFixedUpdate) --fixedLive_;
     r.alive = false;
     ++r.generation;
     r.target = nullptr;
@@ -497,6 +507,9 @@ void TweenManager::Finish(TweenRecord& r) {
 }
 
 void TweenManager::Step(float scaledDt, float unscaledDt, bool fixedPhase) {
+    // Most play has no tween in the physics phase: its steps skip the walk (and leave the
+    // compaction to the frame phase, which keeps the stepping order).
+    if (fixedPhase && fixedLive_ == 0) return;
     Compact();
     const std::size_t n = active_.size();
     for (std::size_t i = 0; i < n; ++i) {

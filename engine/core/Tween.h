@@ -111,6 +111,8 @@ public:
     TweenManager();
     TweenHandle Start(TweenKind kind, SceneObject* target, const float* to, float duration);
     TweenRecord* Get(TweenHandle h);
+    // Moves a live tween to the physics phase or back.
+    void SetUseFixedUpdate(TweenRecord& r, bool on);
     void Stop(TweenHandle h, bool complete);
     int StopByName(SceneObject* target, std::string_view name);
     int StopAll(SceneObject* target);
@@ -152,6 +154,7 @@ private:
     std::vector<std::uint32_t> parked_; // endless loops whose objects are inactive (some may be stale)
     bool parkedStale_ = false;
     bool dirty_ = false;
+    int fixedLive_ = 0; // live tweens that step in the physics phase
 };
 
 // The tween facility, on the current engine.

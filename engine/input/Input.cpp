@@ -253,7 +253,9 @@ void InputSystem::BeforeFrame() {
 
     // An event that must wait holds back the later events of its finger or key, in order;
     // the others still apply. What waits is packed at the front of the queue.
-    std::array<long long, kQueueCapacity> held{};
+    // Only the first heldCount entries are ever read: left uninitialised, the frame does not clear
+    // two kilobytes it almost never uses.
+    std::array<long long, kQueueCapacity> held;
     int heldCount = 0;
     auto source = [](const Pending& p) -> long long {
         if (p.op == Op::KeyDown || p.op == Op::KeyUp) return (1LL << 32) + static_cast<int>(p.key);

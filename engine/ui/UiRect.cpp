@@ -118,12 +118,19 @@ void UiRect::Apply(const Rect& parentRect) {
     }
 }
 
-Affine2D UiRect::LocalToScreen() const {
+Affine2D UiRect::LocalToScreen(Canvas*& root) const {
     const SceneObject* o = &Object();
+    root = nullptr;
+    if (auto* c = o->GetComponent<Canvas>(); c && c->IsRoot()) {
+        root = c;
+        return c->CanvasToScreen();
+    }
     Affine2D m = o->LocalMatrix();
-    if (auto* c = o->GetComponent<Canvas>(); c && c->IsRoot()) return c->CanvasToScreen();
     for (const SceneObject* p = o->Parent(); p; p = p->Parent()) {
-        if (auto* c = p->GetComponent<Canvas>(); c && c->IsRoot()) return c->CanvasToScreen() * m;
+        if (auto* c = p->GetComponent<Canvas>(); c && c->IsRoot()) {
+            root = c;
+            return c->CanvasToScreen() * m;
+        }
         m = p->LocalMatrix() * m;
     }
     return m;

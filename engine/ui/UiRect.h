@@ -78,7 +78,12 @@ public:
 
     // ---- placement on the screen ----
     // Own space to screen pixels (bottom-left origin), through the owning canvas.
-    Affine2D LocalToScreen() const;
+    Affine2D LocalToScreen() const {
+        Canvas* root = nullptr;
+        return LocalToScreen(root);
+    }
+    // The same, in one walk up the hierarchy that also finds the root canvas (null without one).
+    Affine2D LocalToScreen(Canvas*& root) const;
     Vec2 ScreenToLocal(Vec2 screen) const { return LocalToScreen().Inverse().Apply(screen); }
     bool ContainsScreenPoint(Vec2 screen) const { return LocalRect().Contains(ScreenToLocal(screen)); }
     // Bottom-left, bottom-right, top-right, top-left.

@@ -300,3 +300,45 @@ TEST_F(AudioTest, ABurstOfOneSoundKeepsAFewCopiesAndTheMixUnderFullScale) {
     EXPECT_FLOAT_EQ(audio->MixGain(), 1.0f);
     EXPECT_FLOAT_EQ(dev->Volume(ChannelOf(&music)), 1.0f);
 }
+
+// The per-frame passes walk only as far as the highest busy channel: a sound left playing above
+// freed channels, or below a freed top channel, still gets its volume, its end and its headroom.
+TEST_F(AudioTest, ASoundLeftOnAnyChannelAfterOthersEndIsStillMixedAndEnded) {
+    AudioClip shortClip = MakeClip(0.1f);
+    AudioClip loud = AudioClip::FromFloat("loud", std::vector<float>(2000, 0.9f), 1, 1000);
+    struct Case {
+        const char* name;
+        bool keepTop; // the surviving sound is on the highest channel, not the lowest
+    };
+    for (const Case& k : {Case{"above freed channels", true}, Case{"below a freed top channel", false}}) {
+        SCOPED_TRACE(k.name);
+        AudioSource* a = Source(k.keepTop ? &shortClip : &loud);
+        AudioSource* b = Source(&shortClip);
+        AudioSource* c = Source(k.keepTop ? &loud : &shortClip);
+        a->Play();
+        b->Play();
+        c->Play();
+        AudioSource* kept = k.keepTop ? c : a;
+        const int ch = ChannelOf(&loud);
+        ASSERT_EQ(ch, k.keepTop ? 2 : 0);
+        Frames(12); // the short sounds end
+        EXPECT_EQ(audio->BusyChannelCount(), 1);
+        EXPECT_TRUE(kept->IsPlaying());
+        kept->SetVolume(0.5f);
+        Frames(1);
+        EXPECT_FLOAT_EQ(dev->Volume(ch), 0.5f * audio->MixGain()) << "the new volume, through the mix";
+        // A second loud sound: the two summed peaks pass the ceiling, so both are turned down.
+        AudioSource* other = Source(&loud);
+        other->SetVolume(1.0f);
+        other->Play();
+        Frames(1);
+        EXPECT_LT(audio->MixGain(), 1.0f);
+        EXPECT_FLOAT_EQ(dev->Volume(ch), 0.5f * audio->MixGain());
+        Frames(150); // both end
+        EXPECT_FALSE(kept->IsPlaying());
+        EXPECT_EQ(audio->BusyChannelCount(), 0);
+        EXPECT_EQ(dev->PlayingCount(), 0);
+        Frames(120); // the mix recovers once nothing plays
+        EXPECT_FLOAT_EQ(audio->MixGain(), 1.0f);
+    }
+}

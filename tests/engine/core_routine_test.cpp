@@ -51,7 +51,61 @@ Routine Parent(std::vector<std::string>& log) {
     log.push_back("parent-after");
 }
 
+Routine EveryEndOfFrame(std::vector<std::string>& log, int times) {
+    for (int i = 0; i < times; ++i) {
+        co_await EndOfFrame{};
+        log.push_back("eof" + std::to_string(i));
+    }
+}
+
+Routine ChildAtEndOfFrame(std::vector<std::string>& log) {
+    co_await NextFrame{};
+    co_await EndOfFrame{};
+    log.push_back("child-eof");
+}
+
+Routine ParentOfEndOfFrame(std::vector<std::string>& log) {
+    co_await ChildAtEndOfFrame(log);
+    log.push_back("parent-after");
+}
+
+// Starts a routine from its late update, after the frame's routines have run.
+struct LateStarter : Component {
+    std::vector<std::string>* log = nullptr;
+    bool armed = false;
+    void LateUpdate() override {
+        if (!armed) return;
+        armed = false;
+        StartRoutine(EveryEndOfFrame(*log, 1));
+    }
+};
+
 } // namespace
+
+// The end-of-frame phase runs only when a routine waits for it; whenever and however one came to
+// wait (started late in the frame, again after resuming, deep in a nested routine), it runs.
+TEST_F(RoutineTest, EveryWaitForTheEndOfTheFrameIsKeptInTheFrameItWasMade) {
+    auto* late = engine.CreateObject("late")->AddComponent<LateStarter>();
+    late->log = &log;
+    Frames(2); // frames with nothing waiting
+    late->armed = true;
+    Frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"eof0"})) << "started in a late update, ends in that frame";
+    log.clear();
+    host->StartRoutine(EveryEndOfFrame(log, 3));
+    for (int f = 0; f < 3; ++f) {
+        Frames(1);
+        EXPECT_EQ(log.size(), static_cast<std::size_t>(f + 1)) << "once a frame, frame " << f;
+    }
+    EXPECT_EQ(log.back(), "eof2");
+    log.clear();
+    Frames(1);
+    EXPECT_TRUE(log.empty());
+    host->StartRoutine(ParentOfEndOfFrame(log));
+    Frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"child-eof", "parent-after"}));
+    EXPECT_EQ(engine.Routines().ActiveCount(), 0u);
+}
 
 TEST_F(RoutineTest, FirstPartRunsAtOnceThenEachWaitInTurn) {
     host->StartRoutine(Steps(log));

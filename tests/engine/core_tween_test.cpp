@@ -132,6 +132,44 @@ TEST_F(TweenTest, PhysicsSteppedTweenAdvancesByFixedSteps) {
     EXPECT_NEAR(v, 0.2f, 1e-4);
 }
 
+// The physics phase is skipped while no tween lives in it: tweens that end, stop or move between
+// the phases must leave the ones still there stepping.
+TEST_F(TweenTest, PhysicsSteppedTweensKeepSteppingWhileOthersEndStopOrChangePhase) {
+    const float step = engine.GetTime().fixedDeltaTime;
+    float kept = -1, late = -1, moved = -1;
+    Tween::Value(obj, 0.0f, 1.0f, step).SetUseFixedUpdate(); // ends at the first physics step
+    Tween::Value(obj, 0.0f, 1.0f, 100 * step)
+        .SetEase(Ease::Linear)
+        .SetUseFixedUpdate()
+        .SetOnUpdate([&](float x) { kept = x; });
+    TweenHandle stopped = Tween::Value(obj, 0.0f, 1.0f, step * 50).SetUseFixedUpdate();
+    TweenHandle back = Tween::Value(obj, 0.0f, 1.0f, step * 50).SetUseFixedUpdate().SetUseFixedUpdate(false);
+    back.SetUseFixedUpdate(false); // already in the frame phase: nothing changes
+    stopped.Stop();
+    back.Stop();
+    engine.Tick(step);
+    engine.Tick(step);
+    EXPECT_NEAR(kept, 0.02f, 1e-5f) << "two physics steps of the long tween";
+    TweenHandle toFixed =
+        Tween::Value(obj, 0.0f, 1.0f, 100 * step).SetEase(Ease::Linear).SetOnUpdate([&](float x) {
+            moved = x;
+        });
+    toFixed.SetUseFixedUpdate();
+    engine.Tick(step / 2); // half a physics step: no step, and a frame tween would move
+    EXPECT_FLOAT_EQ(moved, -1.0f) << "a tween moved to the physics phase waits for a physics step";
+    engine.Tick(step / 2);
+    EXPECT_NEAR(moved, 0.01f, 1e-5f);
+    EXPECT_NEAR(kept, 0.03f, 1e-5f);
+    Tween::StopAll(obj);
+    Tween::Value(obj, 0.0f, 1.0f, 100 * step)
+        .SetEase(Ease::Linear)
+        .SetUseFixedUpdate()
+        .SetOnUpdate([&](float x) { late = x; });
+    engine.Tick(step);
+    EXPECT_NEAR(late, 0.01f, 1e-5f) << "a physics tween started after all the others had gone";
+    EXPECT_NEAR(kept, 0.03f, 1e-5f) << "stopped";
+}
+
 TEST_F(TweenTest, AlphaAndColourDriveTheColorableComponent) {
     auto* tint = obj->AddComponent<Tint>();
     Tween::Alpha(obj, 0.0f, 0.2f).SetEase(Ease::Linear);

@@ -161,3 +161,35 @@ TEST_F(UiEvents, PressingAnotherControlMovesTheFocus) {
     Tap({450, -800}); // nothing there
     EXPECT_EQ(ui.Selected(), nullptr);
 }
+
+// A button at rest keeps its look exactly, and any change of what it should look like (a press,
+// a new colour) still fades in from there.
+TEST_F(UiEvents, AButtonAtRestHoldsItsLookExactlyAndStillFadesToAnyNewOne) {
+    int clicks = 0;
+    UiButton* b = CountingButton(root, "Button", {200, 200}, clicks);
+    UiGraphic* g = b->TargetGraphic();
+    ASSERT_NE(g, nullptr);
+    auto exactly = [](Color x, Color y) { return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a; };
+    ui.LayoutNow();
+    input.InjectTouchBegin(0, Screen({0, 0}));
+    Frame(30);
+    EXPECT_FALSE(exactly(g->Tint(), b->GetLook().normal)) << "held: the pressed look";
+    EXPECT_EQ(b->VisualScale(), b->GetLook().pressedScale);
+    input.InjectTouchEnd(0, Screen({0, 0}));
+    Frame(60);
+    EXPECT_EQ(clicks, 1);
+    const Color rest = g->Tint();
+    EXPECT_EQ(b->VisualScale(), 1.0f);
+    Frame(30);
+    EXPECT_TRUE(exactly(g->Tint(), rest)) << "at rest, nothing drifts";
+    const Color red{1, 0, 0, 1};
+    b->GetLook().normal = b->GetLook().selected = red; // the click left it selected
+    Frame(1);
+    EXPECT_LT(g->Tint().g, rest.g) << "a new colour starts to fade in at once";
+    EXPECT_GT(g->Tint().g, 0.0f) << "and fades rather than jumps";
+    Frame(120);
+    EXPECT_NEAR(g->Tint().g, 0.0f, 1e-4f);
+    b->SetInteractable(false);
+    Frame(1);
+    EXPECT_GT(g->Tint().g, 0.0f) << "disabled: towards the disabled look";
+}
