@@ -420,8 +420,9 @@ bool RenderDevice::CopyQuad(const Texture* tex, const Vec2 corners[4], const Vec
     }
     // Scaled, turned or mirrored: copied from the picture prepared at this size and turn. Its
     // size follows the quad's own extent (not its rounded edges), so that it stays the same
-    // wherever the quad lies; edges still fall on whole pixels, neighbours overlap by a pixel
-    // at most and never leave a gap.
+    // wherever the quad lies; the copy ends at the rounded edges, so neighbours (the pieces of a
+    // sliced panel) meet without a gap and never cover a pixel twice (a half-transparent button
+    // would show a dark line where they did).
     const float ex = std::max({p0.x, p1.x, p2.x, p3.x}) - std::min({p0.x, p1.x, p2.x, p3.x});
     const float ey = std::max({p0.y, p1.y, p2.y, p3.y}) - std::min({p0.y, p1.y, p2.y, p3.y});
     const int fw = std::max(1, static_cast<int>(std::ceil(ex - 0.01f)));
@@ -429,8 +430,13 @@ bool RenderDevice::CopyQuad(const Texture* tex, const Vec2 corners[4], const Vec
     SDL_Rect part{};
     if (Texture* pre = Prepared(tex, src, fw, fh, static_cast<int>(angle), mirrored, part))
         if (SDL_Texture* pt = pre->Native(*this)) {
-            CopyNative(*pre, pt, &part, SDL_Rect{static_cast<int>(bx0), static_cast<int>(by0), fw, fh}, mode,
-                       r, g, b, a);
+            const int cw = std::min(fw, static_cast<int>(bx1 - bx0)),
+                      ch = std::min(fh, static_cast<int>(by1 - by0));
+            part.w = std::min(part.w, cw);
+            part.h = std::min(part.h, ch);
+            CopyNative(*pre, pt, &part,
+                       SDL_Rect{static_cast<int>(bx0), static_cast<int>(by0), part.w, part.h}, mode, r, g, b,
+                       a);
             return true;
         }
     // No room to prepare it: SDL scales and turns it as it copies. (Triangles would not do for

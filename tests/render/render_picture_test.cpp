@@ -102,6 +102,38 @@ TEST_F(PictureTest, TurnsAndNegativeScaleOrientTheSprite) {
     }
 }
 
+TEST_F(PictureTest, ASlicedHalfTransparentPanelCoversEachPixelOnce) {
+    // A white panel, sliced 4 pixels in from each side and drawn half transparent over black
+    // at sizes whose piece edges fall between pixels: where two pieces met on the same pixel it
+    // would be covered twice and read brighter (a line through the panel).
+    auto tex = Texture::FromImage(Image(12, 12, Image::ToArgb(Color::White())), "white panel");
+    SpritePtr sprite = Sprite::MakeSliced(tex, 16, 4, 4, 4, 4);
+    for (const Vec2 size : {Vec2{2.3f, 1.7f}, Vec2{3.13f, 2.06f}, Vec2{1.55f, 3.3f}}) {
+        SceneObject* o = engine.CreateObject("panel");
+        o->SetPosition(Vec3{0.07f, -0.11f, 0});
+        auto* r = o->AddComponent<SpriteRenderer>(sprite);
+        r->SetDrawMode(DrawMode::Sliced);
+        r->SetSize(size);
+        r->SetColor(Color{1, 1, 1, 0.5f});
+        for (int frame = 1; frame <= 2; ++frame) {
+            Frame();
+            // Every pixel well inside the panel has the same grey.
+            const Vec3 lo = camera->WorldToScreenPoint(
+                Vec3{0.07f - size.x * 0.5f + 0.2f, -0.11f - size.y * 0.5f + 0.2f, 0});
+            const Vec3 hi = camera->WorldToScreenPoint(
+                Vec3{0.07f + size.x * 0.5f - 0.2f, -0.11f + size.y * 0.5f - 0.2f, 0});
+            const Color centre = At({0.07f, -0.11f});
+            EXPECT_NEAR(centre.r, 0.5f, 0.02f);
+            int brighter = 0;
+            for (int y = static_cast<int>(lo.y); y <= static_cast<int>(hi.y); ++y)
+                for (int x = static_cast<int>(lo.x); x <= static_cast<int>(hi.x); ++x)
+                    brighter += picture.GetColor(x, picture.Height() - 1 - y).r > centre.r + 0.02f;
+            EXPECT_EQ(brighter, 0) << "size " << size.x << "x" << size.y << " frame " << frame;
+        }
+        engine.DestroyImmediate(o);
+    }
+}
+
 // Bright pixels in the rows y0..y1 given as shares of the picture's height.
 int BrightPixels(const Image& img, float y0, float y1) {
     int n = 0;
