@@ -206,7 +206,7 @@ int PhysicsWorld::BodyCount() const {
     return world_->GetBodyCount();
 }
 
-std::uint64_t PhysicsWorld::PoseDigest() const {
+std::uint64_t PhysicsWorld::PoseDigest(bool skipResting) const {
     auto bits = [](float f) {
         std::uint32_t u;
         std::memcpy(&u, &f, sizeof u);
@@ -220,6 +220,7 @@ std::uint64_t PhysicsWorld::PoseDigest() const {
     };
     std::uint64_t sum = 0;
     for (const b2Body* b = world_->GetBodyList(); b; b = b->GetNext()) {
+        if (skipResting && !b->IsEnabled() && b->GetType() == b2_staticBody) continue;
         const b2Vec2 p = b->GetPosition();
         sum += mix(mix((bits(p.x) << 32 | bits(p.y)) + 0x9e3779b97f4a7c15ULL) ^ bits(b->GetAngle()));
     }

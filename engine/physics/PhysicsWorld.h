@@ -53,8 +53,9 @@ public:
     int JointCount() const;
     // Where every body is, as one number: the exact bits of each body's position and angle, mixed
     // so that the order of the bodies does not matter. Two runs move alike while their digests
-    // agree frame for frame.
-    std::uint64_t PoseDigest() const;
+    // agree frame for frame. `skipResting` leaves out fixed bodies that are switched off (road
+    // pieces waiting in a pool keep the pose of their last use, which a fresh load never saw).
+    std::uint64_t PoseDigest(bool skipResting = false) const;
     // What the last step had to bring up to date: the bodies and colliders it looked at, and the
     // bodies it re-placed in Box2D (each re-placement re-sorts the body's fixtures in the broad
     // phase). Pieces lying still and bodies left alone by code cost nothing.

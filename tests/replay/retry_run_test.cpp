@@ -21,8 +21,6 @@
 #include "scenes/Replays.h"
 #include "services/ServicesHost.h"
 #include "ui/StartMenu.h"
-#include <box2d/box2d.h>
-#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -31,29 +29,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Where every body is and how it is turned, summed so that the order of the world's body list
-// does not count. Road pieces waiting in the pool (fixed and switched off) are left out: their
-// bodies keep the pose of their last use, which a fresh load never saw, and nothing touches them.
-std::uint64_t MotionDigest(td::PhysicsWorld& physics) {
-    auto bits = [](float f) {
-        std::uint32_t u;
-        std::memcpy(&u, &f, sizeof u);
-        return static_cast<std::uint64_t>(u);
-    };
-    auto mix = [](std::uint64_t z) {
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    };
-    std::uint64_t sum = 0;
-    for (const b2Body* b = physics.Native().GetBodyList(); b; b = b->GetNext()) {
-        if (!b->IsEnabled() && b->GetType() == b2_staticBody) continue;
-        const b2Vec2 p = b->GetPosition();
-        sum += mix(mix((bits(p.x) << 32 | bits(p.y)) + 0x9e3779b97f4a7c15ULL) ^ bits(b->GetAngle()));
-    }
-    return sum;
-}
 
 struct Session {
     // Each run that started, in the order of the recorded files: where the bodies were after each
@@ -67,7 +42,7 @@ void Note(std::vector<std::uint64_t>& ticks, td::PhysicsWorld& physics) {
     const std::uint32_t n = RunTape::Shared().Ticks();
     if (n == 0) return;
     ticks.resize(n);
-    ticks[n - 1] = MotionDigest(physics);
+    ticks[n - 1] = physics.PoseDigest(/*skipResting=*/true);
 }
 
 // The game as the program runs it headless with --autopilot, in this process.
