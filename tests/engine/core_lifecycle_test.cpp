@@ -331,6 +331,56 @@ TEST(PlacementTest, KeptWorldPlacementsFollowEveryMoveBitForBit) {
     }
 }
 
+TEST(PlacementTest, SetPoseIsSetPositionThenSetRotationMovedOnce) {
+    struct Parent {
+        const char* what;
+        bool has;
+        Vec3 pos, scale;
+        float deg;
+    };
+    const Parent parents[] = {
+        {"at the top", false, {}, {1, 1, 1}, 0},
+        {"under a turned parent", true, {3.7f, -1.9f, 0.5f}, {1, 1, 1}, 33.3f},
+        {"under a mirrored, scaled parent", true, {-2.1f, 0.9f, 0.25f}, {-1.3f, 0.7f, 1}, -71},
+    };
+    for (const Parent& pc : parents) {
+        SCOPED_TRACE(pc.what);
+        Engine engine;
+        SceneObject* objects[2];
+        SceneObject* kids[2];
+        for (int i = 0; i < 2; ++i) {
+            SceneObject* parent = nullptr;
+            if (pc.has) {
+                parent = engine.CreateObject("p");
+                parent->SetLocalPosition(pc.pos);
+                parent->SetLocalScale(pc.scale);
+                parent->SetLocalRotation(pc.deg);
+            }
+            objects[i] = engine.CreateObject("o", parent);
+            objects[i]->SetLocalPosition({0.4f, 0.6f, 0.125f});
+            kids[i] = engine.CreateObject("k", objects[i]);
+            kids[i]->SetLocalPosition({1.5f, -0.5f, 0});
+        }
+        const Vec3 to{5.25f, -7.5f, 2};
+        const float deg = 123.4f;
+        objects[0]->SetPosition(to);
+        objects[0]->SetRotation(deg);
+        const unsigned before = kids[1]->MoveStamp();
+        objects[1]->SetPose(to, deg);
+        EXPECT_EQ(kids[1]->MoveStamp(), before + 1); // the subtree was walked once
+        const Vec3 want = objects[0]->LocalPosition(), got = objects[1]->LocalPosition();
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0);
+        EXPECT_EQ(objects[1]->LocalRotation(), objects[0]->LocalRotation());
+        ExpectSame(kids[1]->LocalToWorld(), kids[0]->LocalToWorld());
+        if (!pc.has) {
+            objects[1]->SetLocalPose({-1, 2, 3}, -45);
+            objects[0]->SetLocalPosition({-1, 2, 3});
+            objects[0]->SetLocalRotation(-45);
+            ExpectSame(kids[1]->LocalToWorld(), kids[0]->LocalToWorld());
+        }
+    }
+}
+
 namespace {
 
 struct WatchingSystem : EngineSystem {
