@@ -341,4 +341,113 @@ TEST_F(SyncTest, ACarTurnedByCodeIsReplacedOnlyWhileAPinHoldsIt) {
     EXPECT_EQ(replaced, 20) << "held: a turn rate would pull on the pin";
 }
 
+// The Box2D shapes standing for a collider, oldest first, with the pose of the body they are on.
+struct Built {
+    std::vector<const b2Shape*> shapes;
+    b2Transform pose{};
+};
+
+Built BuiltFor(b2World& w, const Collider2D& c) {
+    Built out;
+    for (b2Body* b = w.GetBodyList(); b; b = b->GetNext())
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+            if (f->GetUserData().pointer == reinterpret_cast<std::uintptr_t>(&c)) {
+                out.shapes.insert(out.shapes.begin(), f->GetShape());
+                out.pose = b->GetTransform();
+            }
+    return out;
+}
+
+void ExpectSameShapes(const Built& got, const Built& want) {
+    ASSERT_EQ(got.shapes.size(), want.shapes.size());
+    ASSERT_FALSE(got.shapes.empty());
+    EXPECT_EQ(std::memcmp(&got.pose, &want.pose, sizeof got.pose), 0);
+    for (std::size_t i = 0; i < got.shapes.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(got.shapes[i]->GetType(), want.shapes[i]->GetType());
+        EXPECT_EQ(Bits(got.shapes[i]->m_radius), Bits(want.shapes[i]->m_radius));
+        if (got.shapes[i]->GetType() == b2Shape::e_polygon) {
+            auto* g = static_cast<const b2PolygonShape*>(got.shapes[i]);
+            auto* h = static_cast<const b2PolygonShape*>(want.shapes[i]);
+            ASSERT_EQ(g->m_count, h->m_count);
+            EXPECT_EQ(std::memcmp(g->m_vertices, h->m_vertices, sizeof(b2Vec2) * g->m_count), 0);
+            EXPECT_EQ(std::memcmp(g->m_normals, h->m_normals, sizeof(b2Vec2) * g->m_count), 0);
+            EXPECT_EQ(std::memcmp(&g->m_centroid, &h->m_centroid, sizeof g->m_centroid), 0);
+        } else {
+            auto* g = static_cast<const b2CircleShape*>(got.shapes[i]);
+            auto* h = static_cast<const b2CircleShape*>(want.shapes[i]);
+            EXPECT_EQ(std::memcmp(&g->m_p, &h->m_p, sizeof g->m_p), 0);
+        }
+    }
+}
+
+// A piece switched off and on again (as pooled road pieces are) gets its shapes back from the last
+// build; whatever changed while it was off, they are those a fresh piece built now would have.
+TEST_F(SyncTest, AColliderSwitchedOnAgainHasTheShapesOfAFreshBuild) {
+    struct Change {
+        const char* what;
+        void (*apply)(SceneObject* parent, SceneObject* piece);
+    };
+    const Change changes[] = {
+        {"nothing", [](SceneObject*, SceneObject*) {}},
+        {"moved and turned",
+         [](SceneObject*, SceneObject* p) {
+             p->SetLocalPosition({-4.25f, 7.5f, 0});
+             p->SetLocalRotation(61);
+         }},
+        {"resized",
+         [](SceneObject*, SceneObject* p) {
+             p->GetComponent<BoxCollider2D>()->SetSize({0.7f, 3.1f});
+         }},
+        {"re-centred",
+         [](SceneObject*, SceneObject* p) {
+             p->GetComponent<BoxCollider2D>()->SetOffset({0.3f, -0.2f});
+         }},
+        {"rescaled",
+         [](SceneObject*, SceneObject* p) {
+             p->SetLocalScale({1.5f, -0.75f, 1});
+         }},
+        {"its parent rescaled",
+         [](SceneObject* parent, SceneObject*) {
+             parent->SetLocalScale({0.5f, 2, 1});
+         }},
+    };
+    for (const Change& ch : changes) {
+        SCOPED_TRACE(ch.what);
+        SceneObject* parent = engine.CreateObject("road");
+        parent->SetLocalScale({1.25f, 0.8f, 1});
+        parent->SetLocalRotation(17);
+        SceneObject* piece = Wall("piece", {2.5f, -1.5f}, {1.9f, 0.45f}, GameLayers::kRoad, parent);
+        piece->SetLocalRotation(-33);
+        Step();
+        piece->SetActive(false);
+        Step();
+        ch.apply(parent, piece);
+        piece->SetActive(true);
+        Step();
+        SceneObject* fresh = Wall("fresh", {0, 0}, {1, 1}, GameLayers::kRoad, parent);
+        auto* box = piece->GetComponent<BoxCollider2D>();
+        fresh->GetComponent<BoxCollider2D>()->SetSize(box->Size());
+        fresh->GetComponent<BoxCollider2D>()->SetOffset(box->Offset());
+        fresh->SetLocalPosition(piece->LocalPosition());
+        fresh->SetLocalRotation(piece->LocalRotation());
+        fresh->SetLocalScale(piece->LocalScale());
+        Step();
+        ExpectSameShapes(BuiltFor(world.Native(), *Col(piece)), BuiltFor(world.Native(), *Col(fresh)));
+        engine.Destroy(parent);
+        Step();
+    }
+    // A car's capsule (a box and two circles) on its rigid body comes back the same too.
+    SceneObject* car = Car("car", {1, 2});
+    Step();
+    Col(car)->SetEnabled(false);
+    Step();
+    Col(car)->SetEnabled(true);
+    Step();
+    SceneObject* fresh = Car("fresh", {1, 2});
+    Step();
+    ExpectSameShapes(BuiltFor(world.Native(), *Col(car)), BuiltFor(world.Native(), *Col(fresh)));
+    EXPECT_EQ(BuiltFor(world.Native(), *Col(car)).shapes.size(), 3u);
+}
+
 } // namespace
