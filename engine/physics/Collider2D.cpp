@@ -3,14 +3,11 @@
 #include "engine/physics/PhysicsWorld.h"
 #include <box2d/box2d.h>
 #include <cmath>
-#include <cstring>
-#include <new>
 
 namespace td {
 
 void Collider2D::MarkShapeDirty() {
     shapeDirty_ = true;
-    cacheValid_ = false;
     if (world_) world_->Queue(*this);
 }
 
@@ -56,26 +53,7 @@ void Collider2D::OnDestroy() {
 }
 
 void Collider2D::AddFixture(const b2Shape& shape) {
-    static_assert(sizeof(b2PolygonShape) <= Collider2D::kShapeBytes &&
-                  sizeof(b2CircleShape) <= Collider2D::kShapeBytes);
-    static_assert(alignof(b2PolygonShape) <= 8 && alignof(b2CircleShape) <= 8);
-    if (cachedCount_ < kMaxFixtures) {
-        void* at = cached_[cachedCount_].bytes;
-        // Box2D's shapes own nothing: a copy is all there is to keep.
-        if (shape.GetType() == b2Shape::e_circle)
-            cachedShape_[cachedCount_++] = new (at) b2CircleShape(static_cast<const b2CircleShape&>(shape));
-        else
-            cachedShape_[cachedCount_++] = new (at) b2PolygonShape(static_cast<const b2PolygonShape&>(shape));
-    }
     if (world_) world_->CreateFixture(*this, shape);
-}
-
-bool Collider2D::AddCachedFixtures(const Affine2D& xf) {
-    // Bit for bit the same placement: the shapes are what BuildShapes would make again.
-    if (!cacheValid_ || shapeDirty_ || std::memcmp(&xf, &cachedXf_, sizeof xf) != 0) return false;
-    for (int i = 0; i < cachedCount_; ++i)
-        if (world_) world_->CreateFixture(*this, *cachedShape_[i]);
-    return true;
 }
 
 void Collider2D::AddBox(Vec2 center, Vec2 size) {

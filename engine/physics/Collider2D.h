@@ -60,22 +60,6 @@ private:
     friend class PhysicsWorld;
     void PlacementChanged() final;
     void AddFixture(const b2Shape& shape);
-    // Makes the fixtures again from the shapes last built, when they were built for this placement
-    // and nothing about the shape has changed since (false: BuildShapes has to run).
-    bool AddCachedFixtures(const Affine2D& xf);
-
-    // The Box2D shapes the last build made (hull, normals and centroid already worked out), for the
-    // placement on its body they were made for: a pooled road piece switched on again, where it
-    // stands on a body of its own at the same scale, gets the very same fixtures without the work.
-    static constexpr int kShapeBytes = 168;
-    struct alignas(8) CachedShape {
-        unsigned char bytes[kShapeBytes];
-    };
-    CachedShape cached_[kMaxFixtures];
-    const b2Shape* cachedShape_[kMaxFixtures] = {}; // each made in its slot of cached_
-    int cachedCount_ = 0;
-    bool cacheValid_ = false;
-    Affine2D cachedXf_{};
 
     bool isTrigger_ = false;
     Vec2 offset_{};

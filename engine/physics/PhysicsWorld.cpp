@@ -605,12 +605,7 @@ void PhysicsWorld::Rebuild(Collider2D& c, b2Body* body, const Affine2D& xf) {
     c.builtOn_ = body;
     c.buildXf_ = xf;
     c.filterLayer_ = c.Object().Layer();
-    if (!c.AddCachedFixtures(xf)) {
-        c.cachedCount_ = 0;
-        c.BuildShapes();
-        c.cachedXf_ = xf;
-        c.cacheValid_ = true;
-    }
+    c.BuildShapes();
     c.builtXf_ = xf;
     c.built_ = true;
     c.shapeDirty_ = false;
