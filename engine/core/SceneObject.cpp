@@ -64,13 +64,15 @@ void SceneObject::SetActive(bool on) {
     UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
+// Every object's flag is its parent's and its own: where an object's flag stays as it was, so do
+// those of everything under it, and that subtree is not walked (switching off a pooled piece whose
+// parts are mostly off already visits only those that change).
 void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
     bool now = parentActive && activeSelf_;
-    if (now != activeInHierarchy_) {
-        activeInHierarchy_ = now;
-        if (now && parkedTweens_) engine_->Tweens().Wake(*this);
-        engine_->RefreshObject(this);
-    }
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    if (now && parkedTweens_) engine_->Tweens().Wake(*this);
+    engine_->RefreshObject(this);
     for (std::size_t i = 0; i < children_.size(); ++i)
         children_[i]->UpdateActiveInHierarchy(activeInHierarchy_);
 }
