@@ -75,6 +75,7 @@ struct FrameStats {
     long long allocsAfterWarmup = 0;
     long long warmFrames = 0;
     double maxAfterStartUs = 0; // the longest frame once the first 10 simulated seconds are over
+    double firstFrameMs = 0;    // from the program's start to the end of the first frame (shown)
     // Frame cost histogram (no allocation per frame): whole microseconds up to 20 ms, whole
     // milliseconds beyond (up to a minute), so that no slow frame is lost to a cap.
     static constexpr std::size_t kFineUs = 20000, kCoarseMs = 60000;
@@ -103,6 +104,17 @@ struct FrameStats {
         return 0;
     }
 };
+
+// The program's start: read by the first constructor of the program's own code, before any of
+// its start-up work (static set-up, the store, the content, the window), so that the report's
+// first_frame_ms measures the wait a player has for the first picture.
+std::chrono::steady_clock::time_point ProgramStart() {
+    static const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    return start;
+}
+__attribute__((constructor(101))) void NoteProgramStart() {
+    ProgramStart();
+}
 
 long long PeakRssKb() {
 #if defined(__unix__)
@@ -319,11 +331,13 @@ int RunGame(int argc, char** argv) {
     // Nothing is heard through the null device: its clips need only their lengths.
     td::SoundBank::SetTimingOnly(std::string_view(audio.BackendName()) == "null");
     td::SoundBank::Shared().Preload(audio);
-    // Music loops are made as the player first asks for them (a silent device gets them at the
-    // timing rate), on a worker that starts once the first frame is shown.
-    td::MusicBank::Shared().SetSampleRate(std::string_view(audio.BackendName()) == "null"
-                                              ? td::SoundBank::kTimingSampleRate
-                                              : td::SoundBank::kDefaultSampleRate);
+    // Music loops are made as the player first asks for them, on a worker that starts once the
+    // first frame is shown. A silent device gets silence of the loops' lengths at once: nothing
+    // is synthesized for it, and nothing is made (or allocated) later in play.
+    if (std::string_view(audio.BackendName()) == "null")
+        td::MusicBank::Shared().MakeSilent(td::SoundBank::kTimingSampleRate);
+    else
+        td::MusicBank::Shared().SetSampleRate(td::SoundBank::kDefaultSampleRate);
 
     std::unique_ptr<td::RenderDevice> device;
     if (!opt.headless) {
@@ -421,7 +435,9 @@ int RunGame(int argc, char** argv) {
     // A headless run draws only the frames whose picture it saves, unless --draw asks for all.
     const bool drawEvery = !opt.headless || opt.draw;
     auto last = std::chrono::steady_clock::now();
-    double owed = 0; // real time not yet played, in seconds
+    // Real time not yet played, in seconds. The first tick is owed from the start: the first
+    // picture is shown as soon as the game is ready, not a tick's length later.
+    double owed = replay::kTickSeconds;
     constexpr int kMaxTicksPerFrame = 8;
     // One frame: the desktop calls it in a loop, a browser once per animation frame.
     auto frame = [&]() -> bool {
@@ -510,7 +526,13 @@ int RunGame(int argc, char** argv) {
         }
         engine.Tick(dt);
         auto t1 = std::chrono::steady_clock::now();
-        if (++stats.frames == 1) td::MusicBank::Shared().StartWorker();
+        if (++stats.frames == 1) {
+            // A window has shown its first picture by now; a headless run has made its first frame.
+            stats.firstFrameMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - ProgramStart())
+                    .count();
+            td::MusicBank::Shared().StartWorker();
+        }
         if (poseTrace) {
             const std::uint64_t d = physics.PoseDigest();
             poseRunning = (poseRunning ^ d) * 0x100000001b3ULL + 0x9e3779b97f4a7c15ULL;
@@ -649,6 +671,7 @@ int RunGame(int argc, char** argv) {
                                                               : 0.0);
         r.SetInt("bodies", physics.BodyCount());
         r.SetInt("peak_rss_kb", PeakRssKb());
+        r.SetNumber("first_frame_ms", stats.firstFrameMs);
         r.SetString("lang", td::Language::Code());
         ui.CheckTextFit();
         r.SetStrings("text_overflows", ui.TextFitProblems());

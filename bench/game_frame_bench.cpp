@@ -6,7 +6,9 @@
 #include "bench/EndlessGame.h"
 #include "common/PlayerSettings.h"
 #include "engine/core/AllocationCounter.h"
+#include "game/GameManager.h"
 #include "scenes/GameTables.h"
+#include "ui/StartMenu.h"
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 #include <vector>
@@ -84,6 +86,39 @@ void BM_PhysicsStepSameWorld(benchmark::State& state) {
     state.counters["contacts"] = world.GetContactCount();
 }
 BENCHMARK(BM_PhysicsStepSameWorld)->Unit(benchmark::kMicrosecond);
+
+// One retry of the endless scene after three seconds of a run: what RETRY costs, the first frame of the
+// new run included (its objects start there, and the old run's are freed), with the heap
+// allocations it makes.
+[[gnu::noinline]] void RetryAndFirstFrame(td::Engine& engine) {
+    // As RETRY does: the new run starts at once, without the start screen.
+    StartMenu::SkipNextOnce();
+    GameManager::Instance()->RestartGame();
+    engine.Tick(kFrame);
+}
+
+void BM_Retry(benchmark::State& state) {
+    EndlessGame game;
+    if (!game.loaded || !GameManager::Instance()) {
+        state.SkipWithError("game data did not load");
+        return;
+    }
+    long long allocs = 0;
+    for (auto _ : state) {
+        // Three seconds of the run first (not timed), so each retry leaves road, trails and coins behind.
+        state.PauseTiming();
+        for (int i = 0; i < 180; ++i)
+            game.engine->Tick(kFrame);
+        state.ResumeTiming();
+        const long long before = td::AllocationCount();
+        RetryAndFirstFrame(*game.engine);
+        allocs += td::AllocationCount() - before;
+    }
+    state.counters["allocs_per_retry"] =
+        static_cast<double>(allocs) / static_cast<double>(state.iterations());
+    state.counters["bodies"] = game.physics->BodyCount();
+}
+BENCHMARK(BM_Retry)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 } // namespace
 

@@ -18,6 +18,9 @@ void EncourageCounter::Start() {
     if (started_) return;
     started_ = true;
     originalPosY_ = Object().LocalPosition().y;
+    // The streak's label is formatted on every perfect drift: its storage is made here.
+    label_.reserve(64);
+    if (td::TextRenderer* text = Text()) text->ReserveText(64);
 }
 
 void EncourageCounter::LightCounter() {

@@ -49,6 +49,13 @@ protected:
         }
     }
 
+    // For a manager with an Awake of its own: the copy being built is the one Instance answers
+    // (while none is alive), as a search would find it, so the first look-up after a scene change
+    // needs no search.
+    void ClaimInstance() {
+        if (!Alive()) m_Instance = static_cast<T*>(this);
+    }
+
     void OnApplicationQuit() override { m_Instance = nullptr; }
 
     ~MonoSingleton() override {

@@ -36,6 +36,9 @@ class Currency;
 
 class GameManager : public CorvidGames::MonoSingleton<GameManager> {
 public:
+    // The manager of a scene just built answers Instance() at once: after a retry the first
+    // look-ups (the road's and the background's, before this one wakes) need no search.
+    GameManager() { ClaimInstance(); }
     static constexpr const char* LEVEL_RETRY_TIMES = "level_retry_times";
     static constexpr const char* LEVEL_INFOS = "level_infos";
     static constexpr const char* LEVEL_COINS = "level_coins";

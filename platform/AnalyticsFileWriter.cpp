@@ -116,8 +116,7 @@ void AnalyticsFileWriter::Send(const AnalyticsEventView& e) {
         dropped_.fetch_add(1);
         return;
     }
-    Record& r = ring_[(head_ + count_) % ring_.size()];
-    r.Store(e);
+    ring_.Make((head_ + count_) % ring_.size()).Store(e);
     ++count_;
     ++sentSeq_;
     // A ring half full is written at once rather than at the next interval.
@@ -195,7 +194,7 @@ void AnalyticsFileWriter::run() {
                        [&] { return stopping_ || flushWanted_ || count_ >= ring_.size() / 2; });
         const std::size_t n = count_;
         for (std::size_t i = 0; i < n; ++i)
-            batch_[i] = ring_[(head_ + i) % ring_.size()];
+            batch_.Make(i, ring_[(head_ + i) % ring_.size()]);
         head_ = (head_ + n) % ring_.size();
         count_ = 0;
         const std::uint64_t seq = sentSeq_;

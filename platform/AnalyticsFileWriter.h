@@ -6,14 +6,16 @@
 // kWriteIntervalMs, so a killed process loses at most that much, and Flush waits for it.
 #include "platform/Analytics.h"
 #include "platform/AnalyticsEventRecord.h"
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
-#include <vector>
+#include <type_traits>
 
 namespace HalyardSDK {
 
@@ -53,6 +55,27 @@ public:
 
 private:
     using Record = AnalyticsEventRecord;
+    // A row of record slots left as raw memory until a record is put in one: the pages of slots
+    // that were never used are never touched, so they take no room in memory.
+    class Slots {
+    public:
+        explicit Slots(std::size_t n)
+            : size_(n),
+              data_(static_cast<Record*>(::operator new(std::max<std::size_t>(n, 1) * sizeof(Record)))) {}
+        ~Slots() { ::operator delete(data_); }
+        Slots(const Slots&) = delete;
+        Slots& operator=(const Slots&) = delete;
+        std::size_t size() const { return size_; }
+        // Slot i, made (with a record's defaults) as it is filled.
+        Record& Make(std::size_t i) { return *new (data_ + i) Record; }
+        Record& Make(std::size_t i, const Record& from) { return *new (data_ + i) Record(from); }
+        const Record& operator[](std::size_t i) const { return data_[i]; }
+
+    private:
+        std::size_t size_;
+        Record* data_;
+    };
+    static_assert(std::is_trivially_destructible_v<Record>, "slots are given back without destroying them");
     void run();
     void stop();
     void reportProblems();
@@ -64,9 +87,9 @@ private:
     std::int64_t rotateBytes_;
     std::int64_t fileBytes_ = 0; // the writer thread's count of what the file holds
     std::FILE* file_ = nullptr;
-    std::vector<Record> ring_;
-    std::vector<Record> batch_; // the writer thread's copy
-    std::string line_, chunk_;  // the writer thread's text
+    Slots ring_;
+    Slots batch_;              // the writer thread's copy
+    std::string line_, chunk_; // the writer thread's text
     std::size_t head_ = 0, count_ = 0;
     std::uint64_t sentSeq_ = 0, writtenSeq_ = 0;
     bool stopping_ = false, flushWanted_ = false;

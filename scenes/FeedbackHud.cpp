@@ -28,10 +28,19 @@ using td::SceneObject;
 using td::Vec2;
 using td::Vec3;
 
+namespace {
+// Whether a point lies in the box, its edges included.
+bool PointInBox(Vec2 p, Vec2 lo, Vec2 hi) {
+    return p.x - lo.x >= 0 && hi.x - p.x >= 0 && p.y - lo.y >= 0 && hi.y - p.y >= 0;
+}
+} // namespace
+
 bool SpanCrossesBox(Vec2 a, Vec2 b, Vec2 lo, Vec2 hi) {
     // Clips the segment against each side of the box in turn; what is left lies inside.
     float t0 = 0, t1 = 1;
     const Vec2 d = b - a;
+    // A pin is a span of no length: the clipping below then only asks whether it lies inside.
+    if (std::fabs(d.x) < 1e-6f && std::fabs(d.y) < 1e-6f) return PointInBox(a, lo, hi);
     const float ps[] = {-d.x, d.x, -d.y, d.y};
     const float qs[] = {a.x - lo.x, hi.x - a.x, a.y - lo.y, hi.y - a.y};
     for (int k = 0; k < 4; ++k) {
@@ -102,56 +111,62 @@ public:
     }
 
 private:
-    static Vec2 Local(const SceneObject& hud, Vec3 world) {
-        return hud.InverseTransformPoint(Vec2{world.x, world.y});
-    }
+    // Into the overlay's own frame, through the inverse worked out once per placement.
+    Vec2 Local(Vec3 world) const { return toHud_.Apply(Vec2{world.x, world.y}); }
     // Whether a span covers the word (when it shows) or the counter with the group at `at`.
     static bool Covers(Vec2 at, bool withWord, Vec2 a, Vec2 b) {
         const float wx = kWordHalfWidth + kKeepClear;
-        const bool word = withWord && SpanCrossesBox(a, b, {at.x - wx, at.y - kWordBelow - kKeepClear},
-                                                     {at.x + wx, at.y + kWordAbove + kKeepClear});
+        const Vec2 wordLo{at.x - wx, at.y - kWordBelow - kKeepClear},
+            wordHi{at.x + wx, at.y + kWordAbove + kKeepClear};
         const float cy = at.y + kCounterY - kWordY;
         const float cx = kCounterHalfWidth + kKeepClear, ch = kCounterHalfHeight + kKeepClear;
-        return word || SpanCrossesBox(a, b, {at.x - cx, cy - ch}, {at.x + cx, cy + ch});
+        const Vec2 counterLo{at.x - cx, cy - ch}, counterHi{at.x + cx, cy + ch};
+        if (a.x == b.x && a.y == b.y) // a pin or a car: only whether it stands in either box
+            return (withWord && PointInBox(a, wordLo, wordHi)) || PointInBox(a, counterLo, counterHi);
+        return (withWord && SpanCrossesBox(a, b, wordLo, wordHi)) ||
+               SpanCrossesBox(a, b, counterLo, counterHi);
     }
-    void Keep(const SceneObject& hud, Vec3 world) { Keep(hud, world, world); }
+    void Keep(Vec3 world) { Keep(world, world); }
     // Everything between two points (a rope) is kept clear of, not only its ends.
-    void Keep(const SceneObject& hud, Vec3 from, Vec3 to) {
-        if (n_ < kMaxKeep) keep_[n_++] = {Local(hud, from), Local(hud, to)};
+    void Keep(Vec3 from, Vec3 to) {
+        if (n_ < kMaxKeep) keep_[n_++] = {Local(from), Local(to)};
     }
     // A car and the rope it throws to its pin (all along its length).
-    void KeepCar(const SceneObject& hud, const Car* car, const RoadFactory* f) {
+    void KeepCar(const Car* car, const RoadFactory* f) {
         if (!car || !car->Object().ActiveInHierarchy()) return;
         const Vec3 c = car->Object().Position();
-        Keep(hud, c);
+        Keep(c);
         const Pin* pin = f ? f->GetActivePin(car->carId) : nullptr;
         if (!pin) return;
-        Keep(hud, c, pin->Object().Position());
+        Keep(c, pin->Object().Position());
     }
     // Chooses the clearest place; `smooth` glides there (only when it is clearer than the one in use).
     void Place(bool smooth) {
         SceneObject* hud = group->Parent();
         if (!hud) return;
         n_ = 0;
+        toHud_ = hud->WorldToLocal();
         RoadFactory* f = RoadFactory::Instance();
         // Every pin laid ahead (the next one too, before it is active), every car and its rope.
         if (f)
             for (const RoadObject* road : f->ActiveRoads()) {
-                if (road && road->pin) Keep(*hud, road->pin->Object().Position());
+                if (road && road->pin) Keep(road->pin->Object().Position());
                 if (road)
                     for (const Pin* p : road->Pins)
-                        if (p) Keep(*hud, p->Object().Position());
+                        if (p) Keep(p->Object().Position());
             }
         if (GameManager* gm = GameManager::Instance()) {
-            KeepCar(*hud, gm->car, f);
+            KeepCar(gm->car, f);
             for (const Car* ai : gm->aiCars)
-                KeepCar(*hud, ai, f);
+                KeepCar(ai, f);
         }
         // A word coming or up keeps the group centred; the counter alone may step to a side.
         const bool withWord = !smooth || word->GetColor().a > 0.05f;
-        auto coveredAt = [this, withWord](Vec2 at) {
+        // How many spans cover the group at `at`, counted only until they pass `enough`: a place
+        // that many cover is no better than one already found.
+        auto coveredAt = [this, withWord](Vec2 at, int enough) {
             int covered = 0;
-            for (int i = 0; i < n_; ++i)
+            for (int i = 0; i < n_ && covered <= enough; ++i)
                 covered += Covers(at, withWord, keep_[i].a, keep_[i].b) ? 1 : 0;
             return covered;
         };
@@ -159,7 +174,7 @@ private:
         int fewest = 1 << 30;
         auto consider = [&](Vec2 at) {
             if (fewest == 0) return;
-            const int covered = coveredAt(at);
+            const int covered = coveredAt(at, fewest - 1);
             if (covered < fewest) {
                 fewest = covered;
                 best = at;
@@ -178,7 +193,8 @@ private:
         }
         const Vec3 now = group->LocalPosition();
         // Moves only to a place that is clearer than where it stands.
-        if ((Vec2{now.x, now.y} - best).Length() < 0.01f || coveredAt({now.x, now.y}) <= fewest) return;
+        if ((Vec2{now.x, now.y} - best).Length() < 0.01f || coveredAt({now.x, now.y}, fewest) <= fewest)
+            return;
         td::Tween::StopAll(group);
         td::Tween::MoveLocal(group, Vec3{best.x, best.y, 0}, 0.25f)
             .SetEase(td::Ease::OutQuad)
@@ -190,6 +206,7 @@ private:
     static constexpr int kMaxKeep = 96;
     Span keep_[kMaxKeep];
     int n_ = 0;
+    td::Affine2D toHud_{};
     float alpha_ = 0;
     float sinceCheck_ = 0;
 };

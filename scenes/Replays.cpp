@@ -240,6 +240,11 @@ void PrepareReplayStore(td::Prefs& store, const replay::ReplayHeader& h) {
 }
 
 ReplayVerdict VerifyReplay(std::span<const std::uint8_t> bytes) {
+    return VerifyReplay(bytes, {});
+}
+
+ReplayVerdict VerifyReplay(std::span<const std::uint8_t> bytes,
+                           const std::function<void(td::PhysicsWorld&)>& afterTick) {
     std::lock_guard<std::mutex> lock(g_verifyLock);
     ReplayVerdict v;
     replay::ReplayFile file;
@@ -313,8 +318,10 @@ ReplayVerdict VerifyReplay(std::span<const std::uint8_t> bytes) {
         // The content scene is built in the first tick; a few spare ticks cover a file whose scene
         // never came up.
         const long long limit = static_cast<long long>(h.frames) + 120;
-        for (long long i = 0; i < limit && !tape.PlaybackDone(); ++i)
+        for (long long i = 0; i < limit && !tape.PlaybackDone(); ++i) {
             engine.Tick(static_cast<float>(replay::kTickSeconds));
+            if (afterTick) afterTick(physics);
+        }
         if (GameManager* gm = GameManager::Instance()) score = gm->Score();
         const replay::ReplayHeader& reached = tape.PlayedLevelEnd();
         v.levelPassed = reached.levelPassed;

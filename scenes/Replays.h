@@ -29,6 +29,7 @@
 #include "common/Replay.h"
 #include "game/RunTape.h"
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -57,6 +58,13 @@ struct ReplayVerdict {
 };
 
 ReplayVerdict VerifyReplay(std::span<const std::uint8_t> bytes);
+// The same, calling `afterTick` with the simulation's physics world after every tick it plays
+// (from the first, in which the run's scene is built), so a caller can follow the run's motion.
+namespace td {
+class PhysicsWorld;
+}
+ReplayVerdict VerifyReplay(std::span<const std::uint8_t> bytes,
+                           const std::function<void(td::PhysicsWorld&)>& afterTick);
 std::string VerdictJson(const ReplayVerdict& v);
 int VerdictExitCode(const ReplayVerdict& v);
 

@@ -59,6 +59,15 @@ void Hat(Buffer& b, float at, float gain, float decay, std::uint32_t seed) {
 
 } // namespace
 
+namespace {
+// The loop's own length, without the tail that is folded over its start.
+float LoopSeconds(const MusicStyle& style) {
+    const float beat = 60.0f / std::max(style.bpm, 30.0f);
+    const float bar = 4.0f * beat;
+    return bar * static_cast<float>(std::max(style.bars, 1));
+}
+} // namespace
+
 MusicStyle MusicBank::Style(int index) {
     const int i = std::clamp(index, 0, kLoopCount - 1);
     // Keys walk round so that neighbouring levels sound different; modes alternate in pairs.
@@ -81,11 +90,8 @@ float MusicBank::RenderSeconds(const MusicStyle& style) {
 AudioClip MusicBank::Synthesize(const MusicStyle& style, const char* name, int sampleRate) {
     std::vector<std::int16_t> samples;
     {
-        const float seconds = RenderSeconds(style);
-        Buffer b(sampleRate, seconds);
-        Buffer pad(sampleRate, seconds);
-        Buffer arpeggio(sampleRate, seconds);
-        RenderInto(style, b, pad, arpeggio);
+        Buffer b(sampleRate, RenderSeconds(style));
+        RenderInto(style, b);
         samples.resize(b.Size());
         const float* d = b.Data();
         for (std::size_t i = 0; i < samples.size(); ++i)
@@ -94,37 +100,26 @@ AudioClip MusicBank::Synthesize(const MusicStyle& style, const char* name, int s
     return AudioClip::FromInt16(name, std::move(samples), 1, sampleRate);
 }
 
-void MusicBank::RenderInto(const MusicStyle& style, Buffer& b, Buffer& pad, Buffer& arpeggio) {
+void MusicBank::RenderInto(const MusicStyle& style, Buffer& b) {
     const float beat = 60.0f / std::max(style.bpm, 30.0f);
     const float bar = 4.0f * beat;
     const int bars = std::max(style.bars, 1);
-    const float loopSeconds = bar * static_cast<float>(bars);
+    const float loopSeconds = LoopSeconds(style);
     const float e = std::clamp(style.energy, 0.0f, 1.0f);
-    // Pad and arpeggio voices share one filter each, run once over their own buffer.
-    std::fill(pad.Data(), pad.Data() + pad.Size(), 0.0f);
-    std::fill(arpeggio.Data(), arpeggio.Data() + arpeggio.Size(), 0.0f);
     Rng rng(style.seed);
     const Chord* progression = style.minor ? kMinorProgression : kMajorProgression;
+    const auto chordOf = [&](int barIndex, float& chordRoot, float& third) {
+        const Chord c = progression[barIndex % 4];
+        chordRoot = static_cast<float>(style.rootMidi + c.root);
+        third = c.minor ? 3.0f : 4.0f;
+    };
 
     for (int barIndex = 0; barIndex < bars; ++barIndex) {
         const float t0 = bar * static_cast<float>(barIndex);
         const bool second = barIndex >= 4; // the repeat of the progression, fuller
         const bool lastBar = barIndex == bars - 1;
-        const Chord c = progression[barIndex % 4];
-        const float chordRoot = static_cast<float>(style.rootMidi + c.root);
-        const float third = c.minor ? 3.0f : 4.0f;
-
-        // Pad: the chord an octave and a half above the bass, two slightly detuned saws per note.
-        const float padNotes[3] = {chordRoot + 12.0f, chordRoot + 12.0f + third, chordRoot + 19.0f};
-        for (int n = 0; n < 3; ++n) {
-            for (int d = 0; d < 2; ++d) {
-                Tone p = MakeTone(Wave::Saw, t0, MidiHz(padNotes[n]) * (d ? 1.006f : 0.997f), 0.055f,
-                                  {0.35f, 0.3f, 0.8f, 0.7f, 1.5f}, bar - 0.15f);
-                p.vibratoHz = 4.5f + d;
-                p.vibratoSemis = 0.06f;
-                AddTone(pad, p);
-            }
-        }
+        float chordRoot = 0, third = 0;
+        chordOf(barIndex, chordRoot, third);
 
         // Bass: eighths on the chord root, up an octave on the off-beats, a fifth before the change.
         for (int s = 0; s < 8; ++s) {
@@ -160,24 +155,56 @@ void MusicBank::RenderInto(const MusicStyle& style, Buffer& b, Buffer& pad, Buff
             for (int r = 0; r < 4; ++r)
                 Snare(b, t0 + beat * (3.0f + 0.25f * static_cast<float>(r)),
                       0.14f + 0.05f * static_cast<float>(r), 61u + static_cast<std::uint32_t>(r));
-
-        // Arpeggio: from the third level on in the repeat, and all along near the top.
-        if (e >= 0.25f && (second || e >= 0.7f)) {
-            const float arp[4] = {chordRoot + 24.0f, chordRoot + 24.0f + third, chordRoot + 31.0f,
-                                  chordRoot + 36.0f};
-            for (int s = 0; s < 8; ++s) {
-                const float at = t0 + beat * 0.5f * static_cast<float>(s);
-                Tone a = MakeTone(Wave::Triangle, at, MidiHz(arp[(s * 3 + barIndex) % 4]), 0.07f,
-                                  Envelope::Pluck(0.003f, beat * 0.6f, 2.0f), 0.1f);
-                AddTone(arpeggio, a);
-            }
-        }
     }
 
-    ApplyFilter(pad, {FilterMode::LowPass, 700.0f + 900.0f * e, 0, 0.8f});
-    ApplyFilter(arpeggio, {FilterMode::LowPass, 3500, 0, 0.7f});
-    Mix(b, pad, 0, 1);
-    Mix(b, arpeggio, 0, 1);
+    // Pad and arpeggio share one filter each, run once over the whole voice: each is played into
+    // one scratch buffer in turn and mixed in, so the loop never needs more than two buffers.
+    {
+        Buffer voice(b.SampleRate(), RenderSeconds(style));
+        for (int barIndex = 0; barIndex < bars; ++barIndex) {
+            const float t0 = bar * static_cast<float>(barIndex);
+            float chordRoot = 0, third = 0;
+            chordOf(barIndex, chordRoot, third);
+            // Pad: the chord an octave and a half above the bass, two slightly detuned saws per note.
+            const float padNotes[3] = {chordRoot + 12.0f, chordRoot + 12.0f + third, chordRoot + 19.0f};
+            for (int n = 0; n < 3; ++n) {
+                for (int d = 0; d < 2; ++d) {
+                    Tone p = MakeTone(Wave::Saw, t0, MidiHz(padNotes[n]) * (d ? 1.006f : 0.997f), 0.055f,
+                                      {0.35f, 0.3f, 0.8f, 0.7f, 1.5f}, bar - 0.15f);
+                    p.vibratoHz = 4.5f + d;
+                    p.vibratoSemis = 0.06f;
+                    AddTone(voice, p);
+                }
+            }
+        }
+        ApplyFilter(voice, {FilterMode::LowPass, 700.0f + 900.0f * e, 0, 0.8f});
+        Mix(b, voice, 0, 1);
+
+        // Arpeggio: from the third level on in the repeat, and all along near the top.
+        const auto arpeggioIn = [&](int barIndex) { return e >= 0.25f && (barIndex >= 4 || e >= 0.7f); };
+        bool anyArpeggio = false;
+        for (int barIndex = 0; barIndex < bars; ++barIndex)
+            anyArpeggio = anyArpeggio || arpeggioIn(barIndex);
+        if (anyArpeggio) {
+            std::fill(voice.Data(), voice.Data() + voice.Size(), 0.0f);
+            for (int barIndex = 0; barIndex < bars; ++barIndex) {
+                if (!arpeggioIn(barIndex)) continue;
+                const float t0 = bar * static_cast<float>(barIndex);
+                float chordRoot = 0, third = 0;
+                chordOf(barIndex, chordRoot, third);
+                const float arp[4] = {chordRoot + 24.0f, chordRoot + 24.0f + third, chordRoot + 31.0f,
+                                      chordRoot + 36.0f};
+                for (int s = 0; s < 8; ++s) {
+                    const float at = t0 + beat * 0.5f * static_cast<float>(s);
+                    Tone a = MakeTone(Wave::Triangle, at, MidiHz(arp[(s * 3 + barIndex) % 4]), 0.07f,
+                                      Envelope::Pluck(0.003f, beat * 0.6f, 2.0f), 0.1f);
+                    AddTone(voice, a);
+                }
+            }
+            ApplyFilter(voice, {FilterMode::LowPass, 3500, 0, 0.7f});
+            Mix(b, voice, 0, 1);
+        }
+    }
 
     // Fold the tail over the start: the notes still ringing at the end sound as the loop begins again.
     const std::size_t loopLen = b.Index(loopSeconds);
@@ -260,6 +287,29 @@ void MusicBank::Build(int sampleRate) {
     SetSampleRate(sampleRate);
     for (int i = 0; i < kLoopCount; ++i)
         WaitFor(i);
+}
+
+void MusicBank::MakeSilent(int sampleRate) {
+    State& s = *state_;
+    const int rate = std::max(sampleRate, 1);
+    {
+        std::lock_guard lock(s.mutex);
+        s.sampleRate = rate;
+        for (int i = 0; i < kLoopCount; ++i) {
+            State::Slot& slot = s.slots[i];
+            if (slot.stage.load(std::memory_order_relaxed) != State::kNone) continue;
+            // As many frames as a synthesized loop keeps (the buffer's size and index rounding).
+            const auto rendered = static_cast<std::size_t>(
+                std::max(0.0f, std::round(RenderSeconds(Style(i)) * static_cast<float>(rate))));
+            const auto frames = std::min(rendered, static_cast<std::size_t>(std::lround(
+                                                       LoopSeconds(Style(i)) * static_cast<float>(rate))));
+            char name[16];
+            std::snprintf(name, sizeof name, "Music%d", i + 1);
+            slot.clip = AudioClip::FromInt16(name, std::vector<std::int16_t>(frames, 0), 1, rate);
+            slot.stage.store(State::kReady, std::memory_order_release);
+        }
+    }
+    s.made.notify_all();
 }
 
 void MusicBank::Request(int index) {

@@ -44,6 +44,9 @@ public:
     void SetSampleRate(int sampleRate);
     // Synthesizes every loop not made yet, on this thread (tools, tests).
     void Build(int sampleRate = 44100);
+    // Every loop not made yet becomes silence of its own length, at once, on this thread: all that
+    // a device nobody hears needs of the music (no synthesis, and no work for the worker in play).
+    void MakeSilent(int sampleRate);
     // Asks for loop `index` (wrapping round like Loop): the worker synthesizes it if it is not
     // there or asked for already. Cheap, any thread.
     void Request(int index);
@@ -64,8 +67,8 @@ public:
 private:
     struct State;
     static int Wrap(int index);
-    static void RenderInto(const MusicStyle& style, synth::Buffer& out, synth::Buffer& pad,
-                           synth::Buffer& arpeggio);
+    // Plays the loop into `out` (the loop and its tail); pad and arpeggio borrow one scratch buffer.
+    static void RenderInto(const MusicStyle& style, synth::Buffer& out);
     // Takes one asked-for loop and synthesizes it; false when none is waiting.
     bool ServeOne();
     std::unique_ptr<State> state_;

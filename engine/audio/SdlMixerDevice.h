@@ -59,6 +59,7 @@ private:
     std::vector<std::uint8_t> wav_;
     WavStreamWriter capture_;
     bool capturing_ = false;
+    bool captureMono_ = false; // the mixer is mono: each captured sample goes to both speakers
 };
 
 } // namespace td

@@ -14,6 +14,7 @@
 //   OnDestroy    once, before it is freed
 // Within a frame: input refresh, physics steps, Update, routines, tweens,
 // LateUpdate, end-of-frame routines, deferred destruction, render.
+#include "engine/core/BlockPool.h"
 #include "engine/core/Routine.h"
 #include <cstdint>
 #include <string>
@@ -27,6 +28,9 @@ class Engine;
 class Component {
 public:
     virtual ~Component();
+    // From the engine's block pool: a scene built again reuses the memory of the last one.
+    static void* operator new(std::size_t n) { return BlockAlloc(n); }
+    static void operator delete(void* p, std::size_t n) noexcept { BlockFree(p, n); }
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
 

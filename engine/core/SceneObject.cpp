@@ -64,11 +64,9 @@ void SceneObject::SetActive(bool on) {
     UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
-// Every object's flag is its parent's and its own: where an object's flag stays as it was, so do
-// those of everything under it, and that subtree is not walked (switching off a pooled piece whose
-// parts are mostly off already visits only those that change).
 void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
     bool now = parentActive && activeSelf_;
+    // Every child already agrees with this object's state: when it stays, nothing below changes.
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
     if (now && parkedTweens_) engine_->Tweens().Wake(*this);

@@ -2,6 +2,7 @@
 // A scene object: name, tag, physics layer, active flag, hierarchy, 2-D
 // placement (position with z, rotation about z in degrees, scale; x scale -1
 // mirrors) and the components that hang on it.
+#include "engine/core/BlockPool.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include <iterator>
@@ -36,6 +37,9 @@ struct Affine2D {
 class SceneObject {
 public:
     ~SceneObject();
+    // From the engine's block pool: a scene built again reuses the memory of the last one.
+    static void* operator new(std::size_t n) { return BlockAlloc(n); }
+    static void operator delete(void* p, std::size_t n) noexcept { BlockFree(p, n); }
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
 
@@ -55,7 +59,7 @@ public:
 
     SceneObject* Parent() const { return parent_; }
     void SetParent(SceneObject* parent, bool worldPositionStays = true);
-    const std::vector<SceneObject*>& Children() const { return children_; }
+    const BlockVector<SceneObject*>& Children() const { return children_; }
     std::size_t ChildCount() const { return children_.size(); }
     // Room for n children, so that parenting objects here later takes no allocation.
     void ReserveChildren(std::size_t n) { children_.reserve(n); }
@@ -156,7 +160,7 @@ public:
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T> T* GetComponentInParent() const;
     template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
-    const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+    const BlockVector<std::unique_ptr<Component>>& Components() const { return components_; }
 
     Engine& GetEngine() const { return *engine_; }
 
@@ -205,7 +209,7 @@ private:
     bool pendingDestroy_ = false;
     unsigned char layoutWatch_ = kLayoutOutOfDate; // a new object has never been laid out
     SceneObject* parent_ = nullptr;
-    std::vector<SceneObject*> children_;
+    BlockVector<SceneObject*> children_;
     Scene* scene_ = nullptr;
     Vec3 localPos_{};
     float localRot_ = 0;
@@ -219,7 +223,7 @@ private:
     mutable Affine2D inverse_{};
     unsigned watchers_ = 0;     // components that asked to hear of moves and layer changes
     unsigned parkedTweens_ = 0; // endless tweens waiting for this object to be active again
-    std::vector<std::unique_ptr<Component>> components_;
+    BlockVector<std::unique_ptr<Component>> components_;
     // The last few GetComponent answers (found or not), kept until a component comes or goes:
     // layout, drawing and physics ask the same objects for the same types every frame.
     struct Lookup {

@@ -53,7 +53,7 @@ TweenHandle& TweenHandle::SetEase(Ease e) {
     TD_TWEEN_SET(r->ease = e);
 }
 TweenHandle& TweenHandle::SetDelay(float s) {
-    TD_TWEEN_SET(r->delay = s > 0 ? s : 0);
+    TD_TWEEN_SET(r->delay = s > 0 ? s : 0; r->pending = r->pending || r->delay > 0);
 }
 TweenHandle& TweenHandle::SetTime(float s) {
     TD_TWEEN_SET(r->duration = s > 0 ? s : 0);
@@ -151,6 +151,7 @@ TweenHandle TweenManager::Start(TweenKind kind, SceneObject* target, const float
     r.loop = LoopType::None;
     r.alive = true;
     r.started = r.fromSet = r.relative = r.reversed = false;
+    r.pending = true;
     r.ignoreTimeScale = r.useFixedUpdate = false;
     r.hasUpdateHandlers = false;
     r.parked = false;
@@ -381,24 +382,16 @@ void TweenManager::CaptureFrom(TweenRecord& r) {
             r.to[i] += r.from[i];
 }
 
-void TweenManager::Apply(TweenRecord& r, float e) {
+inline void TweenManager::Apply(TweenRecord& r, float e) {
     // All four lanes at once, whatever the kind uses: no branch per field.
     float v[4];
     for (int i = 0; i < 4; ++i)
         v[i] = r.from[i] + (r.to[i] - r.from[i]) * e;
-    if (r.kind == TweenKind::RotateShake) {
-        // to[0] holds the amplitude; the swing dies out with the eased progress.
-        float t = r.elapsed;
-        float decay = 1.0f - e;
-        v[0] = r.from[0] + r.to[0] * decay * std::sin(2 * kPi * r.shakeFrequency * t);
-        if (e >= 1.0f) v[0] = r.from[0];
-    }
     SceneObject* o = r.target;
+    // The placements stay in the stepping loop; the rest go out of line.
     switch (r.kind) {
     case TweenKind::Value:
-        break;
     case TweenKind::Vector:
-        break;
     case TweenKind::ColorValue:
         break;
     case TweenKind::Move:
@@ -411,9 +404,27 @@ void TweenManager::Apply(TweenRecord& r, float e) {
         if (o) o->SetLocalScale(Vec3{v[0], v[1], v[2]});
         break;
     case TweenKind::Rotate:
-    case TweenKind::RotateShake:
         if (o) o->SetLocalRotation(v[0]);
         break;
+    default:
+        ApplyToComponent(r, e, v);
+        break;
+    }
+    if (r.hasUpdateHandlers) CallUpdateHandlers(r, v);
+}
+
+void TweenManager::ApplyToComponent(TweenRecord& r, float e, float* v) {
+    SceneObject* o = r.target;
+    switch (r.kind) {
+    case TweenKind::RotateShake: {
+        // to[0] holds the amplitude; the swing dies out with the eased progress.
+        float t = r.elapsed;
+        float decay = 1.0f - e;
+        v[0] = r.from[0] + r.to[0] * decay * std::sin(2 * kPi * r.shakeFrequency * t);
+        if (e >= 1.0f) v[0] = r.from[0];
+        if (o) o->SetLocalRotation(v[0]);
+        break;
+    }
     case TweenKind::Size:
         if (auto* s = FindOn<ISizable>(o)) s->SetSize(Vec2{v[0], v[1]});
         break;
@@ -423,31 +434,42 @@ void TweenManager::Apply(TweenRecord& r, float e) {
     case TweenKind::Alpha:
         if (auto* c = FindOn<IColorable>(o)) c->SetColor(c->GetColor().WithAlpha(v[0]));
         break;
+    default:
+        break;
     }
-    if (!r.hasUpdateHandlers) return;
+}
+
+void TweenManager::CallUpdateHandlers(TweenRecord& r, const float* v) {
     if (r.handlers->onFloat) r.handlers->onFloat(v[0]);
     if (r.handlers->onVec3) r.handlers->onVec3(Vec3{v[0], v[1], v[2]});
     if (r.handlers->onColor) r.handlers->onColor(Color{v[0], v[1], v[2], Width(r.kind) == 4 ? v[3] : 1.0f});
 }
 
 void TweenManager::Advance(TweenRecord& r, float dt) {
-    if (r.delay > 0) {
-        r.delay -= dt;
-        if (r.delay > 0) return;
-        dt = -r.delay;
-        r.delay = 0;
-    }
-    if (!r.started) {
-        r.started = true;
-        CaptureFrom(r);
+    if (r.pending) [[unlikely]] {
+        if (r.delay > 0) {
+            r.delay -= dt;
+            if (r.delay > 0) return;
+            dt = -r.delay;
+            r.delay = 0;
+        }
+        if (!r.started) {
+            r.started = true;
+            CaptureFrom(r);
+        }
+        r.pending = false;
     }
     r.elapsed += dt;
-    float t = r.duration > 0 ? r.elapsed / r.duration : 1.0f;
-    if (t < 1.0f) {
-        float e = Evaluate(r.ease, t);
+    const float t = r.duration > 0 ? r.elapsed / r.duration : 1.0f;
+    if (t < 1.0f) [[likely]] {
+        const float e = Evaluate(r.ease, t);
         Apply(r, r.reversed ? 1.0f - e : e);
         return;
     }
+    Finish(r);
+}
+
+void TweenManager::Finish(TweenRecord& r) {
     Apply(r, r.reversed ? 0.0f : 1.0f);
     if (!r.alive) return; // a handler stopped it
     bool more = false;

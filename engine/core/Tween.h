@@ -11,6 +11,7 @@
 #include "engine/core/Easing.h"
 #include "engine/core/Math.h"
 #include "engine/core/SmallFunction.h"
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -77,27 +78,33 @@ struct TweenHandlers {
     SmallFunction<void()> onComplete;
 };
 
-struct TweenRecord {
-    TweenKind kind = TweenKind::Value;
+// What a step reads sits in the record's first cache line; the rest follows it.
+struct alignas(64) TweenRecord {
     SceneObject* target = nullptr;
     float from[4] = {};
     float to[4] = {};
-    float duration = 1, delay = 0, elapsed = 0;
-    float shakeFrequency = 8;
+    float duration = 1, elapsed = 0;
     int loopsLeft = 0;
-    std::uint32_t nameHash = 0;
-    std::uint32_t generation = 1;
+    TweenKind kind = TweenKind::Value;
     Ease ease = Ease::OutExpo;
     LoopType loop = LoopType::None;
-    bool alive = false, started = false, fromSet = false, relative = false, reversed = false;
+    bool alive = false, reversed = false;
     bool ignoreTimeScale = false, useFixedUpdate = false;
     bool hasUpdateHandlers = false; // any of the update handlers, read without touching them
-    bool parked = false;            // an endless loop waiting for its inactive object
-    bool listed = false;            // in the manager's list of those stepped
-    std::uint32_t index = 0;        // its own slot
+    bool pending = false;           // a delay to wait out or a start to make before stepping
+    // ---- read when a tween starts, ends, parks or is looked up ----
+    float delay = 0;
+    float shakeFrequency = 8;
+    std::uint32_t nameHash = 0;
+    std::uint32_t generation = 1;
+    bool started = false, fromSet = false, relative = false;
+    bool parked = false;     // an endless loop waiting for its inactive object
+    bool listed = false;     // in the manager's list of those stepped
+    std::uint32_t index = 0; // its own slot
     // Kept apart from the fields read every step, so a step walks small records.
     TweenHandlers* handlers = nullptr;
 };
+static_assert(offsetof(TweenRecord, pending) < 64, "a step reads one cache line of its record");
 
 class TweenManager {
 public:
@@ -124,7 +131,11 @@ private:
     void Park(std::uint32_t idx);
     void Unpark(TweenRecord& r);
     void Advance(TweenRecord& r, float dt);
+    // The end of a run: the end value, then the next loop or the release.
+    [[gnu::noinline]] void Finish(TweenRecord& r);
     void Apply(TweenRecord& r, float e);
+    [[gnu::noinline]] void ApplyToComponent(TweenRecord& r, float e, float* v);
+    [[gnu::noinline]] void CallUpdateHandlers(TweenRecord& r, const float* v);
     void CaptureFrom(TweenRecord& r);
     void Release(TweenRecord& r);
     void Compact();

@@ -38,14 +38,16 @@ struct State {
     std::string path[kFaceCount];
     TTF_Font* font[kFaceCount] = {};
     int px[kFaceCount] = {}; // the size each open font was last set to
-    // Fonts opened at one size each (At): the file, the size, when last used.
+    // Fonts opened at one size each (At): the file, the size, when last used. Room for the sizes
+    // a run shows together (the score, the streak and its smaller "x", the drift words, the
+    // hints, the HUD), so that a word popping up again finds its font and glyphs still open.
     struct Sized {
         std::string path;
         int px = 0;
         TTF_Font* font = nullptr;
         unsigned long long used = 0;
     };
-    static constexpr int kSizedFonts = 6;
+    static constexpr int kSizedFonts = 12;
     Sized sized[kSizedFonts];
     unsigned long long clock = 0;
     bool reportedNone = false;

@@ -62,6 +62,8 @@ void ParticleEmitter::Stop(bool withChildren, bool clear) {
     if (clear) {
         count_ = 0;
         playing_ = false;
+        bounds_ = {};
+        boundsStale_ = false;
     }
     if (withChildren) ForEachChild([clear](ParticleEmitter& e) { e.Stop(false, clear); });
 }
@@ -69,6 +71,7 @@ void ParticleEmitter::Stop(bool withChildren, bool clear) {
 void ParticleEmitter::Clear(bool withChildren) {
     count_ = 0;
     bounds_ = {};
+    boundsStale_ = false;
     if (withChildren) ForEachChild([](ParticleEmitter& e) { e.Clear(false); });
 }
 
@@ -89,6 +92,8 @@ void ParticleEmitter::Simulate(float delta, bool withChildren, bool restart) {
 }
 
 void ParticleEmitter::Advance(float deltaTime, float unscaledDeltaTime) {
+    // An emitter with nothing alive and nothing to emit has nothing to step.
+    if (count_ == 0 && !playing_) return;
     if (!manual_) Step(unscaled_ ? unscaledDeltaTime : deltaTime);
 }
 
@@ -173,28 +178,37 @@ void ParticleEmitter::Step(float dt) {
     }
     if (playing_ && !emitting_ && count_ == 0) playing_ = false;
 
-    if (count_ == 0) {
+    // The covered rectangle is worked out when drawing asks for it; a local-space emitter's
+    // rectangle follows the object from where it stands now.
+    boundsStale_ = count_ > 0;
+    if (!boundsStale_) {
         bounds_ = {};
-        return;
+    } else if (!worldSpace && ObjectPtr()) {
+        boundsOrigin_ = Object().Position().xy();
     }
-    Vec2 lo = pool_[0].pos, hi = lo;
-    float big = 0;
-    for (int i = 0; i < count_; ++i) {
-        const Particle& p = pool_[static_cast<std::size_t>(i)];
-        lo = {std::min(lo.x, p.pos.x), std::min(lo.y, p.pos.y)};
-        hi = {std::max(hi.x, p.pos.x), std::max(hi.y, p.pos.y)};
-        big = std::max(big, p.size * std::max(1.0f, sizeOverLifeEnd) + p.vel.Length() * stretch);
-    }
-    if (!worldSpace && ObjectPtr()) {
-        Vec2 o = Object().Position().xy();
-        lo += o;
-        hi += o;
-        big *= 1.5f; // the object's rotation and scale are not followed exactly here
-    }
-    bounds_ = {lo.x - big, lo.y - big, hi.x - lo.x + 2 * big, hi.y - lo.y + 2 * big};
 }
 
 bool ParticleEmitter::WorldBounds(Rect& out) const {
+    if (boundsStale_) {
+        boundsStale_ = false;
+        bounds_ = {};
+        if (count_ > 0) {
+            Vec2 lo = pool_[0].pos, hi = lo;
+            float big = 0;
+            for (int i = 0; i < count_; ++i) {
+                const Particle& p = pool_[static_cast<std::size_t>(i)];
+                lo = {std::min(lo.x, p.pos.x), std::min(lo.y, p.pos.y)};
+                hi = {std::max(hi.x, p.pos.x), std::max(hi.y, p.pos.y)};
+                big = std::max(big, p.size * std::max(1.0f, sizeOverLifeEnd) + p.vel.Length() * stretch);
+            }
+            if (!worldSpace && ObjectPtr()) {
+                lo += boundsOrigin_;
+                hi += boundsOrigin_;
+                big *= 1.5f; // the object's rotation and scale are not followed exactly here
+            }
+            bounds_ = {lo.x - big, lo.y - big, hi.x - lo.x + 2 * big, hi.y - lo.y + 2 * big};
+        }
+    }
     out = bounds_;
     return true;
 }

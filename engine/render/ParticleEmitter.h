@@ -8,6 +8,7 @@
 // Simulate(delta) advances by a given delta instead and takes the emitter off
 // automatic advance: that is how emitters keep animating on real time while the
 // game is paused.
+#include "engine/core/BlockPool.h"
 #include "engine/core/Random.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Renderer.h"
@@ -125,7 +126,8 @@ private:
     float Rand01();
     float Pick(FloatRange r) { return r.min + (r.max - r.min) * Rand01(); }
 
-    std::vector<Particle> pool_;
+    // From the engine's block pool: a scene built again reuses the last scene's particle stores.
+    BlockVector<Particle> pool_;
     int count_ = 0;
     bool playing_ = false;
     bool emitting_ = false;
@@ -134,7 +136,10 @@ private:
     float cycleTime_ = 0;
     float emitCarry_ = 0;
     RandomStream rng_{0};
-    Rect bounds_{};
+    // Worked out when asked for (drawing): a frame that is not drawn never needs them.
+    mutable Rect bounds_{};
+    mutable bool boundsStale_ = false;
+    Vec2 boundsOrigin_{}; // a local-space emitter's object, where it stood at the last step
 };
 
 } // namespace td

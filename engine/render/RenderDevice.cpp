@@ -68,6 +68,8 @@ bool RenderDevice::Init(SDL_Renderer* renderer) {
 void RenderDevice::Shutdown() {
     for (PreparedCopy& p : prepared_)
         DropPrepared(p);
+    for (Spare& s : spares_)
+        DestroySpare(s);
     frame_.reset();
     for (TexturePtr* t :
          {&half_, &quarter_, &bright_, &down8_, &blur8_, &down16_, &blur16_, &up8_, &band_, &accum_})
@@ -129,6 +131,8 @@ void RenderDevice::LoseTextures() {
     for (PreparedCopy& p : prepared_) // their pictures went with the renderer's textures
         p.key = {};
     preparedBytes_ = 0;
+    spares_ = {};
+    spareBytes_ = 0;
 }
 
 SDL_Texture* RenderDevice::NativeOf(Texture* t) {
@@ -515,13 +519,17 @@ RenderDevice::PreparedCopy* RenderDevice::PreparedSlot(const PreparedKey& key, i
         DropPrepared(*oldest);
         if (!free) free = oldest;
     }
-    // The slots keep their texture objects, so that preparing a picture allocates nothing of ours.
+    // The slots keep their texture objects, so that preparing a picture allocates nothing of ours;
+    // a spare texture of the picture's size saves making one, which the renderer allocates for.
     Texture* picture = free->picture.get();
     picture->Release();
-    picture->w_ = cw;
-    picture->h_ = ch;
-    if (!picture->Native(*this)) return nullptr;
-    preparedBytes_ += bytes;
+    if (!TakeSpare(*picture, cw, ch)) {
+        picture->w_ = cw;
+        picture->h_ = ch;
+        if (!picture->Native(*this)) return nullptr;
+        ++preparedMade_;
+    }
+    preparedBytes_ += 4LL * picture->Width() * picture->Height();
     free->key = key;
     free->w = w;
     free->h = h;
@@ -603,7 +611,71 @@ void RenderDevice::DropPrepared(PreparedCopy& p) {
     if (!p.key.tex) return;
     preparedBytes_ -= 4LL * p.picture->Width() * p.picture->Height();
     p.key = {};
-    p.picture->Release();
+    KeepSpare(*p.picture);
+}
+
+void RenderDevice::KeepSpare(Texture& picture) {
+    // The texture is kept for the next picture of its size (the same text with other digits, a
+    // pop drawn again); the oldest spares go beyond the spare budget. Large pictures (the road's
+    // turns) are not kept: the window's memory matters more than their rare remakes.
+    if (!picture.native_ || picture.device_ != this || 4LL * picture.w_ * picture.h_ > kSpareMost) {
+        picture.Release();
+        return;
+    }
+    SDL_Texture* native = picture.native_;
+    ForgetTexture(&picture);
+    picture.native_ = nullptr;
+    picture.device_ = nullptr;
+    picture.dirty_ = true;
+    Spare* slot = nullptr;
+    for (Spare& s : spares_) {
+        if (!s.native) {
+            slot = &s;
+            break;
+        }
+        if (!slot || s.kept < slot->kept) slot = &s;
+    }
+    if (slot->native) DestroySpare(*slot);
+    *slot = {native, picture.w_, picture.h_, ++spareClock_};
+    spareBytes_ += 4LL * slot->w * slot->h;
+    while (spareBytes_ > kSpareBudget) {
+        Spare* oldest = nullptr;
+        for (Spare& s : spares_)
+            if (s.native && (!oldest || s.kept < oldest->kept)) oldest = &s;
+        DestroySpare(*oldest);
+    }
+}
+
+bool RenderDevice::TakeSpare(Texture& picture, int w, int h) {
+    // Only a spare of the picture's own size: SDL's scaled copies into a larger target come out
+    // a shade different at the edges, and the picture must stay the same.
+    Spare* best = nullptr;
+    for (Spare& s : spares_)
+        if (s.native && s.w == w && s.h == h) {
+            best = &s;
+            break;
+        }
+    if (!best) return false;
+    picture.native_ = best->native;
+    picture.w_ = best->w;
+    picture.h_ = best->h;
+    picture.device_ = this;
+    picture.dirty_ = false;
+    picture.filterDirty_ = true;
+    AdoptTexture(&picture);
+    spareBytes_ -= 4LL * best->w * best->h;
+    *best = {};
+    // Transparent, as a new texture is, whatever the last picture left in it. (The caller draws
+    // the picture next and puts the target back.)
+    SetTarget(&picture);
+    Clear(Color::Clear());
+    return true;
+}
+
+void RenderDevice::DestroySpare(Spare& s) {
+    if (s.native) SDL_DestroyTexture(s.native);
+    spareBytes_ -= 4LL * s.w * s.h;
+    s = {};
 }
 
 void RenderDevice::ForgetUnusedPrepared() {

@@ -28,6 +28,7 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextTexture.h"
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -132,6 +133,8 @@ public:
                   float unitsPerPixel = 1);
     // Immediate texts that were not in the cache and had to be laid out again.
     int TextCacheMisses() const { return textMisses_; }
+    // Textures made for scaled or turned pictures (software renderers), spares taken not counted.
+    long long PreparedTexturesMade() const { return preparedMade_; }
     // Draws a prepared text block (the UI toolkit keeps one per text element).
     void DrawText(TextTexture& block, Vec2 anchor, TextAlign align, Color c, float unitsPerPixel = 1);
     // Replaces the whole current target with `src` (a render target of this device), scaled.
@@ -233,7 +236,24 @@ private:
     };
     static constexpr long long kPreparedBudget = 8LL << 20; // bytes
     static constexpr int kPreparedSlots = 256;
+    // Frees the slot; its texture is kept as a spare.
     void DropPrepared(PreparedCopy& p);
+    // Textures of dropped pictures, kept for later pictures of their size (within kSpareBudget).
+    struct Spare {
+        SDL_Texture* native = nullptr;
+        int w = 0, h = 0;
+        long long kept = 0;
+    };
+    static constexpr long long kSpareBudget = 1LL << 20; // bytes
+    static constexpr long long kSpareMost = 160LL << 10; // bytes of the largest picture kept
+    void KeepSpare(Texture& picture);
+    // Gives the picture a spare texture of w x h; false when there is none.
+    bool TakeSpare(Texture& picture, int w, int h);
+    void DestroySpare(Spare& s);
+    std::array<Spare, 32> spares_{};
+    long long spareBytes_ = 0;
+    long long spareClock_ = 0;
+    long long preparedMade_ = 0;
     // The slot of `key` with room for w x h (fresh: its pixels must be drawn); null when full.
     PreparedCopy* PreparedSlot(const PreparedKey& key, int w, int h, bool& fresh);
     std::vector<PreparedCopy> prepared_;

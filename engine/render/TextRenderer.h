@@ -23,16 +23,21 @@ public:
     TextRenderer() = default;
     explicit TextRenderer(std::string_view text, float fontSize = 1, FontFace face = FontFace::Title)
         : text_(text), size_(fontSize), face_(face) {}
+    // Room for texts of n bytes, made now: a label that changes in play keeps its storage.
+    void ReserveText(std::size_t n) { text_.reserve(n); }
 
     // What it says now (a text from the tables is looked up again after a language change).
     const std::string& Text() const {
         Resolve();
         return text_;
     }
-    // A text given as it is shown.
+    // A text given as it is shown. Storage grows with room to spare, so that a counter gaining a
+    // digit keeps it.
     void SetText(std::string_view t) {
         textId_.clear();
-        if (t != text_) text_.assign(t.data(), t.size());
+        if (t == text_) return;
+        if (t.size() > text_.capacity()) text_.reserve(t.size() + 16);
+        text_.assign(t.data(), t.size());
     }
     // A text from the language tables, looked up again whenever the language changes.
     void SetTextId(std::string_view id);

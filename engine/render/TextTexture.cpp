@@ -15,7 +15,11 @@ constexpr int kMaxPx = 400;
 
 void TextTexture::Set(std::string_view text, const TextStyle& style) {
     if (!dirty_ && text == text_ && style == style_) return;
-    if (text != text_) text_.assign(text.data(), text.size());
+    if (text != text_) {
+        // Room to spare, so that a counter gaining a digit keeps its storage.
+        if (text.size() > text_.capacity()) text_.reserve(text.size() + 16);
+        text_.assign(text.data(), text.size());
+    }
     style_ = style;
     dirty_ = unpainted_ = true;
 }
@@ -70,7 +74,13 @@ void TextTexture::Layout() {
         return std::clamp(static_cast<int>(std::lround(base * scale)), kMinPx, kMaxPx);
     };
 
-    // Words, spaces and line breaks, each measured at its run's size.
+    // Words, spaces and line breaks, each measured at its run's size. The lists keep their
+    // storage from one text to the next; a first layout makes room for a few lines' worth.
+    if (pieces_.capacity() == 0) {
+        pieces_.reserve(16);
+        segments_.reserve(16);
+        lines_.reserve(4);
+    }
     pieces_.clear();
     for (int r = 0; r < nRuns; ++r) {
         const int px = pxOf(runs[r].scale);
@@ -119,12 +129,12 @@ void TextTexture::Layout() {
         // Spaces before the first word of a line still count when they open the text or follow a '\n'.
         if (pendingSpace > 0) {
             for (std::size_t s = pendingFrom; s < k; ++s)
-                segments_.push_back(
-                    {pieces_[s].begin, pieces_[s].length, pieces_[s].px, lineIndex, cur.width}),
+                segments_.push_back({pieces_[s].begin, pieces_[s].length, pieces_[s].px, lineIndex, cur.width,
+                                     pieces_[s].width}),
                     cur.width += pieces_[s].width;
             pendingSpace = 0;
         }
-        segments_.push_back({p.begin, p.length, p.px, lineIndex, cur.width});
+        segments_.push_back({p.begin, p.length, p.px, lineIndex, cur.width, p.width});
         cur.width += p.width;
     }
 
@@ -136,6 +146,7 @@ void TextTexture::Layout() {
             const Segment& s = segments_[r];
             if (prev.line == s.line && prev.px == s.px && prev.begin + prev.length == s.begin) {
                 prev.length += s.length;
+                prev.width = -1;
                 continue;
             }
         }
@@ -147,7 +158,8 @@ void TextTexture::Layout() {
     for (auto& s : segments_) {
         Line& l = lines_[static_cast<std::size_t>(s.line)];
         s.x = l.width;
-        l.width += Measure(font, s.px, s.begin, s.length);
+        // A word on its own keeps its width; merged words are measured together, kerning included.
+        l.width += s.width >= 0 ? s.width : Measure(font, s.px, s.begin, s.length);
     }
 
     // Vertical metrics per line, from the sizes used on it.

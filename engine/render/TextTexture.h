@@ -53,7 +53,8 @@ private:
         std::uint32_t begin, length;
         int px;
         int line;
-        int x; // from the line's start
+        int x;     // from the line's start
+        int width; // measured as one piece; -1 once pieces are merged into it
     };
     struct Line {
         int width = 0, ascent = 0, descent = 0, skip = 0;

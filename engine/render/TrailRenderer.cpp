@@ -41,17 +41,17 @@ float TrailRenderer::PointAge(int i) const {
 void TrailRenderer::AddPoint(Vec2 p) {
     const int cap = Capacity();
     if (count_ == cap) {
-        head_ = (head_ + 1) % cap;
+        head_ = Slot(1);
         --count_;
     }
-    ring_[static_cast<std::size_t>((head_ + count_) % cap)] = {p, static_cast<float>(clock_)};
+    ring_[static_cast<std::size_t>(Slot(count_))] = {p, static_cast<float>(clock_)};
     ++count_;
 }
 
 void TrailRenderer::UpdateTrail(float deltaTime) {
     clock_ += deltaTime;
     while (count_ > 0 && clock_ - At(0).born > time_) {
-        head_ = (head_ + 1) % Capacity();
+        head_ = Slot(1);
         --count_;
     }
     if (emitting_ && ObjectPtr()) {

@@ -71,7 +71,12 @@ private:
         Vec2 pos;
         float born;
     };
-    const Point& At(int i) const { return ring_[static_cast<std::size_t>((head_ + i) % Capacity())]; }
+    // Slot of point i (0 the oldest, i below the capacity): the ring wraps at most once.
+    int Slot(int i) const {
+        const int k = head_ + i;
+        return k >= Capacity() ? k - Capacity() : k;
+    }
+    const Point& At(int i) const { return ring_[static_cast<std::size_t>(Slot(i))]; }
 
     std::vector<Point> ring_;
     int head_ = 0; // oldest

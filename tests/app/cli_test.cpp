@@ -1,6 +1,7 @@
 // The program's command line, run as a child process.
 #include "ChildProcess.h"
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -203,12 +204,21 @@ TEST(CommandLineTest, PrefsDumpOfAStoreThatCannotBeOpenedSaysWhyAndExitsOne) {
 TEST(CommandLineTest, ReportSumsUpTheSimulatedRunAndAnUnwritablePathFails) {
     std::string dir = TempDir("report");
     const std::string file = dir + "/r.json";
+    const auto started = std::chrono::steady_clock::now();
     ProcResult run =
         Exec("--headless --autopilot --seed 2 --seconds 5 --data-dir " + dir + " --report " + file);
+    const double wallMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     ASSERT_EQ(run.code, 0) << run.out;
     const std::string json = ReadAll(file);
     ASSERT_FALSE(json.empty());
     EXPECT_NE(json.find("\"sim_seconds\": 5.0000"), std::string::npos) << json;
+    // The first frame is made within the program's life, after some start-up work.
+    const std::size_t first = json.find("\"first_frame_ms\": ");
+    ASSERT_NE(first, std::string::npos) << json;
+    const double firstMs = std::atof(json.c_str() + first + 18);
+    EXPECT_GT(firstMs, 0.0) << json;
+    EXPECT_LT(firstMs, wallMs) << json;
     EXPECT_NE(json.find("\"frames\": 300,"), std::string::npos) << json;
     for (const char* key : {"best_score", "runs", "drifts", "perfect_drifts", "crashes", "mean_frame_us",
                             "p99_frame_us", "max_frame_us", "heap_allocs_per_frame", "bodies", "peak_rss_kb"})

@@ -41,8 +41,8 @@ TEST(Determinism, TheSameSeedAndOptionsGiveTheSameReportAndPicture) {
         ASSERT_FALSE(pictures[i].empty()) << "run " << i << " saved no picture";
     }
     // Those measure the machine, not the game.
-    const std::set<std::string> timings = {"mean_frame_us", "p99_frame_us", "max_frame_us", "peak_rss_kb",
-                                           "heap_allocs_per_frame"};
+    const std::set<std::string> timings = {"mean_frame_us", "p99_frame_us",          "max_frame_us",
+                                           "peak_rss_kb",   "heap_allocs_per_frame", "first_frame_ms"};
     EXPECT_GT(reports[0].value("runs", 0), 0) << "the autopilot played";
     EXPECT_GT(reports[0].value("drifts", 0), 0);
     for (const auto& [key, value] : reports[0].items()) {

@@ -73,3 +73,21 @@ TEST(MusicBank, SynthesisIsDeterministicAndTheWorkerMakesTheSameLoopOnlyWhenAske
     for (std::size_t f = 0; f < fresh.Frames(); f += 97)
         ASSERT_EQ(fresh.Sample(f), background.Sample(f)) << "the worker's loop is the same sound";
 }
+
+TEST(MusicBank, ASilentBankHasEveryLoopAtOnceAsSilenceOfItsLength) {
+    MusicBank bank;
+    bank.MakeSilent(1000);
+    ASSERT_TRUE(bank.IsBuilt()) << "every loop is there before the first frame, with no worker";
+    for (int i = 0; i < MusicBank::kLoopCount; ++i) {
+        SCOPED_TRACE(i);
+        const AudioClip& c = *bank.Loop(i);
+        const AudioClip made = MusicBank::Synthesize(MusicBank::Style(i), "made", 1000);
+        EXPECT_EQ(c.Frames(), made.Frames()) << "the same length as the loop itself";
+        EXPECT_EQ(c.SampleRate(), 1000);
+        EXPECT_EQ(c.Peak(), 0.0f);
+    }
+    // Asking again makes nothing new: the silent loops stay.
+    const AudioClip* first = bank.Loop(0);
+    bank.Request(0);
+    EXPECT_EQ(bank.Loop(0), first);
+}

@@ -77,6 +77,23 @@ TEST_F(TweenTest, DelayPingPongAndValueHandler) {
     EXPECT_NEAR(last, 0.0f, 1e-4);
 }
 
+// A delay given to a tween already under way holds it, then it runs on along the same path: its
+// start was taken once, when it began, and a hold does not take it again.
+TEST_F(TweenTest, ADelayGivenToARunningTweenHoldsItAndItRunsOnFromItsFirstStart) {
+    TweenHandle h = Tween::MoveLocal(obj, Vec3{10, 0, 0}, 1.0f).SetEase(Ease::Linear);
+    Frames(3);
+    EXPECT_NEAR(obj->LocalPosition().x, 3.0f, 1e-4);
+    h.SetDelay(0.15f);
+    obj->SetLocalPosition(Vec3{50, 0, 0}); // moved by someone else during the hold
+    Frames(1);
+    EXPECT_FLOAT_EQ(obj->LocalPosition().x, 50.0f) << "held";
+    Frames(1);
+    EXPECT_NEAR(obj->LocalPosition().x, 3.5f, 1e-4) << "the rest of the frame after the hold, from 0";
+    Frames(7);
+    EXPECT_NEAR(obj->LocalPosition().x, 10.0f, 1e-4);
+    EXPECT_FALSE(h.IsActive());
+}
+
 TEST_F(TweenTest, StopByNameAndStaleHandles) {
     auto a = Tween::Scale(obj, {2, 2, 2}, 1.0f).SetName("ScaleIn");
     auto b = Tween::Rotate(obj, 90, 1.0f).SetName("Spin");

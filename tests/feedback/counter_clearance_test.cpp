@@ -13,6 +13,8 @@ TEST(SpanCrossesBox, ARopeCoversTheBoxAnywhereAlongItsLength) {
     const Case cases[] = {
         {"a point inside", {0.5f, 0.5f}, {0.5f, 0.5f}, true},
         {"a point outside", {3, 0}, {3, 0}, false},
+        {"a point on the edge of the box", {2, 0.5f}, {2, 0.5f}, true},
+        {"a point just beyond a corner", {2.01f, 1.01f}, {2.01f, 1.01f}, false},
         {"a rope straight through, both ends far outside", {0, -6}, {0.3f, 5}, true},
         {"a slanted rope across a corner", {0, -2}, {2.5f, 0.5f}, true},
         {"a rope passing beside the box", {2.5f, -5}, {2.6f, 5}, false},

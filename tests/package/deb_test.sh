@@ -13,6 +13,10 @@ deb=$(ls "$tmp"/pkg/*.deb)
 echo "package: $(basename "$deb") $(stat -c %s "$deb") bytes"
 dpkg-deb -f "$deb" Depends >"$tmp/depends"
 grep -q libsdl2 "$tmp/depends" || { echo "no library dependencies declared"; exit 1; }
+# The game opens libcurl and SDL_mixer by name (online, sound): the package must bring them.
+for d in libcurl4 libsdl2-mixer-2.0-0; do
+  grep -Eq "(^|, )$d( |,|\$)" "$tmp/depends" || { echo "the package does not depend on $d"; exit 1; }
+done
 dpkg-deb -c "$deb" >"$tmp/list"
 for f in ./usr/games/tetherdrift ./usr/share/applications/tetherdrift.desktop \
   ./usr/share/icons/hicolor/{48x48,64x64,128x128,256x256,512x512}/apps/tetherdrift.png \

@@ -218,6 +218,39 @@ TEST(ParticleTest, RateOverTimeAndLifetime) {
     EXPECT_TRUE(fx->IsPlaying()) << "a looping emitter at rate 0 keeps playing";
 }
 
+// The culling rectangle covers every living particle, in the world for a world-space emitter and
+// around the object as it stood at the last step for a local-space one; nothing alive, nothing covered.
+TEST(ParticleTest, BoundsCoverEveryLivingParticle) {
+    Engine engine;
+    SceneObject* o = engine.CreateObject("sparks");
+    for (bool world : {true, false}) {
+        SCOPED_TRACE(world ? "world space" : "local space");
+        auto* fx = o->AddComponent<ParticleEmitter>(64);
+        fx->worldSpace = world;
+        fx->rateOverTime = 40;
+        fx->radius = 0.5f;
+        fx->startSpeed = {1, 4};
+        fx->startLifetime = {0.3f, 0.9f};
+        for (int i = 0; i < 30; ++i) {
+            o->SetPosition(Vec2{0.2f * static_cast<float>(i), -0.1f * static_cast<float>(i)});
+            fx->Step(1.0f / 30);
+        }
+        const Vec2 at = o->Position().xy();
+        o->SetPosition(Vec2{100, 100}); // moved after the step: the rectangle waits for the next one
+        Rect b;
+        ASSERT_TRUE(fx->WorldBounds(b));
+        ASSERT_GT(fx->ParticleCount(), 5);
+        for (int i = 0; i < fx->ParticleCount(); ++i) {
+            const Vec2 p = fx->ParticlePosition(i) + (world ? Vec2{} : at);
+            EXPECT_TRUE(p.x >= b.x && p.x <= b.x + b.w && p.y >= b.y && p.y <= b.y + b.h)
+                << "particle " << i << " at " << p.x << ", " << p.y;
+        }
+        fx->Stop(false, true);
+        ASSERT_TRUE(fx->WorldBounds(b));
+        EXPECT_EQ(b.w * b.h, 0) << "cleared";
+    }
+}
+
 TEST(SpriteMeshTest, PiecesForEachDrawMode) {
     auto tex = Texture::FromImage(Image(40, 40), "grid");
     struct Case {

@@ -1,12 +1,15 @@
 #include "RenderFixture.h"
 #include "engine/core/Log.h"
 #include "engine/render/Fonts.h"
+#include "engine/render/ParticleEmitter.h"
 #include "engine/render/Screen.h"
 #include "engine/render/SortingLayers.h"
 #include "engine/render/SpriteFactory.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/TextRenderer.h"
+#include "engine/render/TrailRenderer.h"
 #include <SDL_image.h>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -303,3 +306,95 @@ TEST_F(PictureTest, ViewportsDrawSideBySideAndTheWindowLetterboxes) {
 }
 
 } // namespace
+
+namespace {
+
+// A car-like object coming into the view from beyond its left edge, leaving a trail and puffs
+// from a world-space emitter, with a local-space ring on a child that goes with it. Every random
+// draw of the emitters lands on a fixed value (no spread), so two builds of the scene match
+// whatever stream each emitter is given. Returns the last frame's picture and what it drew.
+struct SweepPicture {
+    Image picture;
+    RenderSystem::Stats stats;
+};
+
+SweepPicture DrawSweep(bool everyFrame) {
+    SweepPicture out;
+    auto device = HeadlessDevice::Create(RenderFixture::kW, RenderFixture::kH);
+    EXPECT_TRUE(device);
+    if (!device) return out;
+    Engine engine;
+    RenderSystem render(&engine, device.get());
+    SceneObject* cam = engine.CreateObject("Camera");
+    cam->SetPosition(Vec3{0, 0, -10});
+    auto* camera = cam->AddComponent<Camera>();
+    camera->SetOrthographicSize(5);
+    camera->SetBackgroundColor(Color::Black());
+
+    SceneObject* car = engine.CreateObject("car");
+    auto* trail = car->AddComponent<TrailRenderer>(32);
+    trail->SetTime(0.6f);
+    trail->SetWidths(0.6f, 0.1f);
+    trail->SetMinVertexDistance(0.2f);
+    trail->SetColors(Color{0, 1, 0}, Color{0, 1, 0, 0});
+    auto* puffs = car->AddComponent<ParticleEmitter>(64);
+    puffs->shape = EmitterShape::Cone;
+    puffs->coneAngle = 0;
+    puffs->radius = 0;
+    puffs->rateOverTime = 30;
+    puffs->startLifetime = {0.5f};
+    puffs->startSpeed = {1.5f};
+    puffs->startSize = {0.5f};
+    puffs->angularVelocity = {90};
+    puffs->gravity = {0, -2};
+    puffs->drag = 0.5f;
+    puffs->SetStartColor(Color{1, 0.5f, 0});
+    SceneObject* ringObj = engine.CreateObject("ring", car);
+    ringObj->SetLocalPosition(Vec3{0, 1, 0});
+    auto* ring = ringObj->AddComponent<ParticleEmitter>(32);
+    ring->worldSpace = false;
+    ring->shape = EmitterShape::Cone;
+    ring->coneAngle = 0;
+    ring->radius = 0;
+    ring->rateOverTime = 12;
+    ring->startLifetime = {0.4f};
+    ring->startSpeed = {2};
+    ring->startSize = {0.4f};
+    ring->stretch = 0.2f;
+    ring->SetStartColor(Color{0.3f, 0.3f, 1});
+
+    constexpr int kFrames = 150;
+    for (int i = 0; i < kFrames; ++i) {
+        const float t = static_cast<float>(i) / 60.0f;
+        car->SetPosition(Vec2{-5 + 3 * t, 3 * std::sin(2 * t)});
+        car->SetRotation(40 * t);
+        render.SetDrawing(everyFrame || i + 1 == kFrames);
+        engine.Tick(1.0f / 60.0f);
+        if (i == 40) trail->SetEmitting(false); // a gap in the ribbon
+        if (i == 55) trail->SetEmitting(true);
+    }
+    out.stats = render.LastFrame();
+    EXPECT_TRUE(device->ReadPixels(out.picture));
+    return out;
+}
+
+} // namespace
+
+// Trails and particles age and move whether or not a frame is drawn, and what only the picture
+// needs is worked out when drawing: a frame drawn after many that were not is the very picture
+// of one drawn every frame.
+TEST(UndrawnFramesTest, TrailsAndParticlesDrawnAfterUndrawnFramesMatchThoseDrawnEveryFrame) {
+    const SweepPicture always = DrawSweep(true), once = DrawSweep(false);
+    ASSERT_EQ(always.picture.Width(), RenderFixture::kW);
+    ASSERT_EQ(once.picture.Width(), always.picture.Width());
+    ASSERT_EQ(once.picture.Height(), always.picture.Height());
+    int lit = 0;
+    const std::size_t n = static_cast<std::size_t>(always.picture.Width() * always.picture.Height());
+    for (std::size_t i = 0; i < n; ++i) {
+        lit += (always.picture.Data()[i] & 0x00ffffffu) != 0;
+        ASSERT_EQ(once.picture.Data()[i], always.picture.Data()[i]) << "pixel " << i;
+    }
+    EXPECT_GT(lit, 50) << "the trail and the particles are in the picture";
+    EXPECT_EQ(once.stats.drawn, always.stats.drawn);
+    EXPECT_EQ(once.stats.culled, always.stats.culled);
+}
