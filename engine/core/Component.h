@@ -101,7 +101,7 @@ private:
     unsigned char unusedPhases_ = 0;
     int executionOrder_ = 0;
     // Routines it owns that have not finished: stopping them all when it is switched off (as every
-    // pooled piece's parts are) looks through the scheduler's list only when there are some.
+    // pooled road piece's components are) looks through the scheduler's list only when there are some.
     int liveRoutines_ = 0;
     unsigned serial_ = 0;   // creation order
     std::size_t index_ = 0; // slot in the engine's component list
