@@ -86,6 +86,7 @@ private:
     friend class SceneObject;
     friend class Engine;
     friend class HandleSlots;
+    friend class RoutineScheduler;
     SceneObject* object_ = nullptr;
     std::uint32_t handleSlot_ = 0; // its slot in the handle table, once a handle names it
     bool enabled_ = true;
@@ -99,6 +100,9 @@ private:
     bool watchesPlacement_ = false;
     unsigned char unusedPhases_ = 0;
     int executionOrder_ = 0;
+    // Routines it owns that have not finished: stopping them all when it is switched off (as every
+    // pooled road piece's components are) looks through the scheduler's list only when there are some.
+    int liveRoutines_ = 0;
     unsigned serial_ = 0;   // creation order
     std::size_t index_ = 0; // slot in the engine's component list
 };

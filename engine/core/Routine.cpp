@@ -125,6 +125,7 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine r) {
     t.root = r.Release();
     t.current = t.root;
     t.owner = owner;
+    if (owner) ++owner->liveRoutines_;
     t.alive = true;
     t.stopRequested = false;
     t.wait = WaitKind::None;
@@ -155,6 +156,7 @@ void RoutineScheduler::Finish(RoutineTask& t) {
     auto root = t.root;
     t.root = {};
     t.current = {};
+    if (t.owner) --t.owner->liveRoutines_;
     t.owner = nullptr;
     dirty_ = true;
     if (root) root.destroy();
@@ -171,6 +173,7 @@ void RoutineScheduler::Stop(RoutineHandle h) {
 }
 
 void RoutineScheduler::StopAll(const Component* owner) {
+    if (owner && owner->liveRoutines_ == 0) return;
     for (auto idx : active_) {
         RoutineTask& t = tasks_[idx];
         if (t.alive && t.owner == owner) Finish(t);

@@ -189,6 +189,11 @@ void SceneObject::KeepWorld() const {
 }
 
 void SceneObject::SetPosition(Vec3 p) {
+    PlaceAt(p);
+    MarkMoved();
+}
+
+void SceneObject::PlaceAt(Vec3 p) {
     if (parent_) {
         Vec2 l = parent_->WorldToLocal().Apply(p.xy());
         if ((layoutWatch_ & kWatchPosition) && (l.x != localPos_.x || l.y != localPos_.y)) NoteLayoutChange();
@@ -197,7 +202,6 @@ void SceneObject::SetPosition(Vec3 p) {
         if ((layoutWatch_ & kWatchPosition) && (p.x != localPos_.x || p.y != localPos_.y)) NoteLayoutChange();
         localPos_ = p;
     }
-    MarkMoved();
 }
 
 namespace {
@@ -213,6 +217,11 @@ float SceneObject::Rotation() const {
 }
 
 void SceneObject::SetRotation(float deg) {
+    TurnTo(deg);
+    MarkMoved();
+}
+
+void SceneObject::TurnTo(float deg) {
     if (parent_) {
         Affine2D pm = parent_->LocalToWorld();
         float pr = RotationOf(pm);
@@ -220,6 +229,13 @@ void SceneObject::SetRotation(float deg) {
     } else {
         localRot_ = deg;
     }
+}
+
+// The parent's placement does not depend on this object's, so placing and then turning reads it
+// the same as two separate moves would.
+void SceneObject::SetPose(Vec3 p, float deg) {
+    PlaceAt(p);
+    TurnTo(deg);
     MarkMoved();
 }
 

@@ -84,6 +84,13 @@ public:
         localRot_ = deg;
         MarkMoved();
     }
+    // SetLocalPosition and SetLocalRotation as one move: the subtree hears of it once.
+    void SetLocalPose(Vec3 p, float deg) {
+        if ((layoutWatch_ & kWatchPosition) && (p.x != localPos_.x || p.y != localPos_.y)) NoteLayoutChange();
+        localPos_ = p;
+        localRot_ = deg;
+        MarkMoved();
+    }
     Vec3 LocalScale() const { return localScale_; }
     void SetLocalScale(Vec3 s) {
         localScale_ = s;
@@ -120,6 +127,9 @@ public:
     void SetPosition(Vec2 p) { SetPosition(Vec3{p, Position().z}); }
     float Rotation() const;
     void SetRotation(float deg);
+    // SetPosition and SetRotation as one move (the same placement, bit for bit): the subtree
+    // hears of it once.
+    void SetPose(Vec3 p, float deg);
     // Absolute world scale per axis, x negative when the world placement mirrors.
     Vec3 LossyScale() const;
     Vec2 TransformPoint(Vec2 local) const { return LocalToWorld().Apply(local); }
@@ -171,6 +181,9 @@ private:
         if (watchers_ || !children_.empty()) TellSubtree();
     }
     void MarkSubtreeMoved();
+    // The local position or rotation that puts the object at a world position or rotation.
+    void PlaceAt(Vec3 p);
+    void TurnTo(float deg);
     // Works out the world placement the way it always has (the local matrices multiplied from
     // the object up to the root, z summed the same way), so what is kept is bit for bit what
     // each read used to compute.

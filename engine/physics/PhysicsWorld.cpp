@@ -821,13 +821,10 @@ void PhysicsWorld::WriteBack() {
         SceneObject& o = rb->Object();
         b2Vec2 p = b->GetPosition();
         float deg = b->GetAngle() * kRad2Deg;
-        if (!o.Parent()) {
-            o.SetLocalPosition(Vec3{p.x, p.y, o.LocalPosition().z});
-            o.SetLocalRotation(deg);
-        } else {
-            o.SetPosition(Vec3{p.x, p.y, o.Position().z});
-            o.SetRotation(deg);
-        }
+        if (!o.Parent())
+            o.SetLocalPose(Vec3{p.x, p.y, o.LocalPosition().z}, deg);
+        else
+            o.SetPose(Vec3{p.x, p.y, o.Position().z}, deg);
         rb->stamp_ = o.MoveStamp();
         rb->wroteBack_ = true;
     }

@@ -183,6 +183,64 @@ TEST_F(LifecycleTest, FixedStepAccumulatesAndCapsStepsPerFrame) {
     EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 0.5f);
 }
 
+namespace {
+
+// Switches another object on or off, or moves it under another parent, as it is switched off.
+struct Meddler : Component {
+    SceneObject* target = nullptr;
+    SceneObject* newParent = nullptr;
+    bool turnOn = false;
+    void OnDisable() override {
+        if (!target) return;
+        if (newParent)
+            target->SetParent(newParent);
+        else
+            target->SetActive(turnOn);
+    }
+};
+
+} // namespace
+
+// An object is active in the hierarchy exactly when it and all its ancestors are switched on, and its
+// components are enabled exactly then, through any run of switches and moves, including those made
+// by components while their object is being switched off.
+TEST_F(LifecycleTest, ActiveInHierarchyIsTheObjectsAndAllItsAncestorsFlags) {
+    SceneObject* o[8];
+    const int parentOf[8] = {-1, 0, 1, 2, 0, 4, 5, -1};
+    for (int i = 0; i < 8; ++i) {
+        o[i] = engine.CreateObject("o" + std::to_string(i), parentOf[i] < 0 ? nullptr : o[parentOf[i]]);
+        o[i]->AddComponent<Probe>("p");
+    }
+    auto* m = o[1]->AddComponent<Meddler>();
+    m->target = o[6]; // a cousin, not yet visited when o[0] goes off
+    auto* n = o[4]->AddComponent<Meddler>();
+    n->target = o[3];
+    n->newParent = o[7];
+    auto check = [&](const char* after) {
+        SCOPED_TRACE(after);
+        for (SceneObject* x : o) {
+            bool want = true;
+            for (SceneObject* p = x; p; p = p->Parent())
+                want = want && p->ActiveSelf();
+            EXPECT_EQ(x->ActiveInHierarchy(), want) << x->Name();
+            EXPECT_EQ(x->GetComponent<Probe>()->IsActiveAndEnabled(), want) << x->Name();
+        }
+    };
+    struct Op {
+        int who;
+        bool on;
+    };
+    const Op ops[] = {{2, false}, {0, false}, {6, true},  {0, true}, {5, false}, {3, true},
+                      {0, false}, {7, false}, {0, true},  {2, true}, {1, false}, {6, false},
+                      {7, true},  {1, true},  {4, false}, {4, true}, {0, false}, {0, true}};
+    for (const Op& op : ops) {
+        if (op.who == 1) m->turnOn = !op.on; // what o[1]'s component does to its cousin as it goes off
+        o[op.who]->SetActive(op.on);
+        check(("o" + std::to_string(op.who) + (op.on ? " on" : " off")).c_str());
+    }
+    EXPECT_EQ(o[3]->Parent(), o[7]) << "the move made while switching off happened";
+}
+
 TEST(SceneTest, AdditiveScenesUnloadIndependentlyAndPersistentObjectsSurvive) {
     Engine engine;
     int built = 0;
@@ -327,6 +385,56 @@ TEST(PlacementTest, KeptWorldPlacementsFollowEveryMoveBitForBit) {
             EXPECT_EQ(pos.x, want.tx);
             EXPECT_EQ(pos.y, want.ty);
             EXPECT_EQ(pos.z, z);
+        }
+    }
+}
+
+TEST(PlacementTest, SetPoseIsSetPositionThenSetRotationMovedOnce) {
+    struct Parent {
+        const char* what;
+        bool has;
+        Vec3 pos, scale;
+        float deg;
+    };
+    const Parent parents[] = {
+        {"at the top", false, {}, {1, 1, 1}, 0},
+        {"under a turned parent", true, {3.7f, -1.9f, 0.5f}, {1, 1, 1}, 33.3f},
+        {"under a mirrored, scaled parent", true, {-2.1f, 0.9f, 0.25f}, {-1.3f, 0.7f, 1}, -71},
+    };
+    for (const Parent& pc : parents) {
+        SCOPED_TRACE(pc.what);
+        Engine engine;
+        SceneObject* objects[2];
+        SceneObject* kids[2];
+        for (int i = 0; i < 2; ++i) {
+            SceneObject* parent = nullptr;
+            if (pc.has) {
+                parent = engine.CreateObject("p");
+                parent->SetLocalPosition(pc.pos);
+                parent->SetLocalScale(pc.scale);
+                parent->SetLocalRotation(pc.deg);
+            }
+            objects[i] = engine.CreateObject("o", parent);
+            objects[i]->SetLocalPosition({0.4f, 0.6f, 0.125f});
+            kids[i] = engine.CreateObject("k", objects[i]);
+            kids[i]->SetLocalPosition({1.5f, -0.5f, 0});
+        }
+        const Vec3 to{5.25f, -7.5f, 2};
+        const float deg = 123.4f;
+        objects[0]->SetPosition(to);
+        objects[0]->SetRotation(deg);
+        const unsigned before = kids[1]->MoveStamp();
+        objects[1]->SetPose(to, deg);
+        EXPECT_EQ(kids[1]->MoveStamp(), before + 1); // the subtree was walked once
+        const Vec3 want = objects[0]->LocalPosition(), got = objects[1]->LocalPosition();
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0);
+        EXPECT_EQ(objects[1]->LocalRotation(), objects[0]->LocalRotation());
+        ExpectSame(kids[1]->LocalToWorld(), kids[0]->LocalToWorld());
+        if (!pc.has) {
+            objects[1]->SetLocalPose({-1, 2, 3}, -45);
+            objects[0]->SetLocalPosition({-1, 2, 3});
+            objects[0]->SetLocalRotation(-45);
+            ExpectSame(kids[1]->LocalToWorld(), kids[0]->LocalToWorld());
         }
     }
 }

@@ -184,3 +184,41 @@ TEST_F(RoutineTest, RoutineMayStopItselfFromInside) {
     EXPECT_EQ(log, (std::vector<std::string>{"a"}));
     EXPECT_EQ(engine.Routines().ActiveCount(), 0u);
 }
+
+// However another of its routines ended (by itself, stopped by handle, stopping itself from inside,
+// finishing at once), an owner switched off stops the one it still has, and only its own.
+TEST_F(RoutineTest, SwitchingOffStopsWhatIsLeftHoweverAnotherEnded) {
+    enum Ending { ByItself, ByHandle, FromInside, AtOnce };
+    for (Ending how : {ByItself, ByHandle, FromInside, AtOnce}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        log.clear();
+        auto* other = engine.CreateObject("other")->AddComponent<Host>();
+        auto* h = engine.CreateObject("h")->AddComponent<Host>();
+        other->StartRoutine(GameWait(log, 0.35f));
+        auto inside = [&]() -> Routine {
+            h->StopAllRoutines();
+            co_await NextFrame{};
+            log.push_back("never");
+        };
+        auto atOnce = [&]() -> Routine {
+            log.push_back("at-once");
+            co_return;
+        };
+        RoutineHandle first = how == ByItself   ? h->StartRoutine(GameWait(log, 0.05f))
+                              : how == ByHandle ? h->StartRoutine(GameWait(log, 5.0f))
+                              : how == AtOnce   ? h->StartRoutine(atOnce())
+                                                : h->StartRoutine(inside());
+        h->StartRoutine(GameWait(log, 0.25f)); // the one left
+        Frames(2);
+        if (how == ByHandle) h->StopRoutine(first);
+        EXPECT_EQ(engine.Routines().ActiveCount(), 2u);
+        h->Object().SetActive(false);
+        EXPECT_EQ(engine.Routines().ActiveCount(), 1u);
+        Frames(5);
+        const std::vector<std::string> want = how == ByItself ? std::vector<std::string>{"game", "game"}
+                                              : how == AtOnce ? std::vector<std::string>{"at-once", "game"}
+                                                              : std::vector<std::string>{"game"};
+        EXPECT_EQ(log, want) << "only the other owner's wait ended";
+        EXPECT_EQ(engine.Routines().ActiveCount(), 0u);
+    }
+}
