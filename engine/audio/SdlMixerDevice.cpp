@@ -99,12 +99,14 @@ constexpr int kMixerChannels = 1;
 std::uint64_t g_nextSerial = 1;
 
 bool TryOpen(int sampleRate, std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = SDL_GetError();
-        return false;
-    }
+    // The mixer is loaded before SDL's audio starts: a failed open shuts the audio down again, and
+    // that waits for ALSA's device watcher, which sleeps once its first look is done.
     if (!Mixer().problem.empty()) {
         error = Mixer().problem;
+        return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
         return false;
     }
     // Every sound of the game is mono and nothing is panned: the mixer works in mono (each sound
