@@ -316,6 +316,11 @@ int RunGame(int argc, char** argv) {
 
     td::ApplySdlInputHints();
     td::Engine engine;
+#if defined(__GLIBC__) && !defined(__EMSCRIPTEN__)
+    // A scene load (a retry, the menu) frees one scene's objects and makes the next one's: the
+    // pages left free inside the heap go back, so a session of hours keeps the size of its start.
+    engine.SceneLoaded.Add([](td::Scene&) { malloc_trim(0); });
+#endif
     td::PhysicsWorld physics(&engine);
     td::InputSystem input;
     engine.AddSystem(&input);

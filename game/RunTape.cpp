@@ -7,11 +7,12 @@
 #include "game/GameManager.h"
 #include "levels/LevelFactory.h"
 #include "progress/CarUserDataManager.h"
+#include <algorithm>
 #include <string_view>
 
 namespace {
 
-// Runs of up to this long record without growing a buffer.
+// Runs of up to this long record without growing a buffer; the ghost's track stops there.
 constexpr std::size_t kReservedTicks = 60u * 60u * 15u;
 constexpr std::size_t kReservedEvents = 1u << 14;
 
@@ -85,7 +86,7 @@ void RunTape::StartPlaying(const replay::ReplayFile& file) {
     started_ = false;
     file_ = file;
     poses_.clear();
-    poses_.reserve(file.header.frames + 1);
+    poses_.reserve(std::min<std::size_t>(file.header.frames + 1u, kReservedTicks));
 }
 
 void RunTape::Stop() {
@@ -192,7 +193,10 @@ void RunTape::Tick(bool& touching, bool& down) {
         }
         if (Car* car = gm->car) {
             const td::Vec3 p = car->Object().Position();
-            if (state_ != State::Off) poses_.push_back({p.x, p.y, car->Object().Rotation()});
+            // The ghost follows the first quarter of an hour of a run and then stands aside: a run
+            // of hours would otherwise keep growing its track (12 bytes a tick) all the while.
+            if (state_ != State::Off && poses_.size() < kReservedTicks)
+                poses_.push_back({p.x, p.y, car->Object().Rotation()});
             const bool roped = car->HasActiveRopeConnection;
             if (roped_ && !roped && !gm->IsFinished()) ++drifts_;
             roped_ = roped;
