@@ -1,4 +1,5 @@
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/core/BitCast.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Box2dTypes.h"
 #include "engine/physics/Collider2D.h"
@@ -9,7 +10,6 @@
 #include <box2d/box2d.h>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 namespace td {
 
@@ -207,11 +207,7 @@ int PhysicsWorld::BodyCount() const {
 }
 
 std::uint64_t PhysicsWorld::PoseDigest(bool skipResting) const {
-    auto bits = [](float f) {
-        std::uint32_t u;
-        std::memcpy(&u, &f, sizeof u);
-        return static_cast<std::uint64_t>(u);
-    };
+    auto bits = [](float f) { return static_cast<std::uint64_t>(BitCast<std::uint32_t>(f)); };
     // splitmix64's finaliser: one body's pose to 64 well-mixed bits.
     auto mix = [](std::uint64_t z) {
         z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
